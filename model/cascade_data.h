@@ -1,0 +1,58 @@
+// The data set of the cascade: station curves, daily inflows, market series and
+// (for the simulator) the reference prices, read from plain-text files.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "curve_table.h"
+
+namespace cascade {
+
+constexpr int DAYS = 4383;         // 1 May 2008 .. 30 April 2020
+constexpr int MARKET_DAYS = 4384;  // sx and gzb hold one value more than is used
+constexpr int SCENARIO_COUNT = 6;
+
+using DailySeries = std::array<double, DAYS>;
+
+// The loaded data set. Filled only by load_data_set; evaluations read it and
+// never write it, so one instance can be shared by evaluations on several threads.
+struct CascadeData {
+  CurveTable release_limit_1, release_limit_2, release_limit_3;  // level -> max release
+  CurveTable output_limit_1, output_limit_2, output_limit_3;     // head -> max output
+  CurveTable storage_level_1, storage_level_2, storage_level_3;  // storage -> level
+  CurveTable tailwater_1, tailwater_2, tailwater_3;              // release -> tail-water level
+  DailySeries inflow_1{};
+  DailySeries local_inflow_2{};
+  DailySeries local_inflow_3{};
+  std::array<double, MARKET_DAYS> sx{};
+  std::array<double, MARKET_DAYS> gzb{};
+  // cor_price[k][d]: reference price of scenario k (1..6) on day d; row 0 unused.
+  // Loaded only for the simulator.
+  std::array<DailySeries, SCENARIO_COUNT + 1> cor_price{};
+};
+
+// Which files a load reads: the search needs 16, the simulator also COR_PRICE.txt.
+enum class DataSetKind { search, simulator };
+
+// The data files in the order of loading.
+std::vector<std::string> data_file_names(DataSetKind kind);
+
+// Reads every data file of `kind` from `dir` into `data`, strictly one after the
+// other in the fixed order. On failure returns the one-line message (without line
+// feed) for the user: the classic "The X can not be opened!" for a file that cannot
+// be opened, or a line naming the file and what is wrong with its values. On
+// failure `data` may be partly overwritten and must not be used.
+std::optional<std::string> load_data_set(const std::filesystem::path& dir, DataSetKind kind,
+                                         CascadeData& data);
+
+// Station tables by reservoir number 1..3.
+const CurveTable& storage_level_table(const CascadeData& data, int reservoir);
+const CurveTable& release_limit_table(const CascadeData& data, int reservoir);
+const CurveTable& tailwater_table(const CascadeData& data, int reservoir);
+const CurveTable& output_limit_table(const CascadeData& data, int reservoir);
+
+}  // namespace cascade

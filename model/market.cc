@@ -1,0 +1,22 @@
+#include "market.h"
+
+#include <cmath>
+
+namespace cascade {
+
+double market_clearing_price(double energy, double sx, double gzb, double d, double e) {
+  const double f = ((SUPPLY_OFFSET_BASE + energy) + sx * SX_WEIGHT) + gzb;
+  if (!(e >= f)) return PRICE_FLOOR;
+  double g = f;
+  double mcp = 0.0;
+  for (int step = 0; step < CLEARING_MAX_STEPS; ++step) {
+    const double x = g - f;
+    mcp = ((x * SUPPLY_QUADRATIC) * x + 0.0) + x * SUPPLY_LINEAR;
+    const double t = std::fabs((e * (1 / d) - mcp) * d - g);
+    if (t <= CLEARING_STEP && e >= g) return mcp;
+    g = g + CLEARING_STEP;
+  }
+  return mcp;
+}
+
+}  // namespace cascade

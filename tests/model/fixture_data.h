@@ -1,0 +1,25 @@
+// A small, hand-made data set of the cascade for the model tests: straight
+// station curves and smooth seasonal inflows, so that tests can reason about
+// levels and releases.
+#pragma once
+
+#include <filesystem>
+
+#include "cascade_data.h"
+
+namespace cascade::testing {
+
+// Straight table through (x0, y0) and (x1, y1) with `n` evenly spaced points.
+CurveTable straight_table(int n, double x0, double y0, double x1, double y1);
+
+// A complete data set: every table with the row count of its file, daily
+// series that vary over the season and from year to year.
+CascadeData fixture_data();
+
+// Writes `data` as the 17 data files (tab separated) into `dir`.
+void write_data_set(const CascadeData& data, const std::filesystem::path& dir);
+
+// A fresh empty folder below the system's temporary folder.
+std::filesystem::path fresh_temp_dir(const std::string& name);
+
+}  // namespace cascade::testing

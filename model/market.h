@@ -34,10 +34,22 @@ struct MarketTotals {
 // Day's energy in 100 GWh from the three outputs in MW.
 inline double daily_energy(double n1, double n2, double n3) { return ((n1 + n2) + n3) * 24 * 1e-5; }
 
+// Quantity at which the supply price is zero: ((3.42 + energy) + sx * 0.167) + gzb.
+inline double supply_offset(double energy, double sx, double gzb) {
+  return ((SUPPLY_OFFSET_BASE + energy) + sx * SX_WEIGHT) + gzb;
+}
+
+// Supply price at x beyond the supply offset.
+inline double supply_price(double x) {
+  return ((x * SUPPLY_QUADRATIC) * x + 0.0) + x * SUPPLY_LINEAR;
+}
+
 // Scans the supply quantity upward from the supply offset in steps of 0.01
 // until the demand at the supply price meets it; the floor price when demand
 // lies below the offset.
 double market_clearing_price(double energy, double sx, double gzb, double d, double e);
+// The same scan from a supply offset already formed.
+double market_clearing_price_from_offset(double f, double d, double e);
 
 // Contract revenue of a day: contracted energy at the contract price, any
 // surplus or shortfall at the market price p.

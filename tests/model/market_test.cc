@@ -60,7 +60,9 @@ TEST(Market, ThreeBranchesAndTheClamp) {
   };
   for (const BranchCase& c : cases) {
     const double p = market_clearing_price(energy, sx, gzb, DEMAND_SLOPE, f + c.e_above_offset);
-    if (c.raw >= 0) EXPECT_EQ(p, c.raw) << c.what;
+    if (c.raw >= 0) {
+      EXPECT_EQ(p, c.raw) << c.what;
+    }
     EXPECT_EQ(clamp_price(p), c.clamped) << c.what;
   }
   const double last = market_clearing_price(energy, sx, gzb, DEMAND_SLOPE, f + 7.0);

@@ -1,0 +1,71 @@
+// Timings of the cascade model on the sample data set (data/sample).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+
+#include "cascade_data.h"
+#include "evaluation.h"
+#include "market.h"
+#include "release_solver.h"
+
+namespace {
+
+using namespace cascade;
+
+const CascadeData& sample_data() {
+  static const std::unique_ptr<CascadeData> data = [] {
+    auto d = std::make_unique<CascadeData>();
+    if (auto error = load_data_set(CASCADE_SAMPLE_DIR, DataSetKind::search, *d)) {
+      std::fprintf(stderr, "%s\n", error->c_str());
+      std::exit(2);
+    }
+    return d;
+  }();
+  return *data;
+}
+
+DecisionVector random_rule(std::mt19937& rng) {
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  DecisionVector g;
+  for (double& x : g) x = u(rng);
+  return g;
+}
+
+void BM_EvaluateRuleLiteral(benchmark::State& state) {
+  const CascadeData& data = sample_data();
+  auto ws = std::make_unique<EvaluationWorkspace>();
+  std::mt19937 rng(1);
+  const DecisionVector g = random_rule(rng);
+  for (auto _ : state) benchmark::DoNotOptimize(evaluate_rule(data, g, *ws));
+}
+BENCHMARK(BM_EvaluateRuleLiteral)->Unit(benchmark::kMillisecond);
+
+void BM_LoadDataSet(benchmark::State& state) {
+  auto d = std::make_unique<CascadeData>();
+  for (auto _ : state) benchmark::DoNotOptimize(load_data_set(CASCADE_SAMPLE_DIR, DataSetKind::search, *d));
+}
+BENCHMARK(BM_LoadDataSet)->Unit(benchmark::kMillisecond);
+
+void BM_SolveRelease(benchmark::State& state) {
+  const CascadeData& data = sample_data();
+  double inflow = 500;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(solve_release_1_800(data, INITIAL_STORAGE[1], inflow, inflow));
+    inflow = inflow < 5000 ? inflow + 37 : 500;
+  }
+}
+BENCHMARK(BM_SolveRelease);
+
+void BM_MarketClearingPrice(benchmark::State& state) {
+  double energy = 0.3;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(market_clearing_price(energy, 5.0, 0.9, DEMAND_SLOPE, 6.525));
+    energy = energy < 0.7 ? energy + 0.001 : 0.3;
+  }
+}
+BENCHMARK(BM_MarketClearingPrice);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,170 @@
+// The daily operation of the three reservoirs, written once over a look-up
+// policy (PlainLookups or FastLookups of station_lookups.h).
+#pragma once
+
+#include "daily_step.h"
+#include "release_solver.h"
+
+namespace cascade {
+
+template <class Lookups>
+class DailyOperation {
+ public:
+  DailyOperation(const Lookups& look, const RuleCurves& curves, CascadeSeries& series,
+                 ScenarioTotals& totals)
+      : look_(look), curves_(curves), c_(series), totals_(totals) {}
+
+  void clamp_level(int i, int s, double upper, double lower, double substitute) {
+    c_.storage[i][s + 1] = (c_.inflow[i][s] - c_.release[i][s]) * WATER_BALANCE_FACTOR + c_.storage[i][s];
+    c_.level[i][s + 1] = look_.level_from_storage(i, c_.storage[i][s + 1]);
+    if (c_.level[i][s + 1] > upper) hold_at_bound(i, s, upper, substitute);
+    if (c_.level[i][s + 1] < lower) hold_at_bound(i, s, lower, substitute);
+  }
+
+  void station_output(int i, int s) {
+    const Station& st = STATIONS[i];
+    totals_.release_total[i] += c_.release[i][s];
+    const double tw = look_.tailwater(i, c_.release[i][s]);
+    const double head = (c_.level[i][s] + c_.level[i][s + 1]) / 2 - tw - st.head_loss;
+    const double max_output = look_.output_limit(i, head);
+    c_.output[i][s] = st.output_coefficient * head * c_.release[i][s] * 0.001;
+    if (c_.output[i][s] >= max_output) c_.output[i][s] = max_output;
+    // A station without head passes no water through its turbines.
+    const double generation_flow =
+        head > 0 ? c_.output[i][s] * 1000 / (st.output_coefficient * head) : 0.0;
+    totals_.generation_flow_total[i] += generation_flow;
+  }
+
+  void reservoir_1(int s, SeasonWindow window, int curve_day) {
+    const double z = start_day(1, s);
+    const auto& rc = curves_.res1;
+    const double c1 = rc[1][curve_day], c2 = rc[2][curve_day];
+    const double c3 = rc[3][curve_day], c4 = rc[4][curve_day];
+    if (z > c1) {
+      solve(RELEASE_1_1600, 1, s);
+    } else if (c1 >= z && z >= c2) {
+      solve(RELEASE_1_800, 1, s);
+    } else if (c2 >= z && z >= c3) {
+      solve(RELEASE_1_800, 1, s);
+    } else if (c3 > z && z >= c4) {
+      solve(RELEASE_1_310, 1, s);
+    } else if (c4 > z && (window != SeasonWindow::oct_dec || z >= RES1_OCT_DEC_ZONE5_FLOOR)) {
+      solve(RELEASE_1_241_5, 1, s);
+    }
+    // The minimum applies only to a release below the maximum.
+    const double qmax = look_.release_limit(1, z);
+    if (c_.release[1][s] >= qmax) {
+      c_.release[1][s] = qmax;
+    } else if (c_.release[1][s] <= RES1_MIN_RELEASE) {
+      c_.release[1][s] = RES1_MIN_RELEASE;
+    }
+    finish_day(1, s, window, RES1_SUBSTITUTE);
+  }
+
+  void reservoir_2(int s, SeasonWindow window, int curve_day) {
+    const double z = start_day(2, s);
+    const auto& rc = curves_.res2;
+    const double c1 = rc[1][curve_day], c2 = rc[2][curve_day];
+    const double c3 = rc[3][curve_day], c4 = rc[4][curve_day];
+    if (z > c1) {
+      solve(RELEASE_2_1100, 2, s);
+    } else if (c1 >= z && z >= c2) {
+      solve(RELEASE_2_800, 2, s);
+    } else if (c2 >= z && z >= c3) {
+      solve(RELEASE_2_400, 2, s);
+    } else if (c3 > z && z >= c4) {
+      solve(RELEASE_2_241_5, 2, s);
+    } else if (c4 > z) {
+      solve(RELEASE_2_71, 2, s);
+    }
+    // Two independent limits: the minimum wins over a maximum below it.
+    const double qmax = look_.release_limit(2, z);
+    if (c_.release[2][s] >= qmax) c_.release[2][s] = qmax;
+    if (c_.release[2][s] <= RES2_MIN_RELEASE) c_.release[2][s] = RES2_MIN_RELEASE;
+    finish_day(2, s, window, RES23_SUBSTITUTE);
+  }
+
+  void reservoir_3(int s, SeasonWindow window) {
+    const double z = start_day(3, s);
+    const double qmax = look_.release_limit(3, z);
+    if (c_.release[3][s] >= qmax) c_.release[3][s] = qmax;
+    finish_day(3, s, window, RES23_SUBSTITUTE);
+  }
+
+  void cascade_day(int s, SeasonWindow window, int curve_day) {
+    const CascadeData& data = look_.data();
+    c_.inflow[1][s] = data.inflow_1[s];
+    reservoir_1(s, window, curve_day);
+    c_.inflow[2][s] = c_.release[1][s] + data.local_inflow_2[s];
+    reservoir_2(s, window, curve_day);
+    c_.inflow[3][s] = c_.release[2][s] + data.local_inflow_3[s];
+    reservoir_3(s, window);
+  }
+
+ private:
+  struct Station {
+    double output_coefficient;
+    double head_loss;
+  };
+  static constexpr Station STATIONS[4] = {{0, 0}, {8.5, 0.6}, {8.5, 0.6}, {8.4, 0.3}};
+  static constexpr double RES1_MIN_RELEASE = 35.0;
+  static constexpr double RES2_MIN_RELEASE = 46.0;
+  static constexpr double RES1_SUBSTITUTE = 35.0;
+  static constexpr double RES23_SUBSTITUTE = 46.0;
+  static constexpr double RES1_OCT_DEC_ZONE5_FLOOR = 350.0;
+
+  struct LevelBounds {
+    double upper;
+    double lower;
+  };
+
+  static LevelBounds bounds(int reservoir, SeasonWindow window) {
+    const bool summer = window == SeasonWindow::may_sep;
+    switch (reservoir) {
+      case 1:
+        return summer ? LevelBounds{391.8, 370.0} : LevelBounds{400.0, 350.0};
+      case 2:
+        return summer ? LevelBounds{193.6, 170.0} : LevelBounds{200.0, 160.0};
+      default:
+        return summer ? LevelBounds{79.0, 59.0} : LevelBounds{80.0, 59.0};
+    }
+  }
+
+  // Provisional release = inflow; the start level is derived anew from the storage.
+  double start_day(int i, int s) {
+    c_.release[i][s] = c_.inflow[i][s];
+    c_.level[i][s] = look_.level_from_storage(i, c_.storage[i][s]);
+    return c_.level[i][s];
+  }
+
+  // The zone's solver, started from the provisional release (the inflow).
+  void solve(const SolverVariant& variant, int i, int s) {
+    c_.release[i][s] = look_.solve(variant, c_.storage[i][s], c_.inflow[i][s], c_.release[i][s]);
+  }
+
+  // Moves the end-of-day level to `bound` by changing the release; a negative
+  // release becomes `substitute` and the level stays where that leaves it.
+  void hold_at_bound(int i, int s, double bound, double substitute) {
+    c_.level[i][s + 1] = bound;
+    c_.storage[i][s + 1] = look_.storage_from_level(i, bound);
+    c_.release[i][s] = (c_.storage[i][s] - c_.storage[i][s + 1]) / WATER_BALANCE_FACTOR + c_.inflow[i][s];
+    if (c_.release[i][s] < 0) {
+      c_.release[i][s] = substitute;
+      c_.storage[i][s + 1] = (c_.inflow[i][s] - c_.release[i][s]) * WATER_BALANCE_FACTOR + c_.storage[i][s];
+      c_.level[i][s + 1] = look_.level_from_storage(i, c_.storage[i][s + 1]);
+    }
+  }
+
+  void finish_day(int i, int s, SeasonWindow window, double substitute) {
+    const LevelBounds b = bounds(i, window);
+    clamp_level(i, s, b.upper, b.lower, substitute);
+    station_output(i, s);
+  }
+
+  const Lookups& look_;
+  const RuleCurves& curves_;
+  CascadeSeries& c_;
+  ScenarioTotals& totals_;
+};
+
+}  // namespace cascade

@@ -1,0 +1,57 @@
+#include "fast_evaluation.h"
+
+#include "clearing_scan.h"
+#include "daily_operation.h"
+
+namespace cascade {
+namespace {
+
+void operate_reservoirs(const PreparedDataSet& prepared, EvaluationWorkspace& ws) {
+  set_initial_state(ws.series);
+  ws.totals = ScenarioTotals{};
+  DailyOperation<FastLookups> op(prepared.lookups, ws.curves, ws.series, ws.totals);
+  for (int s = 0; s < DAYS; ++s) {
+    op.cascade_day(s, prepared.calendar[s].window, prepared.calendar[s].curve_day);
+  }
+}
+
+struct SixScenarioMarket {
+  std::array<double, SCENARIO_COUNT + 1> demand_level{};
+  std::array<double, SCENARIO_COUNT + 1> revenue_total{};
+  int firm_days = 0;
+};
+
+void settle_six_scenarios(const CascadeData& data, const CascadeSeries& series,
+                          SixScenarioMarket& m) {
+  double e = first_demand_level();
+  for (int k = 1; k <= SCENARIO_COUNT; ++k, e = e + DEMAND_STEP) m.demand_level[k] = e;
+  for (int s = 0; s < DAYS; ++s) {
+    const double n1 = series.output[1][s], n2 = series.output[2][s], n3 = series.output[3][s];
+    if ((n1 + n2) + n3 >= FIRM_OUTPUT) m.firm_days += 1;
+    const double energy = daily_energy(n1, n2, n3);
+    const ClearingScan scan(supply_offset(energy, data.sx[s], data.gzb[s]));
+    for (int k = 1; k <= SCENARIO_COUNT; ++k) {
+      const double p = clamp_price(scan.price(m.demand_level[k]));
+      m.revenue_total[k] += contract_revenue(energy, p);
+    }
+  }
+}
+
+}  // namespace
+
+ObjectiveVector evaluate_rule_fast(const PreparedDataSet& prepared, const DecisionVector& genes,
+                                   EvaluationWorkspace& ws) {
+  ws.params = decode_rule(genes);
+  build_rule_curves(ws.params, ws.curves);
+  operate_reservoirs(prepared, ws);
+  SixScenarioMarket market;
+  settle_six_scenarios(prepared.data, ws.series, market);
+  WeightedResults weighted;
+  for (int k = 1; k <= SCENARIO_COUNT; ++k) {
+    const MarketTotals totals{market.revenue_total[k], market.firm_days};
+    add_weighted(weighted, scenario_result(ws.totals, totals), k);
+  }
+  return objectives_from(weighted);
+}
+
+}  // namespace cascade

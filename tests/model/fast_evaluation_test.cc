@@ -1,0 +1,107 @@
+// The fast evaluation and its parts against the reference, bit for bit.
+#include "fast_evaluation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <cmath>
+#include <memory>
+#include <random>
+
+#include "clearing_scan.h"
+#include "fixture_data.h"
+#include "market.h"
+#include "table_search.h"
+
+namespace cascade {
+namespace {
+
+TEST(TableSearch, FindsTheSameIntervalAsTheLinearScan) {
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<double> u(-1.0, 11.0);
+  std::uniform_int_distribution<int> size(1, 46);
+  for (int trial = 0; trial < 400; ++trial) {
+    const int n = size(rng);
+    std::vector<double> key(n), value(n);
+    for (double& k : key) k = std::round(u(rng) * 4) / 4;  // repeated keys are common
+    for (double& v : value) v = u(rng);
+    if (trial % 5 != 0) std::sort(key.begin(), key.end());  // some tables out of order
+    const TableSearch search(key.data(), value.data(), n);
+    int hint = 1;
+    for (int probe = 0; probe < 50; ++probe) {
+      const double v = probe % 7 == 0 ? key[probe % n] : u(rng);
+      const double expected = table_lookup(v, key.data(), value.data(), n);
+      EXPECT_EQ(search(v), expected) << "n " << n << " v " << v;
+      EXPECT_EQ(search.lookup(v, hint), expected) << "with hint, n " << n << " v " << v;
+    }
+  }
+  const double key[3] = {1, 2, 3}, value[3] = {4, 5, 6};
+  EXPECT_TRUE(std::isnan(TableSearch(key, value, 3)(std::nan(""))));
+}
+
+TEST(ClearingScan, GivesThePriceOfTheFullScan) {
+  std::mt19937 rng(23);
+  std::uniform_real_distribution<double> offset(0.2, 9.0), above(-0.5, 7.0);
+  // Offsets just below the binade edges 2, 4 and 8 make the scan change its step.
+  std::vector<double> offsets = {1.0, 2.0, 3.995, 4.0, 7.999999999, 8.0, 0.5, 3.42};
+  for (int i = 0; i < 3000; ++i) offsets.push_back(offset(rng));
+  for (double f : offsets) {
+    const ClearingScan scan(f);
+    double g = f;
+    for (int n = 0; n < 600; ++n, g = g + 0.01) {
+      if (f >= 1.0) ASSERT_EQ(scan.quantity(n), g) << "f " << f << " step " << n;
+    }
+    for (int j = 0; j < 8; ++j) {
+      const double e = f + above(rng);
+      ASSERT_EQ(scan.price(e), market_clearing_price_from_offset(f, DEMAND_SLOPE, e))
+          << "f " << f << " e " << e;
+    }
+  }
+}
+
+// All genes 0, all 1, all 0.5, then `random` random rules.
+std::vector<DecisionVector> test_rules(int random) {
+  std::vector<DecisionVector> rules(3);
+  rules[0].fill(0.0);
+  rules[1].fill(1.0);
+  rules[2].fill(0.5);
+  std::mt19937 rng(29);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  for (int i = 0; i < random; ++i) {
+    DecisionVector g;
+    for (double& x : g) x = u(rng);
+    rules.push_back(g);
+  }
+  return rules;
+}
+
+void expect_fast_equals_reference(const CascadeData& data, int random_rules) {
+  const PreparedDataSet prepared(data);
+  auto ws = std::make_unique<EvaluationWorkspace>();
+  for (const DecisionVector& g : test_rules(random_rules)) {
+    const ObjectiveVector reference = evaluate_rule(data, g, *ws);
+    const ObjectiveVector fast = evaluate_rule_fast(prepared, g, *ws);
+    ASSERT_EQ(fast, reference) << "gene 1 = " << g[1];
+  }
+}
+
+TEST(EvaluateRuleFast, EqualsTheReferenceOnTheFixture) {
+  expect_fast_equals_reference(testing::fixture_data(), 20);
+}
+
+TEST(EvaluateRuleFast, EqualsTheReferenceOnTheSampleDataSet) {
+  auto data = std::make_unique<CascadeData>();
+  if (auto error = load_data_set(CASCADE_SAMPLE_DIR, DataSetKind::search, *data)) {
+    FAIL() << *error;
+  }
+  expect_fast_equals_reference(*data, 200);
+  DecisionVector sample;
+  std::ifstream in(std::string(CASCADE_SAMPLE_DIR) + "/xinput.txt");
+  for (double& x : sample) ASSERT_TRUE(in >> x);
+  auto ws = std::make_unique<EvaluationWorkspace>();
+  EXPECT_EQ(evaluate_rule_fast(PreparedDataSet(*data), sample, *ws), evaluate_rule(*data, sample, *ws));
+}
+
+}  // namespace
+}  // namespace cascade

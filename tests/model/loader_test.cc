@@ -120,3 +120,35 @@ TEST_F(Loader, ShortOrMalformedFileIsNamed) {
 
 }  // namespace
 }  // namespace cascade
+
+#include "data_set_watch.h"
+
+namespace cascade {
+namespace {
+
+TEST_F(Loader, WatchNoticesRewrittenRemovedAndReplacedFiles) {
+  DataSetWatch watch(dir, DataSetKind::search);
+  EXPECT_TRUE(watch.changed()) << "the first look always reads";
+  EXPECT_FALSE(watch.changed());
+  std::filesystem::remove(dir / "COR_PRICE.txt");
+  EXPECT_FALSE(watch.changed()) << "the search does not read COR_PRICE.txt";
+
+  const std::string kept = read("qintenday.txt");
+  rewrite("qintenday.txt", kept + "\n");
+  EXPECT_TRUE(watch.changed()) << "a rewritten file";
+  EXPECT_FALSE(watch.changed());
+
+  std::filesystem::remove(dir / "SX.txt");
+  EXPECT_TRUE(watch.changed()) << "a removed file";
+  EXPECT_TRUE(watch.changed()) << "stays changed until it is back";
+  testing::write_data_set(source, dir);
+  EXPECT_TRUE(watch.changed());
+  EXPECT_FALSE(watch.changed());
+
+  std::filesystem::permissions(dir / "GZB.txt", std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  EXPECT_TRUE(watch.changed()) << "changed access rights";
+}
+
+}  // namespace
+}  // namespace cascade

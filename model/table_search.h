@@ -27,8 +27,13 @@ class TableSearch {
   // `hint` is the interval found last time; the solver's releases converge,
   // so the same interval usually holds the next value as well.
   double lookup(double v, int& hint) const {
+    if (sorted_ && hint < n_ && key_[hint] >= v && v > key_[hint - 1]) return interpolate(v, hint);
+    return search(v, hint);
+  }
+
+ private:
+  double search(double v, int& hint) const {
     if (!sorted_) return table_lookup(v, key_, value_, n_);
-    if (hint < n_ && key_[hint] >= v && v > key_[hint - 1]) return interpolate(v, hint);
     if (std::isnan(v)) return std::numeric_limits<double>::quiet_NaN();
     const int i = static_cast<int>(std::lower_bound(key_, key_ + n_, v) - key_);
     if (i == 0) return value_[0];
@@ -37,7 +42,6 @@ class TableSearch {
     return interpolate(v, i);
   }
 
- private:
   double interpolate(double v, int i) const {
     return ((v - key_[i - 1]) * (value_[i] - value_[i - 1])) / (key_[i] - key_[i - 1]) +
            value_[i - 1];

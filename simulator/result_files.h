@@ -1,0 +1,75 @@
+// The simulator's result files: four daily series files per scenario, the
+// typical-year and multi-scenario summaries, and the two rule-curve files.
+//
+// Every file is text in which each number has the default stream form of a
+// double (six significant digits, general notation), values of a record are
+// separated by one blank, and every record ends with a line feed followed by
+// one zero byte. Each file is created anew.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "rule_curves.h"
+#include "sim_run.h"
+
+namespace cascade {
+
+// The two summary file names, held as the GBK bytes that files made on the
+// original platform carry (typical-year benefit analysis, multi-scenario result
+// analysis). They go to the file system exactly as these bytes.
+inline constexpr char TYPICAL_YEAR_FILE[] =
+    "\xCB\xAE\xC6\xBD\xC4\xEA\xD0\xA7\xD2\xE6\xB7\xD6\xCE\xF6"
+    ".txt";
+inline constexpr char MULTI_SCENARIO_FILE[] =
+    "\xB6\xE0\xC7\xE9\xBE\xB0\xBD\xE1\xB9\xFB\xB7\xD6\xCE\xF6"
+    ".txt";
+inline constexpr char RULE_CURVES_1_FILE[] = "rule_curves.txt";
+inline constexpr char RULE_CURVES_2_FILE[] = "rule_curves2.txt";
+
+// The four series files of a scenario, in the order they are written.
+enum class SeriesKind { output, level, release, price };
+
+// "sce<k>PP.txt", "sce<k>Zup.txt", "sce<k>Qout.txt" or "sce<k>PRICE.txt".
+std::string series_file_name(int scenario, SeriesKind kind);
+
+// The series files hold the last 120 days of the run (2 January to 30 April
+// 2020) first, then the run from its first day to 1 January 2020.
+constexpr int FIRST_RECORD_DAY = 4263;
+
+template <class Visit>
+void for_each_record_day(Visit&& visit) {
+  for (int d = FIRST_RECORD_DAY; d < DAYS; ++d) visit(d);
+  for (int d = 0; d < FIRST_RECORD_DAY; ++d) visit(d);
+}
+
+// Typical year (1..3) whose revenue includes day d, or 0: 2 January 2020 to
+// 30 April 2020 with May to December 2008, calendar 2009, calendar 2012.
+constexpr int typical_year_of(int d) {
+  if (d >= FIRST_RECORD_DAY || d <= 244) return 1;
+  if (d >= 245 && d <= 609) return 2;
+  if (d >= 1340 && d <= 1705) return 3;
+  return 0;
+}
+
+// Writes the four series files of scenario k from the days just simulated and
+// adds the scenario's typical-year revenues to `summary`. The revenues are
+// summed in record order while the output file is written, whether or not the
+// file can be written. Names of files that could not be written are appended
+// to `failed`.
+void write_scenario_series(const std::filesystem::path& dir, int scenario, const DaySeries& days,
+                           RunSummary& summary, std::vector<std::string>& failed);
+
+// The typical-year file (six records of three revenues), then the multi-scenario
+// file (weighted revenue, guarantee rate, spill rate, an empty line, the labelled
+// weighted generation and price gap, a zero byte and no final line feed).
+void write_summary_files(const std::filesystem::path& dir, const RunSummary& summary,
+                         std::vector<std::string>& failed);
+
+// rule_curves.txt and rule_curves2.txt: for each day of the year 1..366 the
+// four curves of reservoir 1 (resp. 2), topmost first.
+void write_rule_curve_files(const std::filesystem::path& dir, const RuleCurves& curves,
+                            std::vector<std::string>& failed);
+
+}  // namespace cascade

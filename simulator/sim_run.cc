@@ -1,0 +1,139 @@
+#include "sim_run.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+#include "daily_step.h"
+#include "result_files.h"
+
+namespace cascade {
+
+namespace {
+
+// Splits at white space as the formatted reader does; returns the next number
+// token and advances `pos`, or an empty view at the end of the text.
+std::string_view next_token(std::string_view text, std::size_t& pos) {
+  const auto is_space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  while (pos < text.size() && is_space(text[pos])) ++pos;
+  const std::size_t start = pos;
+  while (pos < text.size() && !is_space(text[pos])) ++pos;
+  return text.substr(start, pos - start);
+}
+
+// A whole token as a double; nullopt when any part of it is not a number.
+std::optional<double> parse_number(std::string_view token) {
+  const std::string text(token);
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size()) return std::nullopt;
+  return value;
+}
+
+// The token as it may appear in a one-line message: short and printable.
+std::string quoted(std::string_view token) {
+  constexpr std::size_t shown = 32;
+  std::string out = "\"";
+  for (char c : token.substr(0, shown)) {
+    out += std::isprint(static_cast<unsigned char>(c)) ? c : '?';
+  }
+  if (token.size() > shown) out += "...";
+  return out + "\"";
+}
+
+// The whole content of a small text file; false when it cannot be opened or
+// read (a folder in its place, for one).
+bool read_whole_file(const std::filesystem::path& file, std::string& text) {
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.string().c_str(), "r"),
+                                                           &std::fclose);
+  if (!in) return false;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) text.append(buffer, n);
+  return std::ferror(in.get()) == 0;
+}
+
+std::string gene_label(int i) {
+  return std::string(RULE_FILE) + ": number " + std::to_string(i + 1) + " (gene " +
+         std::to_string(i) + ")";
+}
+
+}  // namespace
+
+std::optional<std::string> read_decision_vector(const std::filesystem::path& file,
+                                                DecisionVector& genes) {
+  std::string text;
+  if (!read_whole_file(file, text)) return std::string("The ") + RULE_FILE + " can not be opened!";
+
+  std::size_t pos = 0;
+  for (int i = 0; i < GENE_COUNT; ++i) {
+    const std::string_view token = next_token(text, pos);
+    if (token.empty()) {
+      return gene_label(i) + " is missing: the file holds " + std::to_string(i) +
+             " numbers, a rule needs " + std::to_string(GENE_COUNT);
+    }
+    const std::optional<double> value = parse_number(token);
+    if (!value) return gene_label(i) + " is not a number: " + quoted(token);
+    // A gene outside [0, 1] would place curve anchors outside the year; NaN fails both tests.
+    if (!(*value >= 0.0 && *value <= 1.0)) {
+      return gene_label(i) + " is " + quoted(token) + ", not in [0, 1]";
+    }
+    genes[i] = *value;
+  }
+  return std::nullopt;
+}
+
+double weighted_price_gap(const PriceGapTable& price_gap) {
+  double sum = 0.0;
+  for (int k = 1; k <= SCENARIO_COUNT; ++k) {
+    for (int d = 0; d < DAYS; ++d) sum += price_gap[k][d] * SCENARIO_WEIGHT[k];
+  }
+  return sum / static_cast<double>(DAYS);
+}
+
+namespace {
+
+// Adds one scenario's results to the weighted sums, each as x * w + previous.
+void add_scenario_to_summary(RunSummary& summary, const ScenarioResult& result,
+                             double mean_annual_generation, int scenario) {
+  add_weighted(summary.weighted, result, scenario);
+  summary.weighted_generation =
+      mean_annual_generation * SCENARIO_WEIGHT[scenario] + summary.weighted_generation;
+}
+
+}  // namespace
+
+std::vector<std::string> simulate_rule(const DecisionVector& genes, SimulatorWorkspace& ws,
+                                       const std::filesystem::path& dir) {
+  EvaluationWorkspace& m = ws.model;
+  m.params = decode_rule(genes);
+  build_rule_curves(m.params, m.curves);
+
+  const YearLengthTable year_length = build_year_length();
+  double demand_level = first_demand_level();
+  set_initial_state(m.series);
+  reset_scenario_sums(m.totals, m.market_totals);
+
+  OperationContext ctx{ws.data, m.curves, m.series, m.totals};
+  const DaySeries days{m.series, m.market, ws.price_gap};
+  std::vector<std::string> failed;
+  for (int k = 1; k <= SCENARIO_COUNT; ++k) {
+    SimulatorRecorder recorder{ws.data, ws.price_gap, k};
+    simulate_days(ctx, year_length, demand_level, m.market, m.market_totals, recorder);
+    const ScenarioResult result = scenario_result(m.totals, m.market_totals);
+    const double mean_annual_generation = recorder.cascade_energy_total / 12;
+    write_scenario_series(dir, k, days, ws.summary, failed);
+    add_scenario_to_summary(ws.summary, result, mean_annual_generation, k);
+    reset_scenario_sums(m.totals, m.market_totals);
+    demand_level += DEMAND_STEP;
+  }
+
+  ws.summary.weighted_price_gap = weighted_price_gap(ws.price_gap);
+  write_summary_files(dir, ws.summary, failed);
+  write_rule_curve_files(dir, m.curves, failed);
+  return failed;
+}
+
+}  // namespace cascade

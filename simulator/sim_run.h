@@ -1,0 +1,84 @@
+// One run of the simulator: a single rule through the six market scenarios,
+// with the per-day recording and the weighted results that only the simulator
+// reports.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cascade_data.h"
+#include "evaluation.h"
+#include "rule_curves.h"
+
+namespace cascade {
+
+// price_gap[k][d]: percent by which the model's price of scenario k (1..6) on
+// day d lies above the reference price of that scenario and day; row 0 unused.
+using PriceGapTable = std::array<DailySeries, SCENARIO_COUNT + 1>;
+
+constexpr int TYPICAL_YEARS = 3;
+
+// The results that only the simulator writes. Every field starts at zero and
+// accumulates over the whole run.
+struct RunSummary {
+  // typical_year_revenue[k][t]: revenue of scenario k (1..6) in typical year t (1..3).
+  std::array<std::array<double, TYPICAL_YEARS + 1>, SCENARIO_COUNT + 1> typical_year_revenue{};
+  WeightedResults weighted;  // revenue, guarantee rate, spill rate
+  double weighted_generation = 0.0;
+  double weighted_price_gap = 0.0;
+};
+
+// The day-by-day values behind the result files: the model's arrays of the
+// scenario just run (overwritten by the next one) and the price gap of all six.
+struct DaySeries {
+  const CascadeSeries& cascade;
+  const MarketSeries& market;
+  const PriceGapTable& price_gap;
+};
+
+// Everything a simulator run works on; about two megabytes, so heap-allocate it.
+struct SimulatorWorkspace {
+  CascadeData data;
+  EvaluationWorkspace model;
+  PriceGapTable price_gap{};
+  RunSummary summary;
+};
+
+// What the market step hands over every day of scenario `scenario`: the clamped
+// price becomes that day's price gap against the reference price, and the day's
+// energy adds to the scenario's energy total.
+struct SimulatorRecorder {
+  const CascadeData& data;
+  PriceGapTable& price_gap;
+  int scenario = 1;
+  double cascade_energy_total = 0.0;
+
+  void price_settled(int s, double price) {
+    const double reference = data.cor_price[scenario][s];
+    price_gap[scenario][s] = (price - reference) / reference * 100;
+  }
+  void energy_settled(double energy) { cascade_energy_total += energy; }
+};
+
+inline constexpr char RULE_FILE[] = "xinput.txt";
+
+// Reads the 48 genes of a rule: the first 48 white-space separated numbers of
+// `file`, anything after them ignored. Every gene must be a number in [0, 1].
+// Returns the one-line message for the user when the file cannot be read or a
+// gene is missing, not a number or out of range.
+std::optional<std::string> read_decision_vector(const std::filesystem::path& file,
+                                                DecisionVector& genes);
+
+// Sum over scenarios and days of price_gap x scenario weight, divided by DAYS.
+double weighted_price_gap(const PriceGapTable& price_gap);
+
+// Runs the rule through scenarios 1 to 6 on the loaded data of `ws` and writes
+// the 28 result files into `dir`. A file that cannot be written does not stop
+// the run; the names of all such files are returned, in the order of writing.
+std::vector<std::string> simulate_rule(const DecisionVector& genes, SimulatorWorkspace& ws,
+                                       const std::filesystem::path& dir);
+
+}  // namespace cascade

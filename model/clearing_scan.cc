@@ -56,28 +56,72 @@ double ClearingScan::price(double e) const {
   if (!(e >= f_)) return PRICE_FLOOR;
   if (!exact_ || !std::isfinite(e)) return market_clearing_price_from_offset(f_, d, e);
   const double demand_at_zero = e * (1 / d);
-  // Demand minus quantity at step n; it never increases with n.
-  auto gap = [&](int n, double& mcp, double& g) {
+  // Demand minus quantity at step n, exactly as the scan forms it; it never
+  // increases with n.
+  double mcp = 0.0, g = 0.0;
+  auto gap = [&](int n) {
     g = quantity(n);
     mcp = supply_price(g - f_);
     return (demand_at_zero - mcp) * d - g;
   };
-  double mcp = 0.0, g = 0.0;
-  if (gap(LAST_STEP, mcp, g) > CLEARING_STEP) return mcp;  // never close enough
-  int lo = 0, hi = LAST_STEP;  // first n with gap(n) <= 0.01 lies in [lo, hi]
+  auto close = [&](int n) { return gap(n) <= CLEARING_STEP; };
+  if (!close(LAST_STEP)) return mcp;  // never close enough: the last step's price
+  const int n = first_true(close, estimated_step(e));
+  const double h = gap(n);
+  if (std::fabs(h) <= CLEARING_STEP && e >= g) return mcp;
+  // Past that step the gap only falls further below -0.01 and g only grows.
+  gap(LAST_STEP);
+  return mcp;
+}
+
+int ClearingScan::estimated_step(double e) const {
+  // Where demand minus quantity falls to 0.01 on the smooth curves:
+  // d*a x^2 + (d*b + 1) x - (e - f - 0.01) = 0.
+  const double qa = DEMAND_SLOPE * SUPPLY_QUADRATIC;
+  const double qb = DEMAND_SLOPE * SUPPLY_LINEAR + 1.0;
+  const double qc = -(e - f_ - CLEARING_STEP);
+  const double x = (-qb + std::sqrt(qb * qb - 4 * qa * qc)) / (2 * qa);
+  const double n = std::ceil(x / CLEARING_STEP);
+  return n < 0 ? 0 : n > LAST_STEP ? LAST_STEP : static_cast<int>(n);
+}
+
+template <class Predicate>
+int ClearingScan::first_true(Predicate&& pred, int guess) {
+  // Gallop from the guess until the change from false to true is bracketed
+  // by [lo, hi] with pred(hi) true and pred(lo - 1) false (or lo = 0), then bisect.
+  int lo = 0, hi = LAST_STEP;
+  if (pred(guess)) {
+    hi = guess;
+    for (int width = 1;; width *= 2) {
+      const int probe = hi - width;
+      if (probe < 0) break;
+      if (!pred(probe)) {
+        lo = probe + 1;
+        break;
+      }
+      hi = probe;
+    }
+  } else {
+    lo = guess + 1;
+    for (int width = 1;; width *= 2) {
+      const int probe = guess + width;
+      if (probe >= LAST_STEP) break;
+      if (pred(probe)) {
+        hi = probe;
+        break;
+      }
+      lo = probe + 1;
+    }
+  }
   while (lo < hi) {
     const int mid = lo + (hi - lo) / 2;
-    if (gap(mid, mcp, g) <= CLEARING_STEP) {
+    if (pred(mid)) {
       hi = mid;
     } else {
       lo = mid + 1;
     }
   }
-  const double h = gap(lo, mcp, g);
-  if (std::fabs(h) <= CLEARING_STEP && e >= g) return mcp;
-  // Past that step the gap only falls further below -0.01 and g only grows.
-  gap(LAST_STEP, mcp, g);
-  return mcp;
+  return lo;
 }
 
 }  // namespace cascade

@@ -24,6 +24,13 @@ class ClearingScan {
   double quantity(int n) const;
 
  private:
+  // A first guess of the first step close enough to demand e.
+  int estimated_step(double e) const;
+  // The first step in [0, 599] at which pred holds, for a pred that holds from
+  // some step on; searched outward from `guess`.
+  template <class Predicate>
+  static int first_true(Predicate&& pred, int guess);
+
   struct Segment {
     int first;     // step number of g0
     double g0;

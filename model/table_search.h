@@ -26,7 +26,7 @@ class TableSearch {
 
   // `hint` is the interval found last time; the solver's releases converge,
   // so the same interval usually holds the next value as well.
-  double lookup(double v, int& hint) const {
+  [[gnu::always_inline]] double lookup(double v, int& hint) const {
     if (sorted_ && hint < n_ && key_[hint] >= v && v > key_[hint - 1]) return interpolate(v, hint);
     return search(v, hint);
   }

@@ -1,0 +1,121 @@
+#include "nsga2.h"
+
+#include <algorithm>
+
+#include "variation.h"
+
+namespace cascade {
+
+namespace {
+
+std::vector<Individual> make_individuals(int count, int gene_count) {
+  Individual blank;
+  blank.genes.assign(gene_count, 0.0);
+  return std::vector<Individual>(count, blank);
+}
+
+}  // namespace
+
+std::optional<std::string> check_settings(const SearchSettings& settings) {
+  if (settings.population_size < MIN_POPULATION || settings.population_size > MAX_POPULATION) {
+    return "population size " + std::to_string(settings.population_size) + " is out of range (" +
+           std::to_string(MIN_POPULATION) + " to " + std::to_string(MAX_POPULATION) + ")";
+  }
+  if (settings.generation_count < 0) {
+    return "generation count " + std::to_string(settings.generation_count) + " is negative";
+  }
+  if (settings.gene_count < 1) {
+    return "gene count " + std::to_string(settings.gene_count) + " is below 1";
+  }
+  return std::nullopt;
+}
+
+Nsga2::Nsga2(const SearchSettings& settings)
+    : settings_(settings),
+      source_(settings.seed),
+      parents_(make_individuals(settings.population_size, settings.gene_count)),
+      offspring_(make_individuals(settings.population_size, settings.gene_count)),
+      combined_(make_individuals(2 * settings.population_size, settings.gene_count)),
+      fronts_(2 * settings.population_size),
+      mating_pool_(settings.population_size / 2),
+      chosen_(settings.population_size),
+      batch_genes_(static_cast<size_t>(2 * settings.population_size) * settings.gene_count),
+      batch_objectives_(2 * settings.population_size),
+      batch_members_(2 * settings.population_size) {}
+
+std::optional<std::string> Nsga2::run(BatchEvaluator& evaluator, SearchObserver& observer) {
+  if (auto failure = init_population(evaluator, observer)) return failure;
+  if (auto failure = make_offspring(evaluator, observer)) return failure;
+  for (int g = 0; g < settings_.generation_count; ++g) {
+    const int remaining = settings_.generation_count - 1 - g;
+    observer.generation_started(remaining);
+    merge();
+    if (auto failure = evaluate_stale(combined_, evaluator, observer)) return failure;
+    observer.merged_population_evaluated(remaining);
+    sort_fronts(combined_, fronts_);
+    select_survivors(combined_, fronts_, parents_);
+    if (auto failure = make_offspring(evaluator, observer)) return failure;
+    observer.generation_finished({g + 1, settings_.generation_count, evaluations_}, parents_);
+  }
+  return std::nullopt;
+}
+
+// All parents get their genes before the first is evaluated; until the first
+// sort they share rank 0 and crowding 0, so every tournament goes to its second
+// candidate.
+std::optional<std::string> Nsga2::init_population(BatchEvaluator& evaluator,
+                                                  SearchObserver& observer) {
+  for (Individual& parent : parents_) {
+    random_genes(source_, parent.genes);
+    parent.rank = 0;
+    parent.crowding = 0.0;
+    parent.evaluated_under = NOT_EVALUATED;
+  }
+  return evaluate_stale(parents_, evaluator, observer);
+}
+
+std::optional<std::string> Nsga2::make_offspring(BatchEvaluator& evaluator,
+                                                 SearchObserver& observer) {
+  fill_mating_pool(parents_, source_, chosen_, mating_pool_);
+  make_children(parents_, mating_pool_, source_, offspring_);
+  return evaluate_stale(offspring_, evaluator, observer);
+}
+
+// Parents first, then children; copies reuse the members' gene storage.
+void Nsga2::merge() {
+  std::copy(parents_.begin(), parents_.end(), combined_.begin());
+  std::copy(offspring_.begin(), offspring_.end(), combined_.begin() + parents_.size());
+}
+
+std::optional<std::string> Nsga2::evaluate_stale(std::span<Individual> members,
+                                                 BatchEvaluator& evaluator,
+                                                 SearchObserver& observer) {
+  if (auto failure = evaluator.refresh()) return failure;
+  const std::uint64_t version = evaluator.data_version();
+  const int gene_count = settings_.gene_count;
+  int count = 0;
+  for (int i = 0; i < static_cast<int>(members.size()); ++i) {
+    if (members[i].evaluated_under == version) continue;
+    std::copy(members[i].genes.begin(), members[i].genes.end(),
+              batch_genes_.begin() + static_cast<std::ptrdiff_t>(count) * gene_count);
+    batch_members_[count++] = i;
+  }
+  if (count > 0) {
+    const GeneBatch batch{{batch_genes_.data(), static_cast<size_t>(count) * gene_count},
+                          gene_count};
+    if (auto failure =
+            evaluator.evaluate(batch, {batch_objectives_.data(), static_cast<size_t>(count)})) {
+      return failure;
+    }
+    for (int r = 0; r < count; ++r) {
+      Individual& member = members[batch_members_[r]];
+      member.objectives = batch_objectives_[r];
+      member.evaluated_under = version;
+    }
+    evaluations_ += count;
+  }
+  observer.batch_evaluated(evaluations_);
+  return std::nullopt;
+}
+
+}  // namespace cascade

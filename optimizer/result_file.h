@@ -1,0 +1,44 @@
+// The search's result file, "My_NSGA2.txt": the final parents with their genes
+// and objective values, in the fixed text layout that later tools read.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "population.h"
+
+namespace cascade {
+
+constexpr const char* RESULT_FILE_NAME = "My_NSGA2.txt";
+
+class ResultFile {
+ public:
+  ResultFile() = default;
+  ~ResultFile();
+  ResultFile(const ResultFile&) = delete;
+  ResultFile& operator=(const ResultFile&) = delete;
+
+  // Creates the file, or empties it if it exists, so that it is there, empty,
+  // from the start of the search. Returns the one-line message when it cannot
+  // be created.
+  std::optional<std::string> open(const std::filesystem::path& path);
+
+  // Writes every parent in position order and closes the file: the header
+  // "Problem ZDT1" and a blank line, then per parent a line break, "The i
+  // generation situation:", one gene per line, three line breaks and the
+  // objective line "f1(x)=.. f2(x)=.. f3(x)=.." with 200 less the first two
+  // objectives and the third as it is, all with six decimals. No line break
+  // follows the last objective line.
+  std::optional<std::string> write_and_close(std::span<const Individual> parents);
+
+ private:
+  std::string failure(const char* what) const;
+
+  std::FILE* file_ = nullptr;
+  std::string name_;
+};
+
+}  // namespace cascade

@@ -1,0 +1,147 @@
+#include "cascade_problem.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "fixture_data.h"
+
+namespace cascade {
+namespace {
+
+// Two rules, one after the other, as a batch.
+std::vector<double> two_rules() {
+  std::vector<double> genes;
+  for (double base : {0.2, 0.7}) {
+    for (int j = 0; j < GENE_COUNT; ++j) genes.push_back(base + 0.004 * j);
+  }
+  return genes;
+}
+
+ObjectiveVector direct(const CascadeData& data, std::span<const double> genes) {
+  DecisionVector g;
+  std::copy(genes.begin(), genes.end(), g.begin());
+  auto ws = std::make_unique<EvaluationWorkspace>();
+  return evaluate_rule(data, g, *ws);
+}
+
+class CascadeProblemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = testing::fresh_temp_dir("cascade_problem");
+    data_ = std::make_unique<CascadeData>(testing::fixture_data());
+    testing::write_data_set(*data_, dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  CascadeProblemSettings settings(DataReload reload, int workers) const {
+    return {dir_, reload, workers, evaluate_rule};
+  }
+
+  std::filesystem::path dir_;
+  std::unique_ptr<CascadeData> data_;
+};
+
+TEST_F(CascadeProblemTest, EvaluatesEachRuleByPositionInEveryModeAndWorkerCount) {
+  const std::vector<double> genes = two_rules();
+  const GeneBatch batch{genes, GENE_COUNT};
+  CascadeData loaded;
+  ASSERT_FALSE(load_data_set(dir_, DataSetKind::search, loaded));
+  std::vector<ObjectiveVector> expected;
+  for (int i = 0; i < 2; ++i) expected.push_back(direct(loaded, batch.row(i)));
+
+  struct Case {
+    DataReload reload;
+    int workers;
+  };
+  for (const Case c : {Case{DataReload::every_evaluation, 1}, Case{DataReload::every_evaluation, 2},
+                       Case{DataReload::every_batch, 2}, Case{DataReload::once, 1}}) {
+    CascadeProblem problem(settings(c.reload, c.workers));
+    ASSERT_FALSE(problem.refresh());
+    std::vector<Objectives> out(2);
+    ASSERT_FALSE(problem.evaluate(batch, out));
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(out[i], expected[i]) << static_cast<int>(c.reload) << " " << c.workers << " " << i;
+    }
+  }
+}
+
+TEST_F(CascadeProblemTest, StopsWithTheLoadersMessageWhenAFileIsRemovedDuringTheSearch) {
+  const std::vector<double> genes = two_rules();
+  const GeneBatch first_rule{std::span<const double>(genes).first(GENE_COUNT), GENE_COUNT};
+  std::vector<Objectives> out(2);
+  CascadeProblem per_evaluation(settings(DataReload::every_evaluation, 2));
+  CascadeProblem per_batch(settings(DataReload::every_batch, 1));
+  ASSERT_FALSE(per_evaluation.refresh());
+  ASSERT_FALSE(per_evaluation.evaluate(first_rule, out));
+  ASSERT_FALSE(per_batch.refresh());
+
+  std::filesystem::remove(dir_ / "SX.txt");
+  ASSERT_FALSE(per_evaluation.refresh());
+  EXPECT_EQ(per_evaluation.evaluate({genes, GENE_COUNT}, out), "The SX.txt can not be opened!");
+  EXPECT_EQ(per_batch.refresh(), "The SX.txt can not be opened!");
+}
+
+TEST_F(CascadeProblemTest, ReadsAChangedFileAtTheNextEvaluation) {
+  const std::vector<double> genes = two_rules();
+  const GeneBatch first_rule{std::span<const double>(genes).first(GENE_COUNT), GENE_COUNT};
+  std::vector<Objectives> before(1), after(1);
+  CascadeProblem problem(settings(DataReload::every_evaluation, 1));
+  ASSERT_FALSE(problem.refresh());
+  ASSERT_FALSE(problem.evaluate(first_rule, before));
+  const std::uint64_t version = problem.data_version();
+
+  data_->sx.fill(9.0);  // a dearer market
+  testing::write_data_set(*data_, dir_);
+  ASSERT_FALSE(problem.evaluate(first_rule, after));
+  EXPECT_NE(after[0][0], before[0][0]);
+  EXPECT_EQ(after[0], direct(*data_, first_rule.row(0)));
+  // Nothing is known between evaluations: every batch has its own version.
+  ASSERT_FALSE(problem.refresh());
+  EXPECT_NE(problem.data_version(), version);
+}
+
+TEST_F(CascadeProblemTest, ChangesTheDataVersionOnlyWhenTheDataChanged) {
+  CascadeProblem problem(settings(DataReload::every_batch, 1));
+  ASSERT_FALSE(problem.refresh());
+  const std::uint64_t first = problem.data_version();
+  ASSERT_FALSE(problem.refresh());
+  EXPECT_EQ(problem.data_version(), first);
+
+  data_->local_inflow_3[DAYS - 1] += 1.0;
+  testing::write_data_set(*data_, dir_);
+  ASSERT_FALSE(problem.refresh());
+  const std::uint64_t second = problem.data_version();
+  EXPECT_NE(second, first);
+
+  const std::vector<double> genes = two_rules();
+  const GeneBatch second_rule{std::span<const double>(genes).last(GENE_COUNT), GENE_COUNT};
+  std::vector<Objectives> out(1);
+  ASSERT_FALSE(problem.evaluate(second_rule, out));
+  EXPECT_EQ(out[0], direct(*data_, second_rule.row(0)));
+
+  CascadeProblem once(settings(DataReload::once, 1));
+  ASSERT_FALSE(once.refresh());
+  const std::uint64_t loaded = once.data_version();
+  std::filesystem::remove(dir_ / "GZB.txt");
+  EXPECT_FALSE(once.refresh());  // read once, never again
+  EXPECT_EQ(once.data_version(), loaded);
+}
+
+TEST(SameData, ComparesEveryFieldBitForBit) {
+  const CascadeData base = testing::fixture_data();
+  auto other = std::make_unique<CascadeData>(base);
+  EXPECT_TRUE(same_data(base, *other));
+  other->gzb[MARKET_DAYS - 1] = std::nextafter(base.gzb[MARKET_DAYS - 1], 1e9);
+  EXPECT_FALSE(same_data(base, *other));
+  other = std::make_unique<CascadeData>(base);
+  other->storage_level_2.n = 45;
+  EXPECT_FALSE(same_data(base, *other));
+  other = std::make_unique<CascadeData>(base);
+  other->cor_price[6][0] = 1.0;
+  EXPECT_FALSE(same_data(base, *other));
+}
+
+}  // namespace
+}  // namespace cascade

@@ -1,0 +1,208 @@
+#include "nsga2.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "dtlz2.h"
+#include "hypervolume.h"
+
+namespace cascade {
+namespace {
+
+using testing::dtlz2;
+using testing::dtlz2_workers;
+
+SearchSettings small_settings(int population, int generations, std::uint32_t seed) {
+  SearchSettings s;
+  s.population_size = population;
+  s.generation_count = generations;
+  s.gene_count = 12;
+  s.seed = seed;
+  return s;
+}
+
+// DTLZ2 in the calling thread, with every batch recorded, and a data version
+// that either stays or changes before every batch.
+class RecordingDtlz2 final : public BatchEvaluator {
+ public:
+  explicit RecordingDtlz2(bool data_changes_every_batch = false)
+      : data_changes_(data_changes_every_batch) {}
+
+  std::optional<std::string> refresh() override {
+    if (data_changes_) ++version_;
+    return std::nullopt;
+  }
+  std::uint64_t data_version() const override { return version_; }
+  std::optional<std::string> evaluate(GeneBatch batch, std::span<Objectives> out) override {
+    batch_sizes.push_back(batch.size());
+    if (batch_sizes.size() == fail_at_batch) return "the data went away";
+    if (batches.empty()) batches.emplace_back(batch.genes.begin(), batch.genes.end());
+    for (int i = 0; i < batch.size(); ++i) out[i] = dtlz2(batch.row(i));
+    return std::nullopt;
+  }
+
+  std::vector<int> batch_sizes;
+  std::vector<std::vector<double>> batches;  // the first batch only
+  size_t fail_at_batch = 0;
+
+ private:
+  bool data_changes_;
+  std::uint64_t version_ = 1;
+};
+
+class EventLog final : public SearchObserver {
+ public:
+  void generation_started(int remaining) override {
+    events.push_back("start " + std::to_string(remaining));
+  }
+  void merged_population_evaluated(int remaining) override {
+    events.push_back("merged " + std::to_string(remaining));
+  }
+  void generation_finished(const SearchProgress& p, std::span<const Individual> parents) override {
+    events.push_back("finished " + std::to_string(p.generation) + "/" +
+                     std::to_string(p.generation_count) + " " + std::to_string(p.evaluations) +
+                     " " + std::to_string(parents.size()));
+  }
+  std::vector<std::string> events;
+};
+
+void expect_same_parents(std::span<const Individual> a, std::span<const Individual> b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].genes, b[i].genes) << i;
+    EXPECT_EQ(a[i].objectives, b[i].objectives) << i;
+    EXPECT_EQ(a[i].rank, b[i].rank) << i;
+    EXPECT_EQ(a[i].crowding, b[i].crowding) << i;
+  }
+}
+
+double final_hypervolume(const Nsga2& engine) {
+  std::vector<Objectives> points;
+  for (const Individual& p : engine.parents()) points.push_back(p.objectives);
+  Hypervolume3 hv;
+  return hv.measure(points, {1.1, 1.1, 1.1});
+}
+
+TEST(Nsga2, GivesTheInitialParentsTheirGenesBeforeEvaluatingThem) {
+  RecordingDtlz2 problem;
+  SearchObserver quiet;
+  Nsga2 engine(small_settings(6, 0, 77));
+  ASSERT_FALSE(engine.run(problem, quiet));
+  // 6 x 12 draws in parent and gene order, then one batch of all six.
+  RandomSource replay(77);
+  ASSERT_EQ(problem.batches[0].size(), 72u);
+  for (double gene : problem.batches[0]) EXPECT_EQ(gene, replay.draw() / 32768.0);
+  EXPECT_EQ(problem.batch_sizes, (std::vector<int>{6, 6}));  // parents, then children
+}
+
+TEST(Nsga2, ReportsEachGenerationCountingDown) {
+  RecordingDtlz2 problem;
+  EventLog log;
+  Nsga2 engine(small_settings(4, 2, 3));
+  ASSERT_FALSE(engine.run(problem, log));
+  EXPECT_EQ(log.events, (std::vector<std::string>{"start 1", "merged 1", "finished 1/2 12 4",
+                                                  "start 0", "merged 0", "finished 2/2 16 4"}));
+}
+
+TEST(Nsga2, EvaluatesParentsAgainOnlyWhenTheDataChanged) {
+  // Unchanged data: only new children are evaluated. Changed data before every
+  // batch: all 2N of every generation, as the literal procedure does. The
+  // searches must come out the same.
+  const SearchSettings settings = small_settings(20, 15, 42);
+  RecordingDtlz2 steady(false);
+  RecordingDtlz2 changing(true);
+  SearchObserver quiet;
+  Nsga2 reusing(settings);
+  Nsga2 literal(settings);
+  ASSERT_FALSE(reusing.run(steady, quiet));
+  ASSERT_FALSE(literal.run(changing, quiet));
+  expect_same_parents(reusing.parents(), literal.parents());
+  EXPECT_EQ(reusing.evaluations(), 20 + 16 * 20);
+  EXPECT_EQ(literal.evaluations(), 20 + 16 * 20 + 15 * 40);
+}
+
+TEST(Nsga2, GivesTheSameSearchOnOneThreadAndOnFour) {
+  const SearchSettings settings = small_settings(30, 20, 9);
+  PooledEvaluator one(dtlz2_workers(1));
+  PooledEvaluator four(dtlz2_workers(4));
+  SearchObserver quiet;
+  Nsga2 a(settings);
+  Nsga2 b(settings);
+  ASSERT_FALSE(a.run(one, quiet));
+  ASSERT_FALSE(b.run(four, quiet));
+  expect_same_parents(a.parents(), b.parents());
+}
+
+TEST(Nsga2, StopsAtTheFirstFailingBatch) {
+  RecordingDtlz2 problem(true);
+  problem.fail_at_batch = 4;  // initial parents, children, merged, then this one
+  SearchObserver quiet;
+  Nsga2 engine(small_settings(4, 10, 1));
+  EXPECT_EQ(engine.run(problem, quiet), "the data went away");
+  EXPECT_EQ(problem.batch_sizes.size(), 4u);
+}
+
+TEST(Nsga2, ReachesNinetyPercentOfTheDtlz2FrontsHypervolume) {
+  // Population 200 (the study's size), 80 generations. dtlz2_full_run shows
+  // the same search at 250 generations.
+  PooledEvaluator problem(dtlz2_workers(2));
+  SearchObserver quiet;
+  Nsga2 engine(small_settings(200, 80, 1));
+  ASSERT_FALSE(engine.run(problem, quiet));
+  EXPECT_GE(final_hypervolume(engine), 0.9 * testing::dtlz2_front_hypervolume());
+}
+
+TEST(Nsga2, RefusesSettingsOutOfRange) {
+  const SearchSettings bad[] = {small_settings(3, 5, 1), small_settings(32769, 5, 1),
+                                small_settings(10, -1, 1)};
+  for (const SearchSettings& s : bad) EXPECT_TRUE(check_settings(s)) << s.population_size;
+  SearchSettings no_genes = small_settings(10, 5, 1);
+  no_genes.gene_count = 0;
+  EXPECT_TRUE(check_settings(no_genes));
+  EXPECT_FALSE(check_settings(small_settings(4, 0, 1)));
+  EXPECT_FALSE(check_settings(small_settings(32768, 1, 1)));
+}
+
+TEST(WorkerPool, PlacesResultsByPositionAndReportsTheFirstFailure) {
+  std::vector<EvaluateOne> workers(
+      3, [](std::span<const double> genes, Objectives& out) -> std::optional<std::string> {
+        if (genes[0] >= 40 && static_cast<int>(genes[0]) % 7 == 0) {
+          return "position " + std::to_string(static_cast<int>(genes[0]));
+        }
+        out = {genes[0], 2 * genes[0], 0};
+        return std::nullopt;
+      });
+  WorkerPool pool(std::move(workers));
+  std::vector<double> genes(100);
+  for (int i = 0; i < 100; ++i) genes[i] = i;
+  std::vector<Objectives> out(100);
+  EXPECT_FALSE(pool.evaluate({{genes.data(), 40}, 1}, {out.data(), 40}));
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(out[i], (Objectives{1.0 * i, 2.0 * i, 0})) << i;
+  EXPECT_EQ(pool.evaluate({genes, 1}, out), "position 42");
+  // The pool is usable again after a failure.
+  EXPECT_FALSE(pool.evaluate({{genes.data(), 10}, 1}, {out.data(), 10}));
+}
+
+TEST(WorkerPool, KeepsTheLowestFailingPositionWhenALaterOneFailsAfterIt) {
+  // Positions 5 and 6 run at the same time; 6 fails last but must not win.
+  std::vector<EvaluateOne> workers(
+      3, [](std::span<const double> genes, Objectives& out) -> std::optional<std::string> {
+        const int position = static_cast<int>(genes[0]);
+        if (position == 5 || position == 6) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(position == 5 ? 20 : 80));
+          return "position " + std::to_string(position);
+        }
+        out = {};
+        return std::nullopt;
+      });
+  WorkerPool pool(std::move(workers));
+  std::vector<double> genes{0, 1, 2, 3, 4, 5, 6, 7, 8};
+  std::vector<Objectives> out(genes.size());
+  EXPECT_EQ(pool.evaluate({genes, 1}, out), "position 5");
+}
+
+}  // namespace
+}  // namespace cascade

@@ -1,0 +1,37 @@
+// rulesearch with the population, the generation count and the seed taken
+// from its arguments, for tests that run whole searches in seconds.
+// Usage: rulesearch_small population generations seed threads model|quick
+// "quick" puts a cheap stand-in in place of the cascade model: every
+// evaluation still reads the data set, but costs next to nothing after that.
+#include <cstdlib>
+#include <string>
+
+#include "rulesearch_run.h"
+
+namespace {
+
+cascade::ObjectiveVector quick_evaluation(const cascade::CascadeData& data,
+                                          const cascade::DecisionVector& genes,
+                                          cascade::EvaluationWorkspace&) {
+  double near_zero = 0.0;
+  double near_one = 0.0;
+  for (double g : genes) {
+    near_zero += g * g;
+    near_one += (1 - g) * (1 - g);
+  }
+  return {near_zero * data.sx[0], near_one * data.gzb[0], genes[0]};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 6) return 3;
+  cascade::RulesearchSettings settings;
+  settings.population_size = std::atoi(argv[1]);
+  settings.generation_count = std::atoi(argv[2]);
+  settings.seed = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10));
+  settings.problem.reload = cascade::DataReload::every_evaluation;
+  settings.problem.worker_count = std::atoi(argv[4]);
+  if (std::string(argv[5]) == "quick") settings.problem.evaluation = quick_evaluation;
+  return cascade::run_rulesearch(settings);
+}

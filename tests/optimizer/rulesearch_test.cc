@@ -1,0 +1,119 @@
+// rulesearch as a user runs it: in a folder with (or without) the data set,
+// looking at standard output, the exit status and My_NSGA2.txt.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "fixture_data.h"
+
+namespace cascade {
+namespace {
+
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+};
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs `command` in `dir`; standard output is kept beside the folder.
+ProgramRun run_in(const std::filesystem::path& dir, const std::string& command) {
+  const std::filesystem::path out = dir.string() + ".stdout";
+  const std::string line =
+      "cd '" + dir.string() + "' && " + command + " > '" + out.string() + "' 2>/dev/null";
+  const int raw = std::system(line.c_str());
+  ProgramRun run;
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.out = read_file(out);
+  std::filesystem::remove(out);
+  return run;
+}
+
+class RulesearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = testing::fresh_temp_dir("rulesearch"); }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_;
+};
+
+TEST_F(RulesearchTest, StopsWithTheLoadersMessageWhenADataFileIsMissing) {
+  const ProgramRun run = run_in(dir_, RULESEARCH_PATH);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "The TGRZQ.txt can not be opened!\n");
+  ASSERT_TRUE(std::filesystem::exists(dir_ / "My_NSGA2.txt"));
+  EXPECT_EQ(std::filesystem::file_size(dir_ / "My_NSGA2.txt"), 0u);
+}
+
+TEST_F(RulesearchTest, StopsBeforeAnyEvaluationWhenTheResultFileCannotBeCreated) {
+  std::filesystem::create_directory(dir_ / "My_NSGA2.txt");
+  const ProgramRun run = run_in(dir_, RULESEARCH_PATH);
+  EXPECT_EQ(run.status, 2);
+  // One line naming the result file, and no word of the (missing) data set.
+  EXPECT_TRUE(std::regex_match(run.out, std::regex("The My_NSGA2\\.txt can not be created: .*\n")))
+      << run.out;
+}
+
+// The layout of My_NSGA2.txt for `parents` blocks of 48 genes.
+std::regex result_layout(int parents) {
+  std::string pattern = "Problem ZDT1\n\n";
+  const std::string number = "-?[0-9]+\\.[0-9]{6}";
+  for (int i = 0; i < parents; ++i) {
+    pattern += "\nThe " + std::to_string(i) + " generation situation:\n";
+    pattern += "(0\\.[0-9]{6}\n|1\\.000000\n){48}\n\n\n";
+    pattern += "f1\\(x\\)=" + number + " f2\\(x\\)=" + number + " f3\\(x\\)=" + number;
+  }
+  return std::regex(pattern);
+}
+
+std::string small_run(const std::string& arguments) {
+  return std::string(RULESEARCH_SMALL_PATH) + " " + arguments;
+}
+
+TEST_F(RulesearchTest, WritesTheFinalParentsAfterACompleteRunOnTheModel) {
+  testing::write_data_set(testing::fixture_data(), dir_);
+  const ProgramRun run = run_in(dir_, small_run("4 0 1234 2 model"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  const std::string result = read_file(dir_ / "My_NSGA2.txt");
+  EXPECT_TRUE(std::regex_match(result, result_layout(4))) << result;
+}
+
+TEST_F(RulesearchTest, PrintsTwoLinesPerGenerationAndRepeatsARunFromItsSeed) {
+  testing::write_data_set(testing::fixture_data(), dir_);
+  const ProgramRun run = run_in(dir_, small_run("6 3 1234 1 quick"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "The 2 generation\nsuccess\nThe 1 generation\nsuccess\nThe 0 generation\nsuccess\n");
+  const std::string result = read_file(dir_ / "My_NSGA2.txt");
+  EXPECT_TRUE(std::regex_match(result, result_layout(6))) << result;
+
+  // The same seed gives the same file, on any number of threads; another seed
+  // another file.
+  EXPECT_EQ(run_in(dir_, small_run("6 3 1234 2 quick")).status, 1);
+  EXPECT_EQ(read_file(dir_ / "My_NSGA2.txt"), result);
+  EXPECT_EQ(run_in(dir_, small_run("6 3 1235 2 quick")).status, 1);
+  EXPECT_NE(read_file(dir_ / "My_NSGA2.txt"), result);
+}
+
+TEST_F(RulesearchTest, LeavesTheResultFileEmptyWhenAnEvaluationFindsTheDataSetBroken) {
+  // A data file that holds too few values passes no evaluation.
+  testing::write_data_set(testing::fixture_data(), dir_);
+  std::ofstream(dir_ / "GZB.txt") << "1.0\n";
+  const ProgramRun run = run_in(dir_, small_run("4 2 1234 2 model"));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.out.find("GZB.txt"), std::string::npos) << run.out;
+  EXPECT_EQ(std::filesystem::file_size(dir_ / "My_NSGA2.txt"), 0u);
+}
+
+}  // namespace
+}  // namespace cascade

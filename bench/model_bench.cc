@@ -5,7 +5,9 @@
 #include <random>
 
 #include "cascade_data.h"
+#include "clearing_scan.h"
 #include "evaluation.h"
+#include "fast_evaluation.h"
 #include "market.h"
 #include "release_solver.h"
 
@@ -41,6 +43,29 @@ void BM_EvaluateRuleLiteral(benchmark::State& state) {
 }
 BENCHMARK(BM_EvaluateRuleLiteral)->Unit(benchmark::kMillisecond);
 
+void BM_EvaluateRuleFast(benchmark::State& state) {
+  const CascadeData& data = sample_data();
+  const PreparedDataSet prepared(data);
+  auto ws = std::make_unique<EvaluationWorkspace>();
+  std::mt19937 rng(1);
+  const DecisionVector g = random_rule(rng);
+  for (auto _ : state) benchmark::DoNotOptimize(evaluate_rule_fast(prepared, g, *ws));
+}
+BENCHMARK(BM_EvaluateRuleFast)->Unit(benchmark::kMillisecond);
+
+// The literal evaluation as the search did it: the data set read anew first.
+void BM_LoadAndEvaluateLiteral(benchmark::State& state) {
+  auto data = std::make_unique<CascadeData>();
+  auto ws = std::make_unique<EvaluationWorkspace>();
+  std::mt19937 rng(1);
+  const DecisionVector g = random_rule(rng);
+  for (auto _ : state) {
+    load_data_set(CASCADE_SAMPLE_DIR, DataSetKind::search, *data);
+    benchmark::DoNotOptimize(evaluate_rule(*data, g, *ws));
+  }
+}
+BENCHMARK(BM_LoadAndEvaluateLiteral)->Unit(benchmark::kMillisecond);
+
 void BM_LoadDataSet(benchmark::State& state) {
   auto d = std::make_unique<CascadeData>();
   for (auto _ : state) benchmark::DoNotOptimize(load_data_set(CASCADE_SAMPLE_DIR, DataSetKind::search, *d));
@@ -57,6 +82,16 @@ void BM_SolveRelease(benchmark::State& state) {
 }
 BENCHMARK(BM_SolveRelease);
 
+void BM_SolveReleaseFast(benchmark::State& state) {
+  const FastLookups lookups(sample_data());
+  double inflow = 500;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(lookups.solve(RELEASE_1_800, INITIAL_STORAGE[1], inflow, inflow));
+    inflow = inflow < 5000 ? inflow + 37 : 500;
+  }
+}
+BENCHMARK(BM_SolveReleaseFast);
+
 void BM_MarketClearingPrice(benchmark::State& state) {
   double energy = 0.3;
   for (auto _ : state) {
@@ -65,6 +100,17 @@ void BM_MarketClearingPrice(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MarketClearingPrice);
+
+void BM_ClearingScanSixScenarios(benchmark::State& state) {
+  double energy = 0.3;
+  for (auto _ : state) {
+    const ClearingScan scan(supply_offset(energy, 5.0, 0.9));
+    double e = first_demand_level();
+    for (int k = 1; k <= SCENARIO_COUNT; ++k, e = e + DEMAND_STEP) benchmark::DoNotOptimize(scan.price(e));
+    energy = energy < 0.7 ? energy + 0.001 : 0.3;
+  }
+}
+BENCHMARK(BM_ClearingScanSixScenarios);
 
 }  // namespace
 

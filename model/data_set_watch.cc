@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace cascade {
 namespace {
 
@@ -20,19 +22,17 @@ FileStamp stamp(const std::filesystem::path& path) {
 
 }  // namespace
 
-DataSetWatch::DataSetWatch(std::filesystem::path dir, DataSetKind kind)
-    : dir_(std::move(dir)), names_(data_file_names(kind)), stamps_(names_.size()) {}
+bool DataSetStamps::complete() const {
+  return std::all_of(files.begin(), files.begin() + count, [](const FileStamp& f) { return f.exists; });
+}
 
-bool DataSetWatch::changed() {
-  bool any = first_;
-  first_ = false;
-  for (std::size_t i = 0; i < names_.size(); ++i) {
-    const FileStamp now = stamp(dir_ / names_[i]);
-    // A missing file always counts as changed, so that the next read reports it.
-    if (!now.exists || now != stamps_[i]) any = true;
-    stamps_[i] = now;
-  }
-  return any;
+DataSetStamps stamp_data_set(const std::filesystem::path& dir, DataSetKind kind) {
+  static const std::vector<std::string> search_names = data_file_names(DataSetKind::search);
+  static const std::vector<std::string> simulator_names = data_file_names(DataSetKind::simulator);
+  const std::vector<std::string>& names = kind == DataSetKind::search ? search_names : simulator_names;
+  DataSetStamps stamps;
+  for (const std::string& name : names) stamps.files[stamps.count++] = stamp(dir / name);
+  return stamps;
 }
 
 }  // namespace cascade

@@ -1,10 +1,8 @@
 // Notices cheaply whether any file of the data set changed since it was read.
 #pragma once
 
+#include <array>
 #include <filesystem>
-#include <optional>
-#include <string>
-#include <vector>
 
 #include "cascade_data.h"
 
@@ -22,21 +20,23 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
-class DataSetWatch {
- public:
-  DataSetWatch(std::filesystem::path dir, DataSetKind kind);
-
-  // Stamps every data file now; true when any stamp differs from the one
-  // taken at the last call that returned true (always true the first time).
-  // Take the stamps before reading, so that a change during the read shows at
-  // the next call.
-  bool changed();
-
- private:
-  std::filesystem::path dir_;
-  std::vector<std::string> names_;
-  std::vector<FileStamp> stamps_;
-  bool first_ = true;
+// The stamps of every file of a data set, in the order of loading.
+struct DataSetStamps {
+  std::array<FileStamp, 17> files{};
+  int count = 0;
+  bool operator==(const DataSetStamps&) const = default;
+  // A missing file makes a set of stamps that never matches, so that the next
+  // read reports it.
+  bool complete() const;
 };
+
+// Stamps every file of the data set now: about a microsecond a file. Take the
+// stamps before reading, so that a change during the read shows next time.
+DataSetStamps stamp_data_set(const std::filesystem::path& dir, DataSetKind kind);
+
+// True when `now` proves nothing changed since `read` was taken.
+inline bool unchanged(const DataSetStamps& read, const DataSetStamps& now) {
+  return now.complete() && now == read;
+}
 
 }  // namespace cascade

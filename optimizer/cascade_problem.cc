@@ -41,25 +41,31 @@ bool same_data(const CascadeData& a, const CascadeData& b) {
                     [](const DailySeries& x, const DailySeries& y) { return same_bits(x, y); });
 }
 
+ObjectiveVector evaluate_rule_literal(const PreparedDataSet& prepared, const DecisionVector& genes,
+                                      EvaluationWorkspace& ws) {
+  return evaluate_rule(prepared.data, genes, ws);
+}
+
+std::optional<std::string> LoadedDataSet::load(const std::filesystem::path& dir) {
+  prepared.reset();
+  stamps = stamp_data_set(dir, DataSetKind::search);
+  if (auto failure = load_data_set(dir, DataSetKind::search, *data)) return failure;
+  prepared.emplace(*data);
+  return std::nullopt;
+}
+
 struct CascadeProblem::Worker {
-  std::unique_ptr<CascadeData> own_data;  // every_evaluation only
+  LoadedDataSet own;  // read by this worker for its own evaluations
   std::unique_ptr<EvaluationWorkspace> workspace = std::make_unique<EvaluationWorkspace>();
   DecisionVector genes{};
 };
 
 CascadeProblem::CascadeProblem(const CascadeProblemSettings& settings) : settings_(settings) {
-  if (settings_.reload != DataReload::every_evaluation) {
-    shared_data_ = std::make_unique<CascadeData>();
-  }
-  if (settings_.reload == DataReload::every_batch) {
-    staging_data_ = std::make_unique<CascadeData>();
-  }
+  shared_ = std::make_unique<LoadedDataSet>();
+  staging_ = std::make_unique<LoadedDataSet>();
   std::vector<EvaluateOne> functions;
   for (int w = 0; w < std::max(1, settings_.worker_count); ++w) {
     auto worker = std::make_unique<Worker>();
-    if (settings_.reload == DataReload::every_evaluation) {
-      worker->own_data = std::make_unique<CascadeData>();
-    }
     functions.push_back(
         [this, worker = worker.get()](std::span<const double> genes, Objectives& out) {
           return evaluate_one(*worker, genes, out);
@@ -77,30 +83,56 @@ std::optional<std::string> CascadeProblem::refresh() {
       ++data_version_;
       return std::nullopt;
     case DataReload::once:
-    case DataReload::every_batch:
-      if (!shared_loaded_) {
-        if (auto failure = load_data_set(settings_.data_dir, DataSetKind::search, *shared_data_)) {
-          return failure;
-        }
-        shared_loaded_ = true;
-        ++data_version_;
-      } else if (settings_.reload == DataReload::every_batch) {
-        if (auto failure = load_data_set(settings_.data_dir, DataSetKind::search, *staging_data_)) {
-          return failure;
-        }
-        if (!same_data(*staging_data_, *shared_data_)) {
-          std::swap(staging_data_, shared_data_);
-          ++data_version_;
-        }
+      if (shared_loaded_) return std::nullopt;
+      break;
+    case DataReload::when_changed:
+      if (shared_loaded_ &&
+          unchanged(shared_->stamps, stamp_data_set(settings_.data_dir, DataSetKind::search))) {
+        return std::nullopt;
       }
-      return std::nullopt;
+      break;
   }
+  if (auto failure = staging_->load(settings_.data_dir)) return failure;
+  if (shared_loaded_ && same_data(*staging_->data, *shared_->data)) {
+    shared_->stamps = staging_->stamps;  // touched, not changed
+  } else {
+    std::swap(staging_, shared_);
+    ++data_version_;
+  }
+  shared_loaded_ = true;
   return std::nullopt;
 }
 
 std::optional<std::string> CascadeProblem::evaluate(GeneBatch batch,
                                                     std::span<Objectives> objectives) {
   return pool_->evaluate(batch, objectives);
+}
+
+std::optional<std::string> CascadeProblem::current_data(Worker& worker,
+                                                        const PreparedDataSet*& prepared) const {
+  const std::filesystem::path& dir = settings_.data_dir;
+  bool read_own = settings_.reload == DataReload::every_evaluation;
+  if (settings_.reload == DataReload::when_changed) {
+    // The shared copy serves while its files stay as they were when read; a
+    // worker that has already read its own copy keeps it while that holds.
+    const DataSetStamps now = stamp_data_set(dir, DataSetKind::search);
+    if (unchanged(shared_->stamps, now)) {
+      prepared = &*shared_->prepared;
+      return std::nullopt;
+    }
+    read_own = !(worker.own.prepared && unchanged(worker.own.stamps, now));
+    if (!read_own) {
+      prepared = &*worker.own.prepared;
+      return std::nullopt;
+    }
+  }
+  if (read_own) {
+    if (auto failure = worker.own.load(dir)) return failure;
+    prepared = &*worker.own.prepared;
+    return std::nullopt;
+  }
+  prepared = &*shared_->prepared;
+  return std::nullopt;
 }
 
 std::optional<std::string> CascadeProblem::evaluate_one(Worker& worker,
@@ -111,14 +143,9 @@ std::optional<std::string> CascadeProblem::evaluate_one(Worker& worker,
            std::to_string(worker.genes.size());
   }
   std::copy(genes.begin(), genes.end(), worker.genes.begin());
-  const CascadeData* data = shared_data_.get();
-  if (settings_.reload == DataReload::every_evaluation) {
-    if (auto failure = load_data_set(settings_.data_dir, DataSetKind::search, *worker.own_data)) {
-      return failure;
-    }
-    data = worker.own_data.get();
-  }
-  out = settings_.evaluation(*data, worker.genes, *worker.workspace);
+  const PreparedDataSet* prepared = nullptr;
+  if (auto failure = current_data(worker, prepared)) return failure;
+  out = settings_.evaluation(*prepared, worker.genes, *worker.workspace);
   return std::nullopt;
 }
 

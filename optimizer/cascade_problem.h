@@ -11,32 +11,52 @@
 
 #include "batch_evaluator.h"
 #include "cascade_data.h"
+#include "data_set_watch.h"
 #include "evaluation.h"
+#include "fast_evaluation.h"
 
 namespace cascade {
 
 // When the data set is read.
 enum class DataReload {
   // Before every single evaluation, by the worker that runs it, into its own
-  // copy: a data file changed during the search counts from the next
-  // evaluation on, a removed one stops the search there. Nothing is known about
-  // the data between evaluations, so every batch has a new data version.
+  // copy: the literal procedure. Nothing is known about the data between
+  // evaluations, so every batch has a new data version.
   every_evaluation,
-  // Before every batch, into the one copy that all workers share; the data
-  // version changes only when the data read differ from those held.
-  every_batch,
+  // Before every evaluation the data files are stamped (size, times, inode,
+  // access rights); only when a stamp changed is the data set read again. A
+  // file changed during a batch is read by the worker that notices it, for
+  // its own evaluations; before the next batch the shared copy is read again,
+  // and the data version changes when the values differ. A removed or
+  // unreadable file stops the search at the next evaluation.
+  when_changed,
   // Once, before the first batch.
   once,
 };
 
-using RuleEvaluation = ObjectiveVector (*)(const CascadeData&, const DecisionVector&,
+// Evaluates one rule on a prepared data set, with the caller's workspace.
+using RuleEvaluation = ObjectiveVector (*)(const PreparedDataSet&, const DecisionVector&,
                                            EvaluationWorkspace&);
+
+// The reference evaluation in that form.
+ObjectiveVector evaluate_rule_literal(const PreparedDataSet& prepared, const DecisionVector& genes,
+                                      EvaluationWorkspace& ws);
 
 struct CascadeProblemSettings {
   std::filesystem::path data_dir = ".";
-  DataReload reload = DataReload::every_evaluation;
+  DataReload reload = DataReload::when_changed;
   int worker_count = 1;
-  RuleEvaluation evaluation = evaluate_rule;
+  RuleEvaluation evaluation = evaluate_rule_fast;
+};
+
+// A data set as read at one moment, with the stamps of its files taken just
+// before the read and its look-ups prepared.
+struct LoadedDataSet {
+  std::unique_ptr<CascadeData> data = std::make_unique<CascadeData>();
+  std::optional<PreparedDataSet> prepared;
+  DataSetStamps stamps;
+
+  std::optional<std::string> load(const std::filesystem::path& dir);
 };
 
 class CascadeProblem final : public BatchEvaluator {
@@ -53,10 +73,12 @@ class CascadeProblem final : public BatchEvaluator {
 
   std::optional<std::string> evaluate_one(Worker& worker, std::span<const double> genes,
                                           Objectives& out) const;
+  // The data set the worker's next evaluation must use, read anew if needed.
+  std::optional<std::string> current_data(Worker& worker, const PreparedDataSet*& prepared) const;
 
   CascadeProblemSettings settings_;
-  std::unique_ptr<CascadeData> shared_data_;
-  std::unique_ptr<CascadeData> staging_data_;  // every_batch: the data just read
+  std::unique_ptr<LoadedDataSet> shared_;
+  std::unique_ptr<LoadedDataSet> staging_;  // when_changed: the data just read
   bool shared_loaded_ = false;
   std::uint64_t data_version_ = 0;
   std::vector<std::unique_ptr<Worker>> workers_;

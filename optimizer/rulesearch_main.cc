@@ -6,9 +6,11 @@
 int main() {
   cascade::RulesearchSettings settings;
   settings.problem.data_dir = ".";
-  // Every evaluation reads the data set anew, so a data file changed during the
-  // search counts from the next evaluation on.
-  settings.problem.reload = cascade::DataReload::every_evaluation;
+  // Before every evaluation the data files are stamped and read again only
+  // when one changed, so a data file changed during the search counts from
+  // the next evaluation on, as if every evaluation read the data set anew.
+  settings.problem.reload = cascade::DataReload::when_changed;
+  settings.problem.evaluation = cascade::evaluate_rule_fast;
   settings.problem.worker_count = cascade::default_worker_count();
   return cascade::run_rulesearch(settings);
 }

@@ -50,7 +50,9 @@ TEST(ClearingScan, GivesThePriceOfTheFullScan) {
     const ClearingScan scan(f);
     double g = f;
     for (int n = 0; n < 600; ++n, g = g + 0.01) {
-      if (f >= 1.0) ASSERT_EQ(scan.quantity(n), g) << "f " << f << " step " << n;
+      if (f >= 1.0) {
+        ASSERT_EQ(scan.quantity(n), g) << "f " << f << " step " << n;
+      }
     }
     for (int j = 0; j < 8; ++j) {
       const double e = f + above(rng);

@@ -121,33 +121,41 @@ TEST_F(Loader, ShortOrMalformedFileIsNamed) {
 }  // namespace
 }  // namespace cascade
 
+#include <functional>
+
 #include "data_set_watch.h"
 
 namespace cascade {
 namespace {
 
-TEST_F(Loader, WatchNoticesRewrittenRemovedAndReplacedFiles) {
-  DataSetWatch watch(dir, DataSetKind::search);
-  EXPECT_TRUE(watch.changed()) << "the first look always reads";
-  EXPECT_FALSE(watch.changed());
+TEST_F(Loader, StampsNoticeRewrittenRemovedAndReplacedFiles) {
+  const DataSetStamps first = stamp_data_set(dir, DataSetKind::search);
+  EXPECT_EQ(first.count, 16);
+  EXPECT_TRUE(unchanged(first, stamp_data_set(dir, DataSetKind::search)));
   std::filesystem::remove(dir / "COR_PRICE.txt");
-  EXPECT_FALSE(watch.changed()) << "the search does not read COR_PRICE.txt";
+  EXPECT_TRUE(unchanged(first, stamp_data_set(dir, DataSetKind::search)))
+      << "the search does not read COR_PRICE.txt";
+  EXPECT_FALSE(stamp_data_set(dir, DataSetKind::simulator).complete());
 
-  const std::string kept = read("qintenday.txt");
-  rewrite("qintenday.txt", kept + "\n");
-  EXPECT_TRUE(watch.changed()) << "a rewritten file";
-  EXPECT_FALSE(watch.changed());
-
-  std::filesystem::remove(dir / "SX.txt");
-  EXPECT_TRUE(watch.changed()) << "a removed file";
-  EXPECT_TRUE(watch.changed()) << "stays changed until it is back";
-  testing::write_data_set(source, dir);
-  EXPECT_TRUE(watch.changed());
-  EXPECT_FALSE(watch.changed());
-
-  std::filesystem::permissions(dir / "GZB.txt", std::filesystem::perms::owner_write,
-                               std::filesystem::perm_options::remove);
-  EXPECT_TRUE(watch.changed()) << "changed access rights";
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"a rewritten file", [&] { rewrite("qintenday.txt", read("qintenday.txt") + "\n"); }},
+      {"a removed file", [&] { std::filesystem::remove(dir / "SX.txt"); }},
+      {"changed access rights",
+       [&] {
+         std::filesystem::permissions(dir / "GZB.txt", std::filesystem::perms::owner_write,
+                                      std::filesystem::perm_options::remove);
+       }},
+  };
+  for (const Change& c : changes) {
+    testing::write_data_set(source, dir);
+    const DataSetStamps before = stamp_data_set(dir, DataSetKind::search);
+    c.make();
+    EXPECT_FALSE(unchanged(before, stamp_data_set(dir, DataSetKind::search))) << c.what;
+  }
 }
 
 }  // namespace

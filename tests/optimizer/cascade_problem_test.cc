@@ -36,7 +36,7 @@ class CascadeProblemTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   CascadeProblemSettings settings(DataReload reload, int workers) const {
-    return {dir_, reload, workers, evaluate_rule};
+    return {dir_, reload, workers, evaluate_rule_literal};
   }
 
   std::filesystem::path dir_;
@@ -56,7 +56,7 @@ TEST_F(CascadeProblemTest, EvaluatesEachRuleByPositionInEveryModeAndWorkerCount)
     int workers;
   };
   for (const Case c : {Case{DataReload::every_evaluation, 1}, Case{DataReload::every_evaluation, 2},
-                       Case{DataReload::every_batch, 2}, Case{DataReload::once, 1}}) {
+                       Case{DataReload::when_changed, 2}, Case{DataReload::once, 1}}) {
     CascadeProblem problem(settings(c.reload, c.workers));
     ASSERT_FALSE(problem.refresh());
     std::vector<Objectives> out(2);
@@ -72,7 +72,7 @@ TEST_F(CascadeProblemTest, StopsWithTheLoadersMessageWhenAFileIsRemovedDuringThe
   const GeneBatch first_rule{std::span<const double>(genes).first(GENE_COUNT), GENE_COUNT};
   std::vector<Objectives> out(2);
   CascadeProblem per_evaluation(settings(DataReload::every_evaluation, 2));
-  CascadeProblem per_batch(settings(DataReload::every_batch, 1));
+  CascadeProblem per_batch(settings(DataReload::when_changed, 1));
   ASSERT_FALSE(per_evaluation.refresh());
   ASSERT_FALSE(per_evaluation.evaluate(first_rule, out));
   ASSERT_FALSE(per_batch.refresh());
@@ -86,24 +86,45 @@ TEST_F(CascadeProblemTest, StopsWithTheLoadersMessageWhenAFileIsRemovedDuringThe
 TEST_F(CascadeProblemTest, ReadsAChangedFileAtTheNextEvaluation) {
   const std::vector<double> genes = two_rules();
   const GeneBatch first_rule{std::span<const double>(genes).first(GENE_COUNT), GENE_COUNT};
-  std::vector<Objectives> before(1), after(1);
-  CascadeProblem problem(settings(DataReload::every_evaluation, 1));
-  ASSERT_FALSE(problem.refresh());
-  ASSERT_FALSE(problem.evaluate(first_rule, before));
-  const std::uint64_t version = problem.data_version();
+  for (DataReload reload : {DataReload::every_evaluation, DataReload::when_changed}) {
+    testing::write_data_set(*data_, dir_);
+    std::vector<Objectives> before(1), after(1);
+    CascadeProblem problem(settings(reload, 1));
+    ASSERT_FALSE(problem.refresh());
+    ASSERT_FALSE(problem.evaluate(first_rule, before));
+    const std::uint64_t version = problem.data_version();
 
-  data_->sx.fill(9.0);  // a dearer market
-  testing::write_data_set(*data_, dir_);
-  ASSERT_FALSE(problem.evaluate(first_rule, after));
-  EXPECT_NE(after[0][0], before[0][0]);
-  EXPECT_EQ(after[0], direct(*data_, first_rule.row(0)));
-  // Nothing is known between evaluations: every batch has its own version.
+    CascadeData dearer = *data_;
+    dearer.sx.fill(9.0);
+    testing::write_data_set(dearer, dir_);
+    // No refresh in between: the change counts from the next evaluation on.
+    ASSERT_FALSE(problem.evaluate(first_rule, after));
+    EXPECT_NE(after[0][0], before[0][0]);
+    EXPECT_EQ(after[0], direct(dearer, first_rule.row(0)));
+    ASSERT_FALSE(problem.refresh());
+    EXPECT_NE(problem.data_version(), version) << "objectives of the old data are not reused";
+
+    std::filesystem::remove(dir_ / "TGRZQ_3.txt");
+    EXPECT_EQ(problem.evaluate(first_rule, after), "The TGRZQ_3.txt can not be opened!");
+  }
+}
+
+TEST_F(CascadeProblemTest, FastAndLiteralEvaluationsAgree) {
+  const std::vector<double> genes = two_rules();
+  std::vector<Objectives> literal(2), fast(2);
+  CascadeProblem reference(settings(DataReload::every_evaluation, 1));
+  CascadeProblemSettings quick = settings(DataReload::when_changed, 2);
+  quick.evaluation = evaluate_rule_fast;
+  CascadeProblem problem(quick);
+  ASSERT_FALSE(reference.refresh());
   ASSERT_FALSE(problem.refresh());
-  EXPECT_NE(problem.data_version(), version);
+  ASSERT_FALSE(reference.evaluate({genes, GENE_COUNT}, literal));
+  ASSERT_FALSE(problem.evaluate({genes, GENE_COUNT}, fast));
+  EXPECT_EQ(fast, literal);
 }
 
 TEST_F(CascadeProblemTest, ChangesTheDataVersionOnlyWhenTheDataChanged) {
-  CascadeProblem problem(settings(DataReload::every_batch, 1));
+  CascadeProblem problem(settings(DataReload::when_changed, 1));
   ASSERT_FALSE(problem.refresh());
   const std::uint64_t first = problem.data_version();
   ASSERT_FALSE(problem.refresh());

@@ -1,8 +1,10 @@
 // rulesearch with the population, the generation count and the seed taken
 // from its arguments, for tests that run whole searches in seconds.
-// Usage: rulesearch_small population generations seed threads model|quick
-// "quick" puts a cheap stand-in in place of the cascade model: every
-// evaluation still reads the data set, but costs next to nothing after that.
+// Usage: rulesearch_small population generations seed threads literal|fast|quick
+// "literal" reads the data set before every evaluation and runs the reference
+// evaluation; "fast" is what rulesearch does; "quick" puts a cheap stand-in in
+// place of the cascade model: every evaluation still reads the data set, but
+// costs next to nothing after that.
 #include <cstdlib>
 #include <string>
 
@@ -10,9 +12,10 @@
 
 namespace {
 
-cascade::ObjectiveVector quick_evaluation(const cascade::CascadeData& data,
+cascade::ObjectiveVector quick_evaluation(const cascade::PreparedDataSet& prepared,
                                           const cascade::DecisionVector& genes,
                                           cascade::EvaluationWorkspace&) {
+  const cascade::CascadeData& data = prepared.data;
   double near_zero = 0.0;
   double near_one = 0.0;
   for (double g : genes) {
@@ -30,8 +33,15 @@ int main(int argc, char** argv) {
   settings.population_size = std::atoi(argv[1]);
   settings.generation_count = std::atoi(argv[2]);
   settings.seed = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10));
-  settings.problem.reload = cascade::DataReload::every_evaluation;
   settings.problem.worker_count = std::atoi(argv[4]);
-  if (std::string(argv[5]) == "quick") settings.problem.evaluation = quick_evaluation;
+  const std::string mode = argv[5];
+  if (mode == "fast") {
+    settings.problem.reload = cascade::DataReload::when_changed;
+    settings.problem.evaluation = cascade::evaluate_rule_fast;
+  } else {
+    settings.problem.reload = cascade::DataReload::every_evaluation;
+    settings.problem.evaluation =
+        mode == "quick" ? quick_evaluation : cascade::evaluate_rule_literal;
+  }
   return cascade::run_rulesearch(settings);
 }

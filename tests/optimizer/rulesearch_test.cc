@@ -81,7 +81,7 @@ std::string small_run(const std::string& arguments) {
 
 TEST_F(RulesearchTest, WritesTheFinalParentsAfterACompleteRunOnTheModel) {
   testing::write_data_set(testing::fixture_data(), dir_);
-  const ProgramRun run = run_in(dir_, small_run("4 0 1234 2 model"));
+  const ProgramRun run = run_in(dir_, small_run("4 0 1234 2 literal"));
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   const std::string result = read_file(dir_ / "My_NSGA2.txt");
@@ -109,10 +109,23 @@ TEST_F(RulesearchTest, LeavesTheResultFileEmptyWhenAnEvaluationFindsTheDataSetBr
   // A data file that holds too few values passes no evaluation.
   testing::write_data_set(testing::fixture_data(), dir_);
   std::ofstream(dir_ / "GZB.txt") << "1.0\n";
-  const ProgramRun run = run_in(dir_, small_run("4 2 1234 2 model"));
-  EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.out.find("GZB.txt"), std::string::npos) << run.out;
-  EXPECT_EQ(std::filesystem::file_size(dir_ / "My_NSGA2.txt"), 0u);
+  for (const char* mode : {"literal", "fast"}) {
+    const ProgramRun run = run_in(dir_, small_run(std::string("4 2 1234 2 ") + mode));
+    EXPECT_EQ(run.status, 2) << mode;
+    EXPECT_EQ(run.out, "GZB.txt: needs 4384 values (4384 rows of 1), found 1\n") << mode;
+    EXPECT_EQ(std::filesystem::file_size(dir_ / "My_NSGA2.txt"), 0u) << mode;
+  }
+}
+
+TEST_F(RulesearchTest, FastSearchWritesTheLiteralSearchsResultOnAnyNumberOfThreads) {
+  testing::write_data_set(testing::fixture_data(), dir_);
+  ASSERT_EQ(run_in(dir_, small_run("8 4 4321 2 literal")).status, 1);
+  const std::string literal = read_file(dir_ / "My_NSGA2.txt");
+  EXPECT_TRUE(std::regex_match(literal, result_layout(8))) << literal;
+  for (const char* threads : {"1", "4"}) {
+    ASSERT_EQ(run_in(dir_, small_run(std::string("8 4 4321 ") + threads + " fast")).status, 1);
+    EXPECT_EQ(read_file(dir_ / "My_NSGA2.txt"), literal) << threads << " threads";
+  }
 }
 
 }  // namespace

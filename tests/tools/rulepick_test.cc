@@ -1,0 +1,219 @@
+// rulepick end to end: which candidate each choice takes, what it writes, and
+// what it refuses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "front_pick.h"
+#include "population_file.h"
+#include "population_text.h"
+#include "tool_run.h"
+
+namespace tools_test {
+namespace {
+
+// A population in which every choice has its own answer:
+// 0 is dominated by 1 and shares the highest revenue with it; 2 has the highest
+// guarantee rate, 3 the lowest spill rate; 4 lies nearest the ideal point once
+// the front {1, 2, 3, 4, 6} is scaled (distance 0.50), while 6 would be nearest
+// without the scaling (it is 5 % spill away, but 1.0 in scaled units); 5 is
+// dominated by all.
+const std::vector<Values> CHOICES = {
+    {150.0, 70.0, 4.0}, {150.0, 72.0, 4.0}, {120.0, 95.0, 6.0}, {110.0, 85.0, 1.0},
+    {140.0, 88.0, 2.5}, {100.0, 60.0, 7.0}, {148.0, 93.0, 6.0},
+};
+
+class RulePickRun : public ::testing::Test {
+ protected:
+  void SetUp() override { write_file(dir_.path() / "My_NSGA2.txt", population_text(CHOICES)); }
+  RunResult pick(const std::vector<std::string>& args) {
+    return run_program(RULEPICK_EXE, args, dir_.path());
+  }
+  fs::path xinput() const { return dir_.path() / "xinput.txt"; }
+
+  TempDir dir_;
+};
+
+TEST_F(RulePickRun, EachChoiceWritesItsCandidate) {
+  struct Case {
+    std::vector<std::string> args;
+    int expected;
+  };
+  const Case cases[] = {
+      {{"--criterion", "revenue"}, 1},
+      {{"--criterion=guarantee"}, 2},
+      {{"--criterion", "spill"}, 3},
+      {{"--criterion", "balanced"}, 4},
+      {{}, 4},
+      {{"--position", "5"}, 5},
+      {{"--position=0"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "no option" : c.args[0]);
+    fs::remove(xinput());
+    const RunResult run = pick(c.args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_file(xinput()), gene_file_text(c.expected));
+    EXPECT_NE(run.out.find("Candidate " + std::to_string(c.expected) + " of 7"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(objective_text(CHOICES[c.expected]) + "\n"), std::string::npos)
+        << run.out;
+  }
+}
+
+TEST_F(RulePickRun, PositionOutOfRangeWritesNothing) {
+  const RunResult run = pick({"--position", "7"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("position 7 is out of range: My_NSGA2.txt holds candidates 0 to 6"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(fs::exists(xinput()));
+}
+
+TEST_F(RulePickRun, BadOptionsAreRefusedBeforeAnyWork) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--position", "x"},
+      {"--position", "-1"},
+      {"--position", "1.5"},
+      {"--criterion", "cheap"},
+      {"--position", "1", "--criterion", "spill"},
+      {"--bogus"},
+      {"--input"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
+    const RunResult run = pick(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("rulepick: "), std::string::npos);
+    EXPECT_FALSE(fs::exists(xinput()));
+  }
+}
+
+TEST_F(RulePickRun, NeverOverwritesWithoutForce) {
+  write_file(xinput(), "keep me\n");
+  const RunResult refused = pick({"--criterion", "spill"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("xinput.txt already exists (use --force to replace it)"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(read_file(xinput()), "keep me\n");
+
+  const RunResult forced = pick({"--criterion", "spill", "--force"});
+  ASSERT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(read_file(xinput()), gene_file_text(3));
+  // Nothing else is left behind, neither by the refusal nor by the replacement.
+  EXPECT_EQ(entry_names(dir_.path()), (std::set<std::string>{"My_NSGA2.txt", "xinput.txt"}));
+}
+
+TEST(RulePickText, GenesAreCopiedAsWritten) {
+  // Gene lines in forms the search never writes, and Windows line ends: the
+  // text between the line ends is what xinput.txt receives.
+  TempDir dir;
+  std::vector<std::string> genes = gene_lines(0);
+  genes[0] = "0.5";
+  genes[1] = "1.000000";
+  genes[2] = "2.5e-01";
+  std::string text = "Problem ZDT1\n\n" + member_block(0, genes, {1.0, 2.0, 3.0});
+  std::string crlf;
+  for (const char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  write_file(dir.path() / "run.txt", crlf);
+
+  const RunResult run =
+      run_program(RULEPICK_EXE, {"--input", "run.txt", "--output", "rule.txt"}, dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string expected;
+  for (const std::string& gene : genes) expected += gene + "\n";
+  EXPECT_EQ(read_file(dir.path() / "rule.txt"), expected);
+}
+
+TEST(RulePickInput, MalformedFilesAreRefusedWithTheirName) {
+  const std::string good = population_text({{1, 2, 3}, {4, 5, 6}});
+  const std::vector<std::string> genes = gene_lines(0);
+  const auto first_block_with = [&](std::vector<std::string> g, const std::string& tail) {
+    std::string block = "Problem ZDT1\n\n\nThe 0 generation situation:\n";
+    for (const std::string& gene : g) block += gene + "\n";
+    return block + tail;
+  };
+  std::vector<std::string> short_genes(genes.begin(), genes.end() - 1);
+  std::vector<std::string> long_genes = genes;
+  long_genes.push_back("0.5");
+  std::vector<std::string> bad_gene = genes;
+  bad_gene[7] = "0.12abc";
+  struct Case {
+    const char* what;
+    std::string content;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"empty", "", "My_NSGA2.txt is empty"},
+      {"blank lines only", "\n \n", "My_NSGA2.txt is empty"},
+      {"first line only", "Problem ZDT1\n\n", "holds no candidates"},
+      {"another first line", "Problem ZDT2\n" + good.substr(13), "expected \"Problem ZDT1\""},
+      {"cut inside the genes", good.substr(0, good.find("0.", good.find("The 1 gen")) + 30),
+       "is cut short: candidate 1 ends after"},
+      {"cut before the objective line", first_block_with(genes, "\n\n\n"),
+       "candidate 0 has no line f1(x)="},
+      {"objective line cut", first_block_with(genes, "\n\n\nf1(x)=1.000000 f2(x)=2.0"),
+       "line 56: expected \"f1(x)=<number> f2(x)=<number> f3(x)=<number>\""},
+      {"objective not finite", first_block_with(genes, "\n\n\nf1(x)=1 f2(x)=2 f3(x)=nan"),
+       "expected \"f1(x)=<number>"},
+      {"gene not a number", first_block_with(bad_gene, "\n\n\nf1(x)=1 f2(x)=2 f3(x)=3"),
+       "line 12: gene 7 of candidate 0 is not a number: \"0.12abc\""},
+      {"47 genes", first_block_with(short_genes, "\n\n\nf1(x)=1 f2(x)=2 f3(x)=3"),
+       "candidate 0 has 47 genes, expected 48"},
+      {"49 genes", first_block_with(long_genes, "\n\n\nf1(x)=1 f2(x)=2 f3(x)=3"),
+       "candidate 0 has more than 48 genes"},
+      {"positions out of order",
+       population_text({{1, 2, 3}}) + member_block(2, gene_lines(2), {1, 2, 3}),
+       "expected candidate 1, found \"The 2 generation situation:\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir.path() / "My_NSGA2.txt", c.content);
+    const RunResult run = run_program(RULEPICK_EXE, {}, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("rulepick: My_NSGA2.txt"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(entry_names(dir.path()), std::set<std::string>{"My_NSGA2.txt"});
+  }
+}
+
+TEST(RulePickInput, MissingFileIsNamed) {
+  TempDir dir;
+  const RunResult run = run_program(RULEPICK_EXE, {"--input", "none.txt"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("cannot open none.txt"), std::string::npos) << run.err;
+}
+
+// Ties: the same revenue on two front members, and two members at the same
+// compromise distance (both exactly 1 from the ideal point), go to position 0.
+TEST(FrontPick, TiesGoToTheLowestPosition) {
+  std::vector<cascade::Candidate> tied;
+  ASSERT_FALSE(cascade::parse_population_text(
+      population_text({{150.0, 72.0, 4.0}, {150.0, 60.0, 3.0}}), "tied", tied));
+  using cascade::PickCriterion;
+  EXPECT_EQ(cascade::pick_candidate(tied, PickCriterion::revenue), 0u);
+  EXPECT_EQ(cascade::pick_candidate(tied, PickCriterion::guarantee), 0u);
+  EXPECT_EQ(cascade::pick_candidate(tied, PickCriterion::spill), 1u);
+  EXPECT_EQ(cascade::pick_candidate(tied, PickCriterion::balanced), 0u);
+  const std::vector<double> distance =
+      cascade::compromise_distances(tied, cascade::first_front_mask(tied));
+  EXPECT_EQ(distance, (std::vector<double>{1.0, 1.0}));
+}
+
+// Equal values do not dominate each other: duplicates stay on the front.
+TEST(FrontPick, FirstFrontKeepsDuplicatesAndDropsTheDominated) {
+  std::vector<cascade::Candidate> members;
+  ASSERT_FALSE(cascade::parse_population_text(
+      population_text({{140, 88, 2.5}, {150, 72, 4}, {140, 88, 2.5}, {140, 88, 2.6}}), "dup",
+      members));
+  EXPECT_EQ(cascade::first_front_mask(members), (std::vector<bool>{true, true, true, false}));
+}
+
+}  // namespace
+}  // namespace tools_test

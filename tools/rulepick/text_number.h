@@ -1,0 +1,17 @@
+// Strict reading of one decimal number from a piece of text.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace cascade {
+
+// The finite double that `text` spells out in full (leading '+' allowed, as the
+// formatted reader accepts it), or nothing when any character is left over or
+// the value is not finite.
+std::optional<double> parse_finite_number(std::string_view text);
+
+// The non-negative decimal integer that `text` spells out in full.
+std::optional<long long> parse_count(std::string_view text);
+
+}  // namespace cascade

@@ -1,0 +1,9 @@
+// The page's own script and style sheet (report.js, report.css), compiled in.
+#pragma once
+
+namespace cascade {
+
+extern const char PAGE_SCRIPT[];
+extern const char PAGE_STYLE[];
+
+}  // namespace cascade

@@ -1,0 +1,530 @@
+#include "report_page.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "evaluation.h"
+#include "front_pick.h"
+#include "json_text.h"
+#include "market.h"
+#include "page_assets.h"
+#include "release_solver.h"
+#include "season_bounds.h"
+
+namespace cascade {
+namespace {
+
+// ---------------------------------------------------------------- data (JSON)
+
+// Keeps each distinct daily series once; scenarios refer to it by index.
+class SeriesPool {
+ public:
+  int add(const DaySeriesValues& series) {
+    for (std::size_t i = 0; i < series_.size(); ++i) {
+      if (*series_[i] == series) return static_cast<int>(i);
+    }
+    series_.push_back(&series);
+    return static_cast<int>(series_.size() - 1);
+  }
+  void write(JsonText& json) const {
+    json.begin_array();
+    for (const DaySeriesValues* series : series_) json.numbers(*series);
+    json.end_array();
+  }
+
+ private:
+  std::vector<const DaySeriesValues*> series_;
+};
+
+// Candidates whose genes are exactly the rule of xinput.txt.
+std::vector<bool> rule_matches(const std::vector<Candidate>& population,
+                               const std::optional<DecisionVector>& rule) {
+  std::vector<bool> match(population.size(), false);
+  if (!rule) return match;
+  for (std::size_t i = 0; i < population.size(); ++i) match[i] = population[i].genes == *rule;
+  return match;
+}
+
+void write_pair(JsonText& json, const LevelBounds& bounds) {
+  json.begin_array().number(bounds.lower).number(bounds.upper).end_array();
+}
+
+void write_constants(JsonText& json) {
+  json.key("constants").begin_object();
+  json.key("days").integer(DAYS);
+  json.key("firm_output").number(FIRM_OUTPUT);
+  json.key("price_floor").number(PRICE_FLOOR);
+  json.key("price_cap").number(PRICE_CAP);
+  json.key("bounds").begin_array();
+  for (const SeasonBounds& b : SEASON_BOUNDS) {
+    json.begin_object().key("summer");
+    write_pair(json, b.may_sep);
+    json.key("other");
+    write_pair(json, b.oct_apr);
+    json.end_object();
+  }
+  json.end_array();
+  json.key("fixed_levels").begin_array();
+  json.begin_array().number(RES1_SUMMER_LEVEL).number(RES1_FULL_LEVEL).end_array();
+  json.begin_array().number(RES2_SUMMER_LEVEL).number(RES2_FULL_LEVEL).end_array();
+  json.end_array();
+  json.key("zone_targets").begin_array();
+  json.numbers({RELEASE_1_1600.target, RELEASE_1_800.target, RELEASE_1_800.target,
+                RELEASE_1_310.target, RELEASE_1_241_5.target});
+  json.numbers({RELEASE_2_1100.target, RELEASE_2_800.target, RELEASE_2_400.target,
+                RELEASE_2_241_5.target, RELEASE_2_71.target});
+  json.end_array();
+  json.key("weights").numbers(
+      std::vector<double>(SCENARIO_WEIGHT.begin() + 1, SCENARIO_WEIGHT.end()));
+  json.end_object();
+}
+
+void write_population(JsonText& json, const RunInputs& inputs) {
+  json.key("population");
+  if (!inputs.population) {
+    json.null();
+    return;
+  }
+  const std::vector<Candidate>& population = *inputs.population;
+  const std::vector<bool> front = first_front_mask(population);
+  const std::vector<bool> picked = rule_matches(population, inputs.rule);
+  json.begin_array();
+  for (std::size_t i = 0; i < population.size(); ++i) {
+    const Candidate& c = population[i];
+    json.begin_object();
+    json.key("position").integer(c.position);
+    json.key("revenue").number(c.values[0]);
+    json.key("guarantee").number(c.values[1]);
+    json.key("spill").number(c.values[2]);
+    json.key("first").boolean(front[i]);
+    json.key("picked").boolean(picked[i]);
+    json.end_object();
+  }
+  json.end_array();
+}
+
+void write_curves(JsonText& json, const char* key, const std::optional<CurveSet>& curves) {
+  json.key(key);
+  if (!curves) {
+    json.null();
+    return;
+  }
+  json.begin_array();
+  for (const auto& curve : *curves) json.numbers(curve);
+  json.end_array();
+}
+
+template <class Series, class Add>
+void write_index(JsonText& json, const char* key, const std::optional<Series>& series, Add add) {
+  json.key(key);
+  if (series) {
+    add(*series);
+  } else {
+    json.null();
+  }
+}
+
+void write_scenarios(JsonText& json, const RunInputs& inputs) {
+  SeriesPool pool;
+  json.key("scenarios").begin_array();
+  for (int k = 1; k <= SCENARIO_COUNT; ++k) {
+    const ScenarioDays& days = inputs.scenarios[k - 1];
+    const auto single = [&](const DaySeriesValues& s) { json.integer(pool.add(s)); };
+    const auto triple = [&](const ReservoirSeries& s) {
+      json.begin_array();
+      for (const DaySeriesValues& r : s) json.integer(pool.add(r));
+      json.end_array();
+    };
+    json.begin_object().key("k").integer(k);
+    write_index(json, "output", days.output, single);
+    write_index(json, "level", days.level, triple);
+    write_index(json, "release", days.release, triple);
+    write_index(json, "price", days.price, single);
+    write_index(json, "reference", days.reference, single);
+    json.end_object();
+  }
+  json.end_array();
+  json.key("series");
+  pool.write(json);
+}
+
+void write_typical_years(JsonText& json, const RunInputs& inputs) {
+  json.key("typical_years");
+  if (!inputs.typical_years) {
+    json.null();
+    return;
+  }
+  json.begin_array();
+  for (const auto& scenario : *inputs.typical_years) {
+    json.begin_array();
+    for (const ShownNumber& year : scenario) json.number(year.value);
+    json.end_array();
+  }
+  json.end_array();
+}
+
+void write_history(JsonText& json, const RunInputs& inputs) {
+  json.key("history");
+  if (!inputs.history) {
+    json.null();
+    return;
+  }
+  json.begin_object();
+  for (std::size_t c = 0; c < HISTORY_COLUMNS.size(); ++c) {
+    json.key(HISTORY_COLUMNS[c]).numbers(inputs.history->values[c]);
+  }
+  json.end_object();
+}
+
+// ---------------------------------------------------------------- page (HTML)
+
+std::string format_number(double value) {
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
+
+std::string note_missing(std::string_view what) {
+  return "<p class=\"note missing\">" + html_escape(what) + "</p>\n";
+}
+
+std::string chart(std::string_view id) {
+  return "<div class=\"chart\" id=\"" + std::string(id) + "\"></div>\n";
+}
+
+std::string section_start(std::string_view id, std::string_view title) {
+  return "<section id=\"" + std::string(id) + "\">\n<h2>" + html_escape(title) + "</h2>\n";
+}
+
+std::string inventory_table(const RunInputs& inputs) {
+  std::string html =
+      "<table class=\"inputs\">\n<thead><tr><th>File</th><th>Used for</th><th>Status</th></tr>"
+      "</thead>\n<tbody>\n";
+  for (const InputStatus& status : inputs.inventory) {
+    const int found = status.expected - static_cast<int>(status.missing.size());
+    std::string state;
+    if (status.missing.empty()) {
+      state = status.expected == 1 ? "found" : "all " + std::to_string(found) + " found";
+    } else if (found == 0) {
+      state = status.expected == 1 ? "missing"
+                                   : "none of " + std::to_string(status.expected) + " found";
+    } else {
+      state =
+          std::to_string(found) + " of " + std::to_string(status.expected) + " found; missing: ";
+      for (std::size_t i = 0; i < status.missing.size(); ++i) {
+        state += (i ? ", " : "") + status.missing[i];
+      }
+    }
+    const char* css = status.missing.empty() ? "found" : "absent";
+    html += "<tr><td><code>" + html_escape(status.file) + "</code></td><td>" +
+            html_escape(status.role) + "</td><td class=\"" + css + "\">" + html_escape(state) +
+            "</td></tr>\n";
+  }
+  return html + "</tbody>\n</table>\n";
+}
+
+std::string value_cells(const Candidate& c) {
+  std::string html;
+  for (const std::string& text : c.value_text) html += "<td>" + html_escape(text) + "</td>";
+  return html;
+}
+
+std::string pick_table(const std::vector<Candidate>& population, const std::vector<bool>& picked) {
+  std::string html =
+      "<table class=\"picks\">\n<thead><tr><th>Candidate</th><th>Position</th>"
+      "<th>f1: revenue<br><span class=\"unit\">p.u. × 100 GWh per year</span></th>"
+      "<th>f2: guarantee rate<br><span class=\"unit\">% of days</span></th>"
+      "<th>f3: spill rate<br><span class=\"unit\">% of released water</span></th></tr></thead>\n"
+      "<tbody>\n";
+  const std::pair<const char*, PickCriterion> rows[] = {
+      {"Highest revenue", PickCriterion::revenue},
+      {"Highest guarantee rate", PickCriterion::guarantee},
+      {"Lowest spill rate", PickCriterion::spill},
+      {"Balanced compromise", PickCriterion::balanced}};
+  for (const auto& [label, criterion] : rows) {
+    const Candidate& c = population[pick_candidate(population, criterion)];
+    html += "<tr><td>" + std::string(label) + "</td><td>" + std::to_string(c.position) + "</td>" +
+            value_cells(c) + "</tr>\n";
+  }
+  const auto first = std::find(picked.begin(), picked.end(), true);
+  if (first != picked.end()) {
+    const Candidate& c = population[static_cast<std::size_t>(first - picked.begin())];
+    html += "<tr class=\"picked\"><td>The rule of xinput.txt</td><td>" +
+            std::to_string(c.position) + "</td>" + value_cells(c) + "</tr>\n";
+  }
+  return html + "</tbody>\n</table>\n";
+}
+
+std::string front_section(const RunInputs& inputs) {
+  std::string html = section_start("front", "Front of the search");
+  if (!inputs.population) {
+    return html + note_missing("Not shown: My_NSGA2.txt was not found in the run folder.") +
+           "</section>\n";
+  }
+  const std::vector<Candidate>& population = *inputs.population;
+  const std::vector<bool> front = first_front_mask(population);
+  const std::vector<bool> picked = rule_matches(population, inputs.rule);
+  const auto on_front = std::count(front.begin(), front.end(), true);
+  html += "<p>" + std::to_string(population.size()) + " candidates of the final population, " +
+          std::to_string(on_front) +
+          " of them on the first front (no other candidate is at least as good in all three "
+          "values and better in one). Higher revenue and guarantee rate are better, lower "
+          "spill rate is better.</p>\n";
+  const auto first_picked = std::find(picked.begin(), picked.end(), true);
+  if (!inputs.rule) {
+    html += note_missing("xinput.txt was not found: no rule is highlighted.");
+  } else if (first_picked == picked.end()) {
+    html += note_missing("The rule of xinput.txt is not a member of this population.");
+  } else {
+    html += "<p>The rule of xinput.txt is candidate " +
+            std::to_string(population[first_picked - picked.begin()].position) +
+            ", ringed in red.</p>\n";
+  }
+  html += pick_table(population, picked);
+  html += chart("front-scatter");
+  html +=
+      "<p class=\"hint\">Drag across the left plot below to mark candidates in all three.</p>\n";
+  html += chart("front-pairs");
+  return html + "</section>\n";
+}
+
+std::string genes_details(const RunInputs& inputs) {
+  if (!inputs.rule)
+    return note_missing("xinput.txt was not found: the genes of the rule are not listed.");
+  std::string html =
+      "<details><summary>The 48 genes of the rule (xinput.txt)</summary>\n<ol class=\"genes\" "
+      "start=\"0\">";
+  for (const double gene : *inputs.rule) html += "<li>" + format_number(gene) + "</li>";
+  return html + "</ol>\n</details>\n";
+}
+
+std::string curves_section(const RunInputs& inputs) {
+  std::string html = section_start("rule-curves", "Rule curves of reservoirs 1 and 2");
+  html +=
+      "<p>The level of a reservoir among its four curves picks the day's operating zone and "
+      "with it the output its station aims at. Curve 1 is the topmost; zone 1 lies above it, "
+      "zone 5 below curve 4. Dashed red lines: the fixed levels the curves pass through.</p>\n";
+  html += inputs.curves_1 ? chart("curves-1")
+                          : note_missing("Reservoir 1 not shown: rule_curves.txt was not found.");
+  html += inputs.curves_2 ? chart("curves-2")
+                          : note_missing("Reservoir 2 not shown: rule_curves2.txt was not found.");
+  return html + genes_details(inputs) + "</section>\n";
+}
+
+bool has_any_series(const ScenarioDays& days) {
+  return days.output || days.level || days.release || days.price;
+}
+
+std::string scenario_select(const RunInputs& inputs) {
+  std::string html = "<p class=\"controls\"><label>Scenario <select id=\"scenario\">";
+  for (int k = 1; k <= SCENARIO_COUNT; ++k) {
+    if (!has_any_series(inputs.scenarios[k - 1])) continue;
+    html += "<option value=\"" + std::to_string(k) + "\">" + std::to_string(k) + " (weight " +
+            format_number(SCENARIO_WEIGHT[k]) + ")</option>";
+  }
+  return html + "</select></label> <span id=\"daily-note\"></span></p>\n";
+}
+
+std::string daily_section(const RunInputs& inputs) {
+  std::string html = section_start("daily", "Daily operation over the twelve years");
+  const bool any = std::any_of(inputs.scenarios.begin(), inputs.scenarios.end(), has_any_series);
+  if (!any) {
+    return html +
+           note_missing(
+               "Not shown: none of the 24 series files (sce1PP.txt to sce6PRICE.txt) "
+               "was found in the run folder.") +
+           "</section>\n";
+  }
+  html +=
+      "<p>1 May 2008 to 30 April 2020, one value per day. Drag a chart sideways to pan, use the "
+      "mouse wheel to zoom, double-click to reset.</p>\n";
+  html += scenario_select(inputs);
+  if (!inputs.scenarios[0].reference) {
+    html += note_missing(
+        "The reference prices (COR_PRICE.txt) were not found: the price chart "
+        "shows the model's price alone.");
+  }
+  for (const char* id : {"levels-1", "levels-2", "levels-3", "output", "release", "price"}) {
+    html += chart(id);
+  }
+  return html + "</section>\n";
+}
+
+std::string typical_years_table(const TypicalYearTable& table) {
+  std::string html =
+      "<table>\n<thead><tr><th>Scenario</th><th>Weight</th><th>Year 1<br><span class=\"unit\">"
+      "May-Dec 2008 + Jan-Apr 2020</span></th><th>Year 2<br><span class=\"unit\">2009</span>"
+      "</th><th>Year 3<br><span class=\"unit\">2012</span></th></tr></thead>\n<tbody>\n";
+  for (int k = 1; k <= SCENARIO_COUNT; ++k) {
+    html +=
+        "<tr><td>" + std::to_string(k) + "</td><td>" + format_number(SCENARIO_WEIGHT[k]) + "</td>";
+    for (const ShownNumber& year : table[k - 1]) html += "<td>" + html_escape(year.text) + "</td>";
+    html += "</tr>\n";
+  }
+  return html + "</tbody>\n</table>\n";
+}
+
+std::string typical_years_section(const RunInputs& inputs) {
+  std::string html = section_start("typical-years", "Revenue of the typical years");
+  if (!inputs.typical_years) {
+    return html +
+           note_missing(std::string("Not shown: ") + TYPICAL_YEAR_SHOWN +
+                        " (typical-year revenues) was not found in the run folder.") +
+           "</section>\n";
+  }
+  html +=
+      "<p>The cascade's revenue in three typical years per market scenario, in p.u. × 100 GWh "
+      "(year 1 joins 1 May-31 December 2008 with 2 January-30 April 2020).</p>\n";
+  html += chart("typical-chart");
+  return html + typical_years_table(*inputs.typical_years) + "</section>\n";
+}
+
+std::string weighted_section(const RunInputs& inputs) {
+  std::string html = section_start("weighted", "Weighted results of the six scenarios");
+  if (!inputs.weighted) {
+    return html +
+           note_missing(std::string("Not shown: ") + MULTI_SCENARIO_SHOWN +
+                        " (weighted results) was not found in the run folder.") +
+           "</section>\n";
+  }
+  const WeightedSummary& w = *inputs.weighted;
+  const std::tuple<const char*, const ShownNumber*, const char*> rows[] = {
+      {"Mean annual revenue", &w.revenue, "p.u. × 100 GWh per year"},
+      {"Guarantee rate", &w.guarantee, "% of days with a total output of at least 617.5 MW"},
+      {"Spill rate", &w.spill, "% of released water that bypasses the turbines"},
+      {"Mean annual generation", &w.generation, "100 GWh per year"},
+      {"Mean gap between the model's price and the reference price", &w.price_gap, "%"}};
+  html +=
+      "<table class=\"weighted\">\n<thead><tr><th>Result</th><th>Value</th><th>Unit</th></tr>"
+      "</thead>\n<tbody>\n";
+  for (const auto& [label, number, unit] : rows) {
+    html += "<tr><td>" + std::string(label) + "</td><td>" + html_escape(number->text) +
+            "</td><td class=\"unit\">" + unit + "</td></tr>\n";
+  }
+  html += "</tbody>\n</table>\n";
+  std::string weights;
+  for (int k = 1; k <= SCENARIO_COUNT; ++k)
+    weights += (k > 1 ? ", " : "") + format_number(SCENARIO_WEIGHT[k]);
+  return html +
+         "<p class=\"hint\">Each value is the sum over the six scenarios of the scenario's "
+         "result times its weight (" +
+         weights + "; they add up to 0.9973 and the sum is not divided by that).</p>\n</section>\n";
+}
+
+std::string history_section(const RunInputs& inputs) {
+  std::string html = section_start("history", "Convergence of the search");
+  if (!inputs.history) {
+    return html +
+           note_missing(
+               "Not shown: history.csv (the search history, one row per generation) "
+               "was not found in the run folder.") +
+           "</section>\n";
+  }
+  const SearchHistory& history = *inputs.history;
+  if (!history.comments.empty()) {
+    // The notes say how the values are measured (normalisation, reference
+    // point); the first one usually names the run.
+    html += "<details><summary>Notes of history.csv: " + html_escape(history.comments.front()) +
+            "</summary>\n<ul class=\"comments\">";
+    for (const std::string& c : history.comments) html += "<li>" + html_escape(c) + "</li>";
+    html += "</ul>\n</details>\n";
+  }
+  if (history.values[0].empty()) {
+    return html + note_missing("history.csv holds no generation yet.") + "</section>\n";
+  }
+  html += "<div class=\"pair\">" + chart("history-hv") + chart("history-front") + "</div>\n";
+  return html + "</section>\n";
+}
+
+std::string page_head(const RunInputs& inputs) {
+  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+         // Everything is inline; the policy forbids the page any request at all.
+         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+         "script-src 'unsafe-inline' 'unsafe-eval'; style-src 'unsafe-inline'; "
+         "img-src data: blob:\">\n"
+         "<title>Run report: " +
+         html_escape(inputs.folder.filename().string()) + "</title>\n<style>\n" + PAGE_STYLE +
+         "</style>\n</head>\n";
+}
+
+std::string page_header(const RunInputs& inputs) {
+  return "<header>\n<h1>Cascade rules: report of a run</h1>\n<p>Run folder: <code>" +
+         html_escape(inputs.folder.string()) +
+         "</code></p>\n<p class=\"units\">Prices are in the market model's price unit (p.u.); "
+         "revenue is price times energy, in p.u. × 100 GWh.</p>\n</header>\n"
+         "<nav><a href=\"#inputs\">Inputs</a><a href=\"#front\">Front</a>"
+         "<a href=\"#rule-curves\">Rule curves</a><a href=\"#daily\">Daily operation</a>"
+         "<a href=\"#typical-years\">Typical years</a><a href=\"#weighted\">Weighted results</a>"
+         "<a href=\"#history\">Convergence</a></nav>\n";
+}
+
+std::string page_scripts(const RunInputs& inputs, const ChartRuntime& runtime) {
+  std::string html = "<script type=\"application/json\" id=\"report-data\">" +
+                     report_data_json(inputs) + "</script>\n";
+  for (std::size_t i = 0; i < runtime.scripts.size(); ++i) {
+    html += "<script data-runtime=\"" + std::to_string(i) + "\">\n" + runtime.scripts[i] +
+            "\n</script>\n";
+  }
+  return html + "<script>\n" + PAGE_SCRIPT + "</script>\n";
+}
+
+}  // namespace
+
+std::string html_escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string report_data_json(const RunInputs& inputs) {
+  JsonText json;
+  json.begin_object();
+  write_constants(json);
+  write_population(json, inputs);
+  write_curves(json, "curves_1", inputs.curves_1);
+  write_curves(json, "curves_2", inputs.curves_2);
+  write_scenarios(json, inputs);
+  write_typical_years(json, inputs);
+  write_history(json, inputs);
+  json.end_object();
+  return json.text();
+}
+
+std::string report_html(const RunInputs& inputs, const ChartRuntime& runtime) {
+  std::string html = page_head(inputs) + "<body>\n" + page_header(inputs) + "<main>\n";
+  html += section_start("inputs", "Inputs") + inventory_table(inputs) + "</section>\n";
+  html += front_section(inputs);
+  html += curves_section(inputs);
+  html += daily_section(inputs);
+  html += typical_years_section(inputs);
+  html += weighted_section(inputs);
+  html += history_section(inputs);
+  html +=
+      "</main>\n<footer>Charts drawn with <span id=\"runtime-versions\">Vega-Lite</span>, "
+      "carried inside this file; the page makes no network request.</footer>\n";
+  return html + page_scripts(inputs, runtime) + "</body>\n</html>\n";
+}
+
+}  // namespace cascade

@@ -1,0 +1,161 @@
+#include "run_inputs.h"
+
+#include <cstring>
+
+#include "sim_run.h"
+
+namespace cascade {
+namespace {
+
+using Path = std::filesystem::path;
+
+bool present(const Path& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
+}
+
+// rulesim names the summary files with GBK bytes; a folder that went through an
+// archive or copy on a UTF-8 system may hold them under their UTF-8 names.
+Path summary_path(const Path& folder, const char* gbk_name, const char* shown_name) {
+  const Path gbk = folder / gbk_name;
+  return present(gbk) ? gbk : folder / shown_name;
+}
+
+// Reads `path` into `slot` when the file exists; notes it as missing otherwise.
+template <class T, class Reader>
+std::optional<std::string> read_if_present(const Path& path, const std::string& shown_path,
+                                           const std::string& listed_name, InputStatus& status,
+                                           std::optional<T>& slot, Reader reader) {
+  if (!present(path)) {
+    status.missing.push_back(listed_name);
+    return std::nullopt;
+  }
+  T value{};
+  if (auto error = reader(path, shown_path, value)) return error;
+  slot = std::move(value);
+  return std::nullopt;
+}
+
+class FolderReader {
+ public:
+  FolderReader(const Path& folder, RunInputs& inputs) : folder_(folder), inputs_(inputs) {}
+
+  template <class T, class Reader>
+  std::optional<std::string> read(const std::string& name, InputStatus& status,
+                                  std::optional<T>& slot, Reader reader) {
+    return read_at(folder_ / name, name, status, slot, reader);
+  }
+
+  template <class T, class Reader>
+  std::optional<std::string> read_at(const Path& path, const std::string& shown_name,
+                                     InputStatus& status, std::optional<T>& slot, Reader reader) {
+    const std::string shown_path = (path.parent_path() / shown_name).string();
+    return read_if_present(path, shown_path, shown_name, status, slot, reader);
+  }
+
+  InputStatus& status(std::string file, std::string role, int expected = 1) {
+    inputs_.inventory.push_back({std::move(file), std::move(role), {}, expected});
+    return inputs_.inventory.back();
+  }
+
+ private:
+  Path folder_;
+  RunInputs& inputs_;
+};
+
+std::optional<std::string> read_population(const Path& path, const std::string& shown,
+                                           std::vector<Candidate>& candidates) {
+  std::string text;
+  if (auto error = read_text_file(path, text)) return error;
+  return parse_population_text(text, shown, candidates);
+}
+
+std::optional<std::string> read_rule(const Path& path, const std::string& shown,
+                                     DecisionVector& genes) {
+  auto error = read_decision_vector(path, genes);
+  // The simulator's messages begin with the bare file name; show where it lies.
+  if (error && error->starts_with(RULE_FILE)) error->replace(0, std::strlen(RULE_FILE), shown);
+  return error;
+}
+
+std::optional<std::string> read_scenario_files(FolderReader& reader, InputStatus& status,
+                                               RunInputs& inputs) {
+  for (int k = 1; k <= SCENARIO_COUNT; ++k) {
+    ScenarioDays& days = inputs.scenarios[k - 1];
+    if (auto e = reader.read(series_file_name(k, SeriesKind::output), status, days.output,
+                             read_single_series)) {
+      return e;
+    }
+    if (auto e = reader.read(series_file_name(k, SeriesKind::level), status, days.level,
+                             read_reservoir_series)) {
+      return e;
+    }
+    if (auto e = reader.read(series_file_name(k, SeriesKind::release), status, days.release,
+                             read_reservoir_series)) {
+      return e;
+    }
+    if (auto e = reader.read(series_file_name(k, SeriesKind::price), status, days.price,
+                             read_single_series)) {
+      return e;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> read_reference(FolderReader& reader, const Path& path,
+                                          RunInputs& inputs) {
+  InputStatus& status = reader.status(path.filename().string(), "reference price per scenario");
+  std::optional<ReferencePrices> prices;
+  if (auto error =
+          reader.read_at(path, path.filename().string(), status, prices, read_reference_prices)) {
+    return error;
+  }
+  if (prices) {
+    for (int k = 0; k < SCENARIO_COUNT; ++k) inputs.scenarios[k].reference = (*prices)[k];
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> read_run_inputs(const Path& folder, const Path& reference_prices,
+                                           RunInputs& inputs) {
+  inputs = RunInputs{};
+  inputs.folder = folder;
+  if (!std::filesystem::is_directory(folder)) {
+    return "the run folder " + folder.string() + " does not exist or is not a folder";
+  }
+  FolderReader reader(folder, inputs);
+  if (auto e = reader.read(POPULATION_FILE, reader.status(POPULATION_FILE, "final population"),
+                           inputs.population, read_population)) {
+    return e;
+  }
+  if (auto e = reader.read(RULE_FILE, reader.status(RULE_FILE, "the rule that rulesim ran"),
+                           inputs.rule, read_rule)) {
+    return e;
+  }
+  InputStatus& curves = reader.status("rule_curves.txt, rule_curves2.txt", "rule curves", 2);
+  if (auto e = reader.read(RULE_CURVES_1_FILE, curves, inputs.curves_1, read_curve_file)) return e;
+  if (auto e = reader.read(RULE_CURVES_2_FILE, curves, inputs.curves_2, read_curve_file)) return e;
+  InputStatus& series =
+      reader.status("sce1PP.txt ... sce6PRICE.txt", "daily output, levels, releases and prices",
+                    4 * SCENARIO_COUNT);
+  if (auto e = read_scenario_files(reader, series, inputs)) return e;
+  if (auto e = read_reference(reader, reference_prices, inputs)) return e;
+  InputStatus& typical = reader.status(TYPICAL_YEAR_SHOWN, "revenue of the typical years");
+  if (auto e = reader.read_at(summary_path(folder, TYPICAL_YEAR_FILE, TYPICAL_YEAR_SHOWN),
+                              TYPICAL_YEAR_SHOWN, typical, inputs.typical_years,
+                              read_typical_year_file)) {
+    return e;
+  }
+  InputStatus& weighted = reader.status(MULTI_SCENARIO_SHOWN, "weighted results");
+  if (auto e = reader.read_at(summary_path(folder, MULTI_SCENARIO_FILE, MULTI_SCENARIO_SHOWN),
+                              MULTI_SCENARIO_SHOWN, weighted, inputs.weighted,
+                              read_multi_scenario_file)) {
+    return e;
+  }
+  return reader.read(HISTORY_FILE, reader.status(HISTORY_FILE, "search history"), inputs.history,
+                     read_history_file);
+}
+
+}  // namespace cascade

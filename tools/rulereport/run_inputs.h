@@ -1,0 +1,66 @@
+// Everything the report shows, read from one run folder: the search's final
+// population, the picked rule, rulesim's 28 result files, the reference prices
+// and the search history. Whatever is missing stays empty and is listed.
+#pragma once
+
+#include <array>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "history_file.h"
+#include "population_file.h"
+#include "rule_curves.h"
+#include "sim_output_files.h"
+
+namespace cascade {
+
+// What one scenario's files hold; an empty optional for a file not found.
+struct ScenarioDays {
+  std::optional<DaySeriesValues> output;     // total output of the three stations, MW
+  std::optional<ReservoirSeries> level;      // start-of-day levels, m
+  std::optional<ReservoirSeries> release;    // releases, m3/s
+  std::optional<DaySeriesValues> price;      // market price
+  std::optional<DaySeriesValues> reference;  // reference price (COR_PRICE.txt)
+};
+
+// One line of the report's list of inputs.
+struct InputStatus {
+  std::string file;                  // as shown to the user
+  std::string role;                  // what the report makes of it
+  std::vector<std::string> missing;  // names not found (for a group of files)
+  int expected = 1;                  // files in the group
+};
+
+struct RunInputs {
+  std::filesystem::path folder;
+  std::optional<std::vector<Candidate>> population;    // My_NSGA2.txt
+  std::optional<DecisionVector> rule;                  // xinput.txt
+  std::optional<CurveSet> curves_1;                    // rule_curves.txt
+  std::optional<CurveSet> curves_2;                    // rule_curves2.txt
+  std::array<ScenarioDays, SCENARIO_COUNT> scenarios;  // scenario k at [k - 1]
+  std::optional<TypicalYearTable> typical_years;
+  std::optional<WeightedSummary> weighted;
+  std::optional<SearchHistory> history;
+  std::deque<InputStatus> inventory;  // deque: entries keep their address while it grows
+};
+
+// The names under which the two summary files are shown (their GBK bytes on
+// disk read as garbage on most systems).
+inline constexpr char TYPICAL_YEAR_SHOWN[] = "水平年效益分析.txt";
+inline constexpr char MULTI_SCENARIO_SHOWN[] = "多情景结果分析.txt";
+inline constexpr char HISTORY_FILE[] = "history.csv";
+inline constexpr char POPULATION_FILE[] = "My_NSGA2.txt";
+inline constexpr char REFERENCE_PRICE_FILE[] = "COR_PRICE.txt";
+
+// Reads what there is of the run in `folder`; the reference prices come from
+// `reference_prices` (normally COR_PRICE.txt of the run folder, where rulesim
+// found its data set). A file that exists but cannot be read or is malformed
+// gives its one-line message.
+std::optional<std::string> read_run_inputs(const std::filesystem::path& folder,
+                                           const std::filesystem::path& reference_prices,
+                                           RunInputs& inputs);
+
+}  // namespace cascade

@@ -1,0 +1,72 @@
+// Readers for the files that rulesim leaves in a run folder, and for the
+// reference prices of the data set. Series come back in day_index order
+// (day 0 = 1 May 2008), whatever the record order of the file.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cascade_data.h"
+#include "result_files.h"
+
+namespace cascade {
+
+constexpr int RESERVOIRS = 3;
+constexpr int CURVES_PER_RESERVOIR = 4;
+constexpr int CURVE_FILE_DAYS = 366;
+
+using DaySeriesValues = std::vector<double>;  // DAYS values, day_index order
+using ReservoirSeries = std::array<DaySeriesValues, RESERVOIRS>;
+using CurveSet = std::array<std::vector<double>, CURVES_PER_RESERVOIR>;  // days 1..366
+
+// A number as the file writes it and as it reads.
+struct ShownNumber {
+  std::string text;
+  double value = 0.0;
+};
+
+// Reads the output or price file of a scenario (one value per record).
+std::optional<std::string> read_single_series(const std::filesystem::path& path,
+                                              const std::string& shown_name,
+                                              DaySeriesValues& series);
+
+// Reads the level or release file of a scenario (reservoirs 1, 2, 3 per record).
+std::optional<std::string> read_reservoir_series(const std::filesystem::path& path,
+                                                 const std::string& shown_name,
+                                                 ReservoirSeries& series);
+
+// Reads rule_curves.txt or rule_curves2.txt: per day of the year 1..366 the
+// four curves of the reservoir, topmost first.
+std::optional<std::string> read_curve_file(const std::filesystem::path& path,
+                                           const std::string& shown_name, CurveSet& curves);
+
+// Reads the typical-year file: per scenario 1..6 the revenues of typical years 1..3.
+using TypicalYearTable = std::array<std::array<ShownNumber, TYPICAL_YEARS>, SCENARIO_COUNT>;
+std::optional<std::string> read_typical_year_file(const std::filesystem::path& path,
+                                                  const std::string& shown_name,
+                                                  TypicalYearTable& table);
+
+// The weighted results of the multi-scenario file, in the order of the file.
+struct WeightedSummary {
+  ShownNumber revenue;     // mean annual revenue
+  ShownNumber guarantee;   // % of days
+  ShownNumber spill;       // % of released water
+  ShownNumber generation;  // 100 GWh per year
+  ShownNumber price_gap;   // % against the reference price
+};
+std::optional<std::string> read_multi_scenario_file(const std::filesystem::path& path,
+                                                    const std::string& shown_name,
+                                                    WeightedSummary& summary);
+
+// Reads the reference prices of the data set (COR_PRICE.txt): DAYS rows of six
+// values, column k belonging to scenario k. Like the model's loader it reads
+// the first DAYS x 6 numbers and ignores anything after them.
+using ReferencePrices = std::array<DaySeriesValues, SCENARIO_COUNT>;  // [k - 1][day]
+std::optional<std::string> read_reference_prices(const std::filesystem::path& path,
+                                                 const std::string& shown_name,
+                                                 ReferencePrices& prices);
+
+}  // namespace cascade

@@ -113,23 +113,6 @@ class DailyOperation {
   static constexpr double RES23_SUBSTITUTE = 46.0;
   static constexpr double RES1_OCT_DEC_ZONE5_FLOOR = 350.0;
 
-  struct LevelBounds {
-    double upper;
-    double lower;
-  };
-
-  static LevelBounds bounds(int reservoir, SeasonWindow window) {
-    const bool summer = window == SeasonWindow::may_sep;
-    switch (reservoir) {
-      case 1:
-        return summer ? LevelBounds{391.8, 370.0} : LevelBounds{400.0, 350.0};
-      case 2:
-        return summer ? LevelBounds{193.6, 170.0} : LevelBounds{200.0, 160.0};
-      default:
-        return summer ? LevelBounds{79.0, 59.0} : LevelBounds{80.0, 59.0};
-    }
-  }
-
   // Provisional release = inflow; the start level is derived anew from the storage.
   double start_day(int i, int s) {
     c_.release[i][s] = c_.inflow[i][s];
@@ -156,7 +139,7 @@ class DailyOperation {
   }
 
   void finish_day(int i, int s, SeasonWindow window, double substitute) {
-    const LevelBounds b = bounds(i, window);
+    const LevelBounds b = level_bounds(i, window);
     clamp_level(i, s, b.upper, b.lower, substitute);
     station_output(i, s);
   }

@@ -48,6 +48,24 @@ void for_each_day(const YearLengthTable& year_length, Visit&& visit) {
   }
 }
 
+// The levels between which the daily operation holds a reservoir's end-of-day
+// level, by reservoir and season window, in m.
+struct LevelBounds {
+  double upper;
+  double lower;
+};
+constexpr LevelBounds level_bounds(int reservoir, SeasonWindow window) {
+  const bool summer = window == SeasonWindow::may_sep;
+  switch (reservoir) {
+    case 1:
+      return summer ? LevelBounds{391.8, 370.0} : LevelBounds{400.0, 350.0};
+    case 2:
+      return summer ? LevelBounds{193.6, 170.0} : LevelBounds{200.0, 160.0};
+    default:
+      return summer ? LevelBounds{79.0, 59.0} : LevelBounds{80.0, 59.0};
+  }
+}
+
 // The whole period's calendar, day_index -> window and curve_day.
 Calendar build_calendar(const YearLengthTable& year_length);
 

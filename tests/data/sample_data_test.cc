@@ -110,18 +110,6 @@ struct Station {
 constexpr Station STATION[4] = {
     {0, 0, 0, 0, 0}, {8.5, 0.6, 35, 150, 205}, {8.5, 0.6, 46, 85, 120}, {8.4, 0.3, 46, 20, 35}};
 
-struct LevelBounds {
-  double upper;
-  double lower;
-};
-
-LevelBounds level_bounds(int reservoir, SeasonWindow window) {
-  const bool summer = window == SeasonWindow::may_sep;
-  if (reservoir == 1) return summer ? LevelBounds{391.8, 370} : LevelBounds{400, 350};
-  if (reservoir == 2) return summer ? LevelBounds{193.6, 170} : LevelBounds{200, 160};
-  return summer ? LevelBounds{79, 59} : LevelBounds{80, 59};
-}
-
 // Solver of each zone 1..5; index 0 (no solver) is never used.
 constexpr SolverVariant ZONE_SOLVER[3][6] = {
     {},

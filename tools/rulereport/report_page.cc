@@ -9,7 +9,7 @@
 #include "market.h"
 #include "page_assets.h"
 #include "release_solver.h"
-#include "season_bounds.h"
+#include "daily_step.h"
 
 namespace cascade {
 namespace {
@@ -56,11 +56,11 @@ void write_constants(JsonText& json) {
   json.key("price_floor").number(PRICE_FLOOR);
   json.key("price_cap").number(PRICE_CAP);
   json.key("bounds").begin_array();
-  for (const SeasonBounds& b : SEASON_BOUNDS) {
+  for (int reservoir = 1; reservoir <= 3; ++reservoir) {
     json.begin_object().key("summer");
-    write_pair(json, b.may_sep);
+    write_pair(json, level_bounds(reservoir, SeasonWindow::may_sep));
     json.key("other");
-    write_pair(json, b.oct_apr);
+    write_pair(json, level_bounds(reservoir, SeasonWindow::oct_dec));
     json.end_object();
   }
   json.end_array();

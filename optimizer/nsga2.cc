@@ -45,6 +45,7 @@ Nsga2::Nsga2(const SearchSettings& settings)
 
 std::optional<std::string> Nsga2::run(BatchEvaluator& evaluator, SearchObserver& observer) {
   if (auto failure = init_population(evaluator, observer)) return failure;
+  observer.initial_population_evaluated({0, settings_.generation_count, evaluations_}, parents_);
   if (auto failure = make_offspring(evaluator, observer)) return failure;
   for (int g = 0; g < settings_.generation_count; ++g) {
     const int remaining = settings_.generation_count - 1 - g;

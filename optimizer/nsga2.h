@@ -42,6 +42,9 @@ struct SearchProgress {
 class SearchObserver {
  public:
   virtual ~SearchObserver() = default;
+  // The random initial parents hold their objectives; `progress.generation` is 0.
+  virtual void initial_population_evaluated(const SearchProgress& /*progress*/,
+                                            std::span<const Individual> /*parents*/) {}
   virtual void generation_started(int /*remaining*/) {}
   // Parents and children of the generation hold their objectives.
   virtual void merged_population_evaluated(int /*remaining*/) {}

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "cascade_problem.h"
 #include "nsga2.h"
@@ -20,6 +22,18 @@ constexpr int STUDY_GENERATIONS = 500;
 constexpr int EXIT_COMPLETE = 1;
 constexpr int EXIT_FAILED = 2;
 
+// Where a front end's messages and progress go.
+enum class Reporting {
+  // rulesearch: "The %d generation" and "success" in every generation, and
+  // every message, on standard output; the live progress line on standard
+  // error when that is a terminal.
+  generation_lines,
+  // ruleopt: nothing on standard output. Messages on standard error, and the
+  // progress there too: the live line on a terminal, otherwise one plain line
+  // at every tenth of the run.
+  standard_error,
+};
+
 struct RulesearchSettings {
   int population_size = STUDY_POPULATION;
   int generation_count = STUDY_GENERATIONS;
@@ -28,14 +42,25 @@ struct RulesearchSettings {
   // The generator's seed; without one, the clock is read once the result file
   // is open.
   std::optional<std::uint32_t> seed;
+
+  // The rest serves other front ends; the defaults are rulesearch's run.
+  Reporting reporting = Reporting::generation_lines;
+  int complete_status = EXIT_COMPLETE;
+  // The search history (see search_history.h), created right after the result
+  // file; its comment lines begin with the seed and sizes, then `history_notes`.
+  std::optional<std::filesystem::path> history_path;
+  std::vector<std::string> history_notes;
+  // Evaluates the rules in place of a CascadeProblem made from `problem`, for
+  // example on other processes. Not owned.
+  BatchEvaluator* evaluator = nullptr;
 };
 
 // The current calendar time in seconds, taken as an int, as the seed.
 std::uint32_t clock_seed();
 
-// Runs the search and returns the exit status. Messages go to standard output
-// as one line each; the live progress line goes to standard error when that is
-// a terminal.
+// Runs the search and returns the exit status: `complete_status` after a
+// complete run, EXIT_FAILED otherwise. Messages are one line each, on the
+// stream that `reporting` names.
 int run_rulesearch(const RulesearchSettings& settings);
 
 }  // namespace cascade

@@ -9,23 +9,15 @@
 #include "evaluation.h"
 #include "fixture_data.h"
 #include "gene_reader.h"
+#include "program_run.h"
 
 namespace cascade {
 namespace {
 
-struct ProgramRun {
-  int status;
-  std::string out;
-};
+using testing::ProgramRun;
 
-ProgramRun run_in(const std::filesystem::path& dir, const std::string& args) {
-  const std::string cmd = "cd '" + dir.string() + "' && '" RULEEVAL_PATH "' " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  const int status = pclose(p);
-  return {WEXITSTATUS(status), out};
+ProgramRun ruleeval(const std::filesystem::path& dir, const std::string& args) {
+  return testing::run_in(dir, testing::shell_quoted(RULEEVAL_PATH) + " " + args);
 }
 
 std::string rule_text(double g, const char* sep) {
@@ -50,7 +42,7 @@ class RuleEval : public ::testing::Test {
 TEST_F(RuleEval, PrintsTheObjectivesOfEveryRuleAtFullPrecision) {
   write("two.txt", rule_text(0.25, "\n") + rule_text(0.75, " "));
   write("one.txt", rule_text(0.5, "\t"));
-  const ProgramRun r = run_in(dir, "two.txt one.txt");
+  const ProgramRun r = ruleeval(dir, "two.txt one.txt");
   ASSERT_EQ(r.status, 0) << r.out;
 
   auto ws = std::make_unique<EvaluationWorkspace>();
@@ -64,7 +56,7 @@ TEST_F(RuleEval, PrintsTheObjectivesOfEveryRuleAtFullPrecision) {
     expected << line;
   }
   EXPECT_EQ(r.out, expected.str());
-  EXPECT_EQ(run_in(dir, "< one.txt").out, r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1));
+  EXPECT_EQ(ruleeval(dir, "< one.txt").out, r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1));
 }
 
 struct BadRule {
@@ -82,7 +74,7 @@ TEST_F(RuleEval, RefusesMalformedRulesWithoutPrintingResults) {
   };
   for (const BadRule& c : cases) {
     write("bad.txt", c.text);
-    const ProgramRun r = run_in(dir, "bad.txt");
+    const ProgramRun r = ruleeval(dir, "bad.txt");
     EXPECT_EQ(r.status, 2) << c.what;
     EXPECT_EQ(r.out, c.message) << c.what;
   }
@@ -91,7 +83,7 @@ TEST_F(RuleEval, RefusesMalformedRulesWithoutPrintingResults) {
 TEST_F(RuleEval, MissingDataFileStopsWithItsMessage) {
   std::filesystem::remove(dir / "TGRZQ_2.txt");
   write("one.txt", rule_text(0.5, "\n"));
-  const ProgramRun r = run_in(dir, "one.txt");
+  const ProgramRun r = ruleeval(dir, "one.txt");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "The TGRZQ_2.txt can not be opened!\n");
 }

@@ -121,51 +121,12 @@ std::string rule_text(const std::vector<double>& genes, const std::string& separ
   return text + tail;
 }
 
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "rulesim_test_XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create " + pattern);
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
-void write_file(const fs::path& file, const std::string& content) {
-  std::ofstream out(file, std::ios::binary);
-  out << content;
-  if (!out) throw std::runtime_error("cannot write " + file.string());
-}
-
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + file.string());
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void write_files(const fs::path& dir, const std::map<std::string, std::string>& files) {
   for (const auto& [name, content] : files) write_file(dir / name, content);
 }
 
-std::set<std::string> entry_names(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir))
-    names.insert(entry.path().filename().string());
-  return names;
-}
-
-RunResult run_rulesim(const fs::path& dir) {
-  const std::string command = "cd '" + dir.string() + "' && exec '" RULESIM_BINARY "' ignored-arg";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) throw std::runtime_error("cannot start " RULESIM_BINARY);
-  RunResult result;
-  char buf[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) result.console.append(buf, n);
-  const int status = pclose(pipe);
-  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
-  return result;
+ProgramRun run_rulesim(const fs::path& dir) {
+  return cascade::testing::run_in(dir, "exec '" RULESIM_BINARY "' ignored-arg");
 }
 
 const char* const TYPICAL_YEAR_NAME =

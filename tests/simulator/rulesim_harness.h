@@ -2,6 +2,8 @@
 // set, a throw-away run folder, the program run in it, and its files read back.
 #pragma once
 
+#include "program_run.h"
+
 #include <filesystem>
 #include <initializer_list>
 #include <map>
@@ -26,32 +28,16 @@ std::vector<double> fixture_genes();
 std::string rule_text(const std::vector<double>& genes, const std::string& separator,
                       const std::string& tail = "\n");
 
-// A fresh folder under the system's temporary folder, removed with its content
-// when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
+using cascade::testing::entry_names;
+using cascade::testing::ProgramRun;
+using cascade::testing::read_file;
+using cascade::testing::TempDir;
+using cascade::testing::write_file;
 
- private:
-  fs::path path_;
-};
-
-void write_file(const fs::path& file, const std::string& content);
-std::string read_file(const fs::path& file);
 void write_files(const fs::path& dir, const std::map<std::string, std::string>& files);
-// Names of all entries of `dir`.
-std::set<std::string> entry_names(const fs::path& dir);
 
-struct RunResult {
-  int exit_status = -1;
-  std::string console;  // standard output
-};
 // Runs the rulesim program with `dir` as its working directory.
-RunResult run_rulesim(const fs::path& dir);
+ProgramRun run_rulesim(const fs::path& dir);
 
 // The 28 result files in the order the program writes them.
 std::vector<std::string> result_file_names();

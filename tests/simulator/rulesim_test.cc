@@ -148,7 +148,7 @@ class RulesimRun : public testing::Test {
  protected:
   struct Reference {
     TempDir dir;
-    RunResult run;
+    ProgramRun run;
     std::set<std::string> inputs;
     std::map<std::string, std::string> files;
     std::unique_ptr<Expected> expected;
@@ -176,8 +176,8 @@ class RulesimRun : public testing::Test {
 std::unique_ptr<RulesimRun::Reference> RulesimRun::ref_;
 
 TEST_F(RulesimRun, CompleteRunIsSilentAndWritesTheTwentyEightFiles) {
-  EXPECT_EQ(ref_->run.exit_status, 0);
-  EXPECT_EQ(ref_->run.console, "");
+  EXPECT_EQ(ref_->run.status, 0);
+  EXPECT_EQ(ref_->run.out, "");
   std::set<std::string> all = ref_->inputs;
   for (const std::string& name : result_file_names()) all.insert(name);
   EXPECT_EQ(entry_names(ref_->dir.path()), all);
@@ -250,7 +250,7 @@ TEST_F(RulesimRun, OtherDailyDataChangesTheSeriesButNotTheRuleCurves) {
   TempDir dir;
   write_files(dir.path(), fixture_data_set(1));
   write_file(dir.path() / "xinput.txt", rule_text(fixture_genes(), "\n"));
-  ASSERT_EQ(run_rulesim(dir.path()).exit_status, 0);
+  ASSERT_EQ(run_rulesim(dir.path()).status, 0);
   const auto files = read_results(dir.path());
   EXPECT_TRUE(files.at("rule_curves.txt") == file("rule_curves.txt"));
   EXPECT_TRUE(files.at("rule_curves2.txt") == file("rule_curves2.txt"));
@@ -276,9 +276,9 @@ TEST_F(RulesimRun, AnyLayoutOfTheSameGenesGivesIdenticalFiles) {
     write_files(dir.path(), fixture_data_set());
     write_file(dir.path() / "xinput.txt", c.text);
     write_file(dir.path() / "sce1PP.txt", std::string(200000, 'x'));
-    const RunResult run = run_rulesim(dir.path());
-    EXPECT_EQ(run.exit_status, 0) << c.name;
-    EXPECT_EQ(run.console, "") << c.name;
+    const ProgramRun run = run_rulesim(dir.path());
+    EXPECT_EQ(run.status, 0) << c.name;
+    EXPECT_EQ(run.out, "") << c.name;
     EXPECT_TRUE(read_results(dir.path()) == ref_->files) << c.name;
   }
 }
@@ -292,12 +292,12 @@ TEST_F(RulesimRun, UnwritableResultFilesAreNamedAndTheOthersStillWritten) {
   const std::vector<std::string> blocked = {"sce3PP.txt", MULTI_SCENARIO_NAME, "rule_curves2.txt"};
   for (const std::string& name : blocked) fs::create_directory(dir.path() / name);
 
-  const RunResult run = run_rulesim(dir.path());
-  EXPECT_EQ(run.exit_status, 2);
+  const ProgramRun run = run_rulesim(dir.path());
+  EXPECT_EQ(run.status, 2);
   std::string expected_console;
   for (const std::string& name : blocked)
     expected_console += "The " + name + " can not be written!\n";
-  EXPECT_EQ(run.console, expected_console);
+  EXPECT_EQ(run.out, expected_console);
 
   const auto files = read_results(dir.path());
   EXPECT_EQ(files.size(), 25u);
@@ -373,9 +373,9 @@ TEST(RulesimInput, BadDataOrRuleStopsBeforeAnyFileIsWritten) {
     write_file(dir.path() / "xinput.txt", good_rule);
     c.spoil(dir.path());
     const std::set<std::string> before = entry_names(dir.path());
-    const RunResult run = run_rulesim(dir.path());
-    EXPECT_EQ(run.console, c.console) << c.name;
-    EXPECT_EQ(run.exit_status, 2) << c.name;
+    const ProgramRun run = run_rulesim(dir.path());
+    EXPECT_EQ(run.out, c.console) << c.name;
+    EXPECT_EQ(run.status, 2) << c.name;
     EXPECT_EQ(entry_names(dir.path()), before) << c.name;
   }
 }

@@ -2,9 +2,12 @@
 
 #include <charconv>
 
-#include "tool_run.h"
+#include "program_run.h"
 
 namespace tools_test {
+
+using namespace cascade::testing;
+namespace fs = std::filesystem;
 namespace {
 
 std::string shortest(double value) {

@@ -10,9 +10,12 @@
 #include "front_pick.h"
 #include "population_file.h"
 #include "population_text.h"
-#include "tool_run.h"
+#include "program_run.h"
 
 namespace tools_test {
+
+using namespace cascade::testing;
+namespace fs = std::filesystem;
 namespace {
 
 // A population in which every choice has its own answer:
@@ -29,7 +32,7 @@ const std::vector<Values> CHOICES = {
 class RulePickRun : public ::testing::Test {
  protected:
   void SetUp() override { write_file(dir_.path() / "My_NSGA2.txt", population_text(CHOICES)); }
-  RunResult pick(const std::vector<std::string>& args) {
+  ProgramRun pick(const std::vector<std::string>& args) {
     return run_program(RULEPICK_EXE, args, dir_.path());
   }
   fs::path xinput() const { return dir_.path() / "xinput.txt"; }
@@ -54,7 +57,7 @@ TEST_F(RulePickRun, EachChoiceWritesItsCandidate) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "no option" : c.args[0]);
     fs::remove(xinput());
-    const RunResult run = pick(c.args);
+    const ProgramRun run = pick(c.args);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(read_file(xinput()), gene_file_text(c.expected));
     EXPECT_NE(run.out.find("Candidate " + std::to_string(c.expected) + " of 7"), std::string::npos)
@@ -65,7 +68,7 @@ TEST_F(RulePickRun, EachChoiceWritesItsCandidate) {
 }
 
 TEST_F(RulePickRun, PositionOutOfRangeWritesNothing) {
-  const RunResult run = pick({"--position", "7"});
+  const ProgramRun run = pick({"--position", "7"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("position 7 is out of range: My_NSGA2.txt holds candidates 0 to 6"),
             std::string::npos)
@@ -85,7 +88,7 @@ TEST_F(RulePickRun, BadOptionsAreRefusedBeforeAnyWork) {
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
-    const RunResult run = pick(args);
+    const ProgramRun run = pick(args);
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("rulepick: "), std::string::npos);
     EXPECT_FALSE(fs::exists(xinput()));
@@ -94,14 +97,14 @@ TEST_F(RulePickRun, BadOptionsAreRefusedBeforeAnyWork) {
 
 TEST_F(RulePickRun, NeverOverwritesWithoutForce) {
   write_file(xinput(), "keep me\n");
-  const RunResult refused = pick({"--criterion", "spill"});
+  const ProgramRun refused = pick({"--criterion", "spill"});
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("xinput.txt already exists (use --force to replace it)"),
             std::string::npos)
       << refused.err;
   EXPECT_EQ(read_file(xinput()), "keep me\n");
 
-  const RunResult forced = pick({"--criterion", "spill", "--force"});
+  const ProgramRun forced = pick({"--criterion", "spill", "--force"});
   ASSERT_EQ(forced.status, 0) << forced.err;
   EXPECT_EQ(read_file(xinput()), gene_file_text(3));
   // Nothing else is left behind, neither by the refusal nor by the replacement.
@@ -121,7 +124,7 @@ TEST(RulePickText, GenesAreCopiedAsWritten) {
   for (const char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   write_file(dir.path() / "run.txt", crlf);
 
-  const RunResult run =
+  const ProgramRun run =
       run_program(RULEPICK_EXE, {"--input", "run.txt", "--output", "rule.txt"}, dir.path());
   ASSERT_EQ(run.status, 0) << run.err;
   std::string expected;
@@ -174,7 +177,7 @@ TEST(RulePickInput, MalformedFilesAreRefusedWithTheirName) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     write_file(dir.path() / "My_NSGA2.txt", c.content);
-    const RunResult run = run_program(RULEPICK_EXE, {}, dir.path());
+    const ProgramRun run = run_program(RULEPICK_EXE, {}, dir.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("rulepick: My_NSGA2.txt"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
@@ -185,7 +188,7 @@ TEST(RulePickInput, MalformedFilesAreRefusedWithTheirName) {
 
 TEST(RulePickInput, MissingFileIsNamed) {
   TempDir dir;
-  const RunResult run = run_program(RULEPICK_EXE, {"--input", "none.txt"}, dir.path());
+  const ProgramRun run = run_program(RULEPICK_EXE, {"--input", "none.txt"}, dir.path());
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("cannot open none.txt"), std::string::npos) << run.err;
 }

@@ -11,9 +11,12 @@
 #include "chart_runtime.h"
 #include "json_probe.h"
 #include "report_run_folder.h"
-#include "tool_run.h"
+#include "program_run.h"
 
 namespace tools_test {
+
+using namespace cascade::testing;
+namespace fs = std::filesystem;
 namespace {
 
 const std::vector<std::string> ALL_CHARTS = {
@@ -95,7 +98,7 @@ class RuleReportRun : public ::testing::Test {
     write_run_folder(run_.path());
     write_stub_runtime(runtime_.path());
   }
-  RunResult report(std::vector<std::string> extra = {}) {
+  ProgramRun report(std::vector<std::string> extra = {}) {
     std::vector<std::string> args = {run_.path().string(), "--runtime", runtime_.path().string()};
     args.insert(args.end(), extra.begin(), extra.end());
     return run_program(RULEREPORT_EXE, args, run_.path());
@@ -108,7 +111,7 @@ class RuleReportRun : public ::testing::Test {
 };
 
 TEST_F(RuleReportRun, CompleteFolderShowsEveryPart) {
-  const RunResult run = report();
+  const ProgramRun run = report();
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, page_path().string() + "\n");
   EXPECT_EQ(run.err, "");
@@ -153,7 +156,7 @@ TEST_F(RuleReportRun, MissingInputsLeaveTheirPartsOutWithANote) {
     TempDir run;
     fs::copy(run_.path(), run.path(), fs::copy_options::recursive);
     for (const std::string& name : c.remove) fs::remove(run.path() / name);
-    const RunResult result =
+    const ProgramRun result =
         run_program(RULEREPORT_EXE, {".", "--runtime", runtime_.path().string()}, run.path());
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(contains(result.err, "not found, left out of the report")) << result.err;
@@ -168,7 +171,7 @@ TEST_F(RuleReportRun, MissingInputsLeaveTheirPartsOutWithANote) {
 
 TEST_F(RuleReportRun, EmptyFolderGivesAPageOfNotes) {
   TempDir empty;
-  const RunResult run =
+  const ProgramRun run =
       run_program(RULEREPORT_EXE, {"--runtime", runtime_.path().string()}, empty.path());
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string html = read_file(empty.path() / "report.html");
@@ -309,7 +312,7 @@ TEST_F(RuleReportRun, MalformedInputsStopTheReportWithTheFileNamed) {
     fs::copy(run_.path(), run.path(), fs::copy_options::recursive);
     write_file(run.path() / c.file, c.content);
     write_file(run.path() / "report.html", "an earlier report");
-    const RunResult result =
+    const ProgramRun result =
         run_program(RULEREPORT_EXE, {".", "--runtime", runtime_.path().string()}, run.path());
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(result.err.starts_with("rulereport: " + run.path().string() + "/")) << result.err;
@@ -325,7 +328,7 @@ TEST_F(RuleReportRun, RuntimeComesFromTheOptionThenTheEnvironment) {
   fs::remove(partial.path() / "vega-lite/build/vega-lite.min.js");
   const std::string missing = (partial.path() / "vega-lite/build/vega-lite.min.js").string();
 
-  const RunResult refused =
+  const ProgramRun refused =
       run_program(RULEREPORT_EXE, {".", "--runtime", partial.path().string()}, run_.path());
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err, "rulereport: the charting runtime is missing: " + missing +
@@ -345,11 +348,11 @@ TEST_F(RuleReportRun, RuntimeComesFromTheOptionThenTheEnvironment) {
 TEST_F(RuleReportRun, BadOptionsAreRefused) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--bogus"}, {".", "other"}, {"--out"}}) {
-    const RunResult run = run_program(RULEREPORT_EXE, args, run_.path());
+    const ProgramRun run = run_program(RULEREPORT_EXE, args, run_.path());
     EXPECT_EQ(run.status, 2) << args[0];
     EXPECT_FALSE(fs::exists(page_path()));
   }
-  const RunResult no_folder = run_program(RULEREPORT_EXE, {"no-such-run"}, run_.path());
+  const ProgramRun no_folder = run_program(RULEREPORT_EXE, {"no-such-run"}, run_.path());
   EXPECT_EQ(no_folder.status, 1);
   EXPECT_TRUE(contains(no_folder.err, "no-such-run does not exist")) << no_folder.err;
 }

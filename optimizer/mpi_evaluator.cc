@@ -1,0 +1,284 @@
+#include "mpi_evaluator.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "rulesearch_run.h"
+
+namespace cascade {
+
+namespace {
+
+constexpr int SEARCH_RANK = 0;
+
+// Message tags. Work carries [position, genes...] as doubles, a result
+// [position, f1, f2, f3]; reports and failures carry text.
+enum Tag : int {
+  READY = 1,
+  NOT_READY = 2,
+  WORK = 3,
+  RESULT = 4,
+  EVALUATION_FAILED = 5,
+  STOP = 6,
+};
+
+// Gene vectors handed to a worker ahead of its results: while it evaluates
+// one, the next is already waiting, so it never waits for rank 0.
+constexpr int WORK_AHEAD = 2;
+
+// Waits for a message without keeping a core busy: MPI's own blocking calls
+// poll, and the ranks of a run may share cores.
+MPI_Status wait_for_message(int source, int tag) {
+  MPI_Status status;
+  int arrived = 0;
+  // A message usually follows within microseconds; after that, check at
+  // short intervals.
+  for (int quick_polls = 100;; quick_polls = quick_polls > 0 ? quick_polls - 1 : 0) {
+    MPI_Iprobe(source, tag, MPI_COMM_WORLD, &arrived, &status);
+    if (arrived) return status;
+    if (quick_polls == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+}
+
+std::string receive_text(const MPI_Status& status) {
+  int length = 0;
+  MPI_Get_count(&status, MPI_CHAR, &length);
+  std::string text(static_cast<size_t>(length), '\0');
+  MPI_Recv(text.data(), length, MPI_CHAR, status.MPI_SOURCE, status.MPI_TAG, MPI_COMM_WORLD,
+           MPI_STATUS_IGNORE);
+  return text;
+}
+
+void send_text(const std::string& text, int tag) {
+  MPI_Send(text.data(), static_cast<int>(text.size()), MPI_CHAR, SEARCH_RANK, tag, MPI_COMM_WORLD);
+}
+
+void receive_empty(const MPI_Status& status) {
+  MPI_Recv(nullptr, 0, MPI_CHAR, status.MPI_SOURCE, status.MPI_TAG, MPI_COMM_WORLD,
+           MPI_STATUS_IGNORE);
+}
+
+std::string host_name() {
+  std::array<char, 256> name{};
+  if (gethostname(name.data(), name.size() - 1) != 0) return "an unknown host";
+  return name.data();
+}
+
+// Where a worker's message comes from: on a cluster the rank alone does not
+// tell which machine or folder lacks a file.
+std::string worker_origin(int rank, const std::filesystem::path& data_dir) {
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::weakly_canonical(data_dir, error);
+  if (error) folder = data_dir;
+  return "rank " + std::to_string(rank) + " on " + host_name() + ", data folder " +
+         folder.string() + ": ";
+}
+
+// Evaluates the work items rank 0 sends until it says stop.
+void evaluate_until_stopped(CascadeProblem& problem) {
+  std::vector<double> work;
+  std::array<double, 1 + OBJECTIVE_COUNT> result{};
+  for (;;) {
+    const MPI_Status status = wait_for_message(SEARCH_RANK, MPI_ANY_TAG);
+    if (status.MPI_TAG == STOP) {
+      receive_empty(status);
+      return;
+    }
+    int count = 0;
+    MPI_Get_count(&status, MPI_DOUBLE, &count);
+    work.resize(static_cast<size_t>(count));
+    MPI_Recv(work.data(), count, MPI_DOUBLE, SEARCH_RANK, WORK, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+    Objectives objectives{};
+    const GeneBatch one{std::span<const double>(work).subspan(1), count - 1};
+    if (auto failure = problem.evaluate(one, {&objectives, 1})) {
+      send_text(*failure, EVALUATION_FAILED);
+      continue;
+    }
+    result[0] = work[0];
+    for (int k = 0; k < OBJECTIVE_COUNT; ++k) result[1 + k] = objectives[k];
+    MPI_Send(result.data(), static_cast<int>(result.size()), MPI_DOUBLE, SEARCH_RANK, RESULT,
+             MPI_COMM_WORLD);
+  }
+}
+
+void wait_for_stop() {
+  receive_empty(wait_for_message(SEARCH_RANK, STOP));
+}
+
+}  // namespace
+
+bool started_by_mpi_launcher() {
+  for (const char* name : {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_RANK"}) {
+    if (std::getenv(name) != nullptr) return true;
+  }
+  return false;
+}
+
+std::optional<int> launcher_world_size() {
+  for (const char* name : {"OMPI_COMM_WORLD_SIZE", "PMI_SIZE"}) {
+    if (const char* value = std::getenv(name)) return std::atoi(value);
+  }
+  return std::nullopt;
+}
+
+MpiSession::MpiSession(int& argc, char**& argv) {
+  int provided = 0;
+  MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);
+  MPI_Comm_rank(MPI_COMM_WORLD, &rank_);
+  MPI_Comm_size(MPI_COMM_WORLD, &size_);
+}
+
+MpiSession::~MpiSession() {
+  MPI_Finalize();
+}
+
+// What rank 0 knows of one worker: the positions handed to it, oldest first
+// (it answers them in that order), and the buffers of the sends under way.
+struct MpiEvaluator::Worker {
+  std::array<int, WORK_AHEAD> positions{};
+  int first = 0;
+  int pending = 0;
+  std::array<std::vector<double>, WORK_AHEAD> buffers;
+  std::array<MPI_Request, WORK_AHEAD> sends{MPI_REQUEST_NULL, MPI_REQUEST_NULL};
+  bool reported = false;
+
+  int take_oldest() {
+    const int position = positions[first];
+    first = (first + 1) % WORK_AHEAD;
+    --pending;
+    return position;
+  }
+};
+
+MpiEvaluator::MpiEvaluator(int world_size, int gene_count)
+    : gene_count_(gene_count), workers_(static_cast<size_t>(world_size - 1)) {
+  for (Worker& worker : workers_) {
+    for (std::vector<double>& buffer : worker.buffers) buffer.resize(1 + gene_count_);
+  }
+  reply_.resize(1 + OBJECTIVE_COUNT);
+}
+
+MpiEvaluator::~MpiEvaluator() {
+  stop_workers();
+}
+
+std::optional<std::string> MpiEvaluator::refresh() {
+  if (!reported_) {
+    collect_reports();
+    ready_ = !startup_failure_;
+  }
+  return startup_failure_;
+}
+
+void MpiEvaluator::collect_reports() {
+  int failed_rank = 0;
+  int unheard = 0;
+  for (const Worker& worker : workers_) unheard += worker.reported ? 0 : 1;
+  for (; unheard > 0; --unheard) {
+    const MPI_Status status = wait_for_message(MPI_ANY_SOURCE, MPI_ANY_TAG);
+    Worker& reporter = workers_[status.MPI_SOURCE - 1];
+    reporter.reported = true;
+    if (status.MPI_TAG == READY) {
+      receive_empty(status);
+      continue;
+    }
+    std::string message = receive_text(status);
+    if (!startup_failure_ || status.MPI_SOURCE < failed_rank) {
+      startup_failure_ = std::move(message);
+      failed_rank = status.MPI_SOURCE;
+    }
+  }
+  reported_ = true;
+}
+
+void MpiEvaluator::send_work(int w, GeneBatch batch, int position) {
+  Worker& worker = workers_[w];
+  const int slot = (worker.first + worker.pending) % WORK_AHEAD;
+  MPI_Wait(&worker.sends[slot], MPI_STATUS_IGNORE);
+  std::vector<double>& buffer = worker.buffers[slot];
+  buffer[0] = position;
+  const std::span<const double> genes = batch.row(position);
+  std::copy(genes.begin(), genes.end(), buffer.begin() + 1);
+  MPI_Isend(buffer.data(), 1 + gene_count_, MPI_DOUBLE, w + 1, WORK, MPI_COMM_WORLD,
+            &worker.sends[slot]);
+  worker.positions[slot] = position;
+  ++worker.pending;
+}
+
+std::optional<std::string> MpiEvaluator::evaluate(GeneBatch batch,
+                                                  std::span<Objectives> objectives) {
+  const int size = batch.size();
+  int next = 0;
+  int outstanding = 0;
+  for (int round = 0; round < WORK_AHEAD; ++round) {
+    for (int w = 0; w < static_cast<int>(workers_.size()) && next < size; ++w) {
+      send_work(w, batch, next++);
+      ++outstanding;
+    }
+  }
+  int failed_position = -1;
+  std::string failure;
+  while (outstanding > 0) {
+    const MPI_Status status = wait_for_message(MPI_ANY_SOURCE, MPI_ANY_TAG);
+    const int w = status.MPI_SOURCE - 1;
+    const int position = workers_[w].take_oldest();
+    --outstanding;
+    if (status.MPI_TAG == RESULT) {
+      MPI_Recv(reply_.data(), static_cast<int>(reply_.size()), MPI_DOUBLE, status.MPI_SOURCE,
+               RESULT, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+      for (int k = 0; k < OBJECTIVE_COUNT; ++k) objectives[position][k] = reply_[1 + k];
+    } else {
+      std::string message = receive_text(status);
+      if (failed_position < 0 || position < failed_position) {
+        failed_position = position;
+        failure = std::move(message);
+      }
+    }
+    // After a failure no new position is started, as on threads.
+    if (failed_position < 0 && next < size) {
+      send_work(w, batch, next++);
+      ++outstanding;
+    }
+  }
+  if (failed_position >= 0) return failure;
+  return std::nullopt;
+}
+
+void MpiEvaluator::stop_workers() {
+  if (stopped_) return;
+  stopped_ = true;
+  if (!reported_) collect_reports();
+  for (int w = 0; w < static_cast<int>(workers_.size()); ++w) {
+    for (MPI_Request& send : workers_[w].sends) MPI_Wait(&send, MPI_STATUS_IGNORE);
+    MPI_Send(nullptr, 0, MPI_CHAR, w + 1, STOP, MPI_COMM_WORLD);
+  }
+}
+
+int serve_as_worker(int rank, const std::optional<std::string>& startup_failure,
+                    const CascadeProblemSettings& problem_settings) {
+  if (startup_failure) {
+    send_text("rank " + std::to_string(rank) + " on " + host_name() + ": " + *startup_failure,
+              NOT_READY);
+    wait_for_stop();
+    return EXIT_FAILED;
+  }
+  CascadeProblemSettings settings = problem_settings;
+  settings.reload = DataReload::once;
+  settings.worker_count = 1;
+  CascadeProblem problem(settings);
+  if (auto failure = problem.refresh()) {
+    send_text(worker_origin(rank, settings.data_dir) + *failure, NOT_READY);
+    wait_for_stop();
+    return EXIT_FAILED;
+  }
+  MPI_Send(nullptr, 0, MPI_CHAR, SEARCH_RANK, READY, MPI_COMM_WORLD);
+  evaluate_until_stopped(problem);
+  return 0;
+}
+
+}  // namespace cascade

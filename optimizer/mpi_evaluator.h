@@ -1,0 +1,87 @@
+// The search on a cluster: rank 0 runs the search, every other rank evaluates
+// rules. Rank 0 hands the gene vectors of a batch out by position to whichever
+// worker rank is free and stores each result at its position, so the search
+// is the same as on threads, whatever the number of ranks.
+#pragma once
+
+#include <mpi.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "batch_evaluator.h"
+#include "cascade_problem.h"
+
+namespace cascade {
+
+// True when an MPI launcher (mpirun, or srun with PMI/PMIx) started this
+// process. Only then is MPI started, so that a run on its own needs none.
+bool started_by_mpi_launcher();
+
+// The number of processes that the launcher says it started, when it says so.
+std::optional<int> launcher_world_size();
+
+// MPI for the life of the object: started in the constructor, ended in the
+// destructor. Only the constructing thread calls MPI.
+class MpiSession {
+ public:
+  MpiSession(int& argc, char**& argv);
+  ~MpiSession();
+  MpiSession(const MpiSession&) = delete;
+  MpiSession& operator=(const MpiSession&) = delete;
+
+  int rank() const { return rank_; }
+  int size() const { return size_; }
+
+ private:
+  int rank_ = 0;
+  int size_ = 1;
+};
+
+// Rank 0's side: the worker ranks as a batch evaluator.
+class MpiEvaluator final : public BatchEvaluator {
+ public:
+  MpiEvaluator(int world_size, int gene_count);
+  ~MpiEvaluator() override;
+  MpiEvaluator(const MpiEvaluator&) = delete;
+  MpiEvaluator& operator=(const MpiEvaluator&) = delete;
+
+  // The first call waits until every worker has reported: ready, or the
+  // message of why it cannot evaluate (the lowest such rank's message is
+  // returned, now and on every later call).
+  std::optional<std::string> refresh() override;
+  // The workers read the data set once, so the version never changes.
+  std::uint64_t data_version() const override { return ready_ ? 1 : NOT_EVALUATED; }
+  std::optional<std::string> evaluate(GeneBatch batch, std::span<Objectives> objectives) override;
+
+  // Hears every worker's report if not done yet, then tells every worker to
+  // stop. Must be called (the destructor does it too) before MPI ends, on
+  // every path, so that no worker is left waiting.
+  void stop_workers();
+
+ private:
+  struct Worker;
+
+  void collect_reports();
+  void send_work(int worker, GeneBatch batch, int position);
+
+  int gene_count_;
+  std::vector<Worker> workers_;
+  bool reported_ = false;
+  bool ready_ = false;
+  bool stopped_ = false;
+  std::optional<std::string> startup_failure_;
+  std::vector<double> reply_;
+};
+
+// A worker rank's whole life: reports to rank 0 that it is ready, or why it
+// is not (`startup_failure`, or a data set that cannot be read), then
+// evaluates the gene vectors that rank 0 sends, on one thread, until rank 0
+// tells it to stop. Returns the exit status: 0, or 2 when it could not work.
+int serve_as_worker(int rank, const std::optional<std::string>& startup_failure,
+                    const CascadeProblemSettings& problem);
+
+}  // namespace cascade

@@ -1,0 +1,225 @@
+#include "ruleopt_options.h"
+
+#include <charconv>
+#include <limits>
+
+namespace cascade {
+
+namespace {
+
+const std::string SEE_HELP = " (ruleopt --help lists the options)";
+
+// A whole decimal number in [low, high], the whole text and nothing else.
+std::optional<long long> whole_number(const std::string& text, long long low, long long high) {
+  long long value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end || value < low || value > high) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::string quoted(const std::string& text) {
+  return "'" + text + "'";
+}
+
+std::optional<std::string> read_seed(const std::string& value, RuleoptOptions& options) {
+  const auto seed = whole_number(value, 0, std::numeric_limits<std::uint32_t>::max());
+  if (!seed) return "--seed " + quoted(value) + " is not a whole number from 0 to 4294967295";
+  options.seed = static_cast<std::uint32_t>(*seed);
+  return std::nullopt;
+}
+
+// Population and generation count: any int here; the engine's own check
+// decides what it can run.
+std::optional<std::string> read_search_size(const std::string& name, const std::string& value,
+                                            int& target) {
+  const auto number =
+      whole_number(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+  if (!number) return name + " " + quoted(value) + " is not a whole number";
+  target = static_cast<int>(*number);
+  return std::nullopt;
+}
+
+std::optional<std::string> read_threads(const std::string& value, RuleoptOptions& options) {
+  const auto threads = whole_number(value, 1, MAX_THREADS);
+  if (!threads) {
+    return "--threads " + quoted(value) + " is not a whole number from 1 to " +
+           std::to_string(MAX_THREADS);
+  }
+  options.thread_count = static_cast<int>(*threads);
+  return std::nullopt;
+}
+
+std::optional<std::string> read_path(const std::string& name, const std::string& value,
+                                     std::filesystem::path& target) {
+  if (value.empty()) return name + " needs a non-empty name";
+  target = value;
+  return std::nullopt;
+}
+
+std::optional<std::string> read_value(const std::string& name, const std::string& value,
+                                      RuleoptOptions& options) {
+  if (name == "--seed") return read_seed(value, options);
+  if (name == "--population") return read_search_size(name, value, options.population_size);
+  if (name == "--generations") return read_search_size(name, value, options.generation_count);
+  if (name == "--threads") return read_threads(value, options);
+  if (name == "--out") return read_path(name, value, options.result_path);
+  if (name == "--data") return read_path(name, value, options.data_dir);
+  std::filesystem::path history;
+  auto failure = read_path(name, value, history);
+  if (!failure) options.history_path = history;
+  return failure;
+}
+
+bool takes_value(const std::string& name) {
+  for (const char* known :
+       {"--seed", "--population", "--generations", "--threads", "--out", "--history", "--data"}) {
+    if (name == known) return true;
+  }
+  return false;
+}
+
+// Sizes, as the engine checks them, and files that would overwrite each other.
+std::optional<std::string> check_together(const RuleoptOptions& options) {
+  SearchSettings search;
+  search.population_size = options.population_size;
+  search.generation_count = options.generation_count;
+  search.gene_count = GENE_COUNT;
+  if (auto failure = check_settings(search)) {
+    const bool population =
+        search.population_size < MIN_POPULATION || search.population_size > MAX_POPULATION;
+    return std::string(population ? "--population: " : "--generations: ") + *failure;
+  }
+  if (options.history_path &&
+      options.history_path->lexically_normal() == options.result_path.lexically_normal()) {
+    return "--out and --history name the same file " + quoted(options.result_path.string());
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> parse_arguments(std::span<const std::string> args,
+                                           RuleoptOptions& options) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      continue;
+    }
+    const size_t equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    if (!takes_value(name)) {
+      if (arg.rfind("-", 0) == 0) return "unknown option " + quoted(arg) + SEE_HELP;
+      return "unexpected argument " + quoted(arg) + SEE_HELP;
+    }
+    std::string value;
+    if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      return name + " needs a value" + SEE_HELP;
+    }
+    if (auto failure = read_value(name, value, options)) return failure;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> parse_ruleopt_options(std::span<const std::string> args,
+                                                 RuleoptOptions& options) {
+  RuleoptOptions read;
+  auto failure = parse_arguments(args, read);
+  if (!failure && !read.help) failure = check_together(read);
+  if (failure) return "ruleopt: " + *failure;
+  options = read;
+  return std::nullopt;
+}
+
+RulesearchSettings ruleopt_settings(const RuleoptOptions& options) {
+  RulesearchSettings settings;
+  settings.population_size = options.population_size;
+  settings.generation_count = options.generation_count;
+  settings.seed = options.seed;
+  settings.result_path = options.result_path;
+  settings.history_path = options.history_path;
+  settings.problem.data_dir = options.data_dir;
+  settings.problem.reload = DataReload::once;
+  settings.problem.worker_count = options.thread_count;
+  settings.problem.evaluation = evaluate_rule_fast;
+  settings.reporting = Reporting::standard_error;
+  settings.complete_status = 0;
+  return settings;
+}
+
+std::string ruleopt_help(bool with_mpi) {
+  std::string text =
+      "Usage: ruleopt [options]\n"
+      "\n"
+      "Searches rule curves for the cascade with NSGA-II, on the same engine and\n"
+      "model as rulesearch, and writes the final population to a result file in\n"
+      "rulesearch's format. The defaults are rulesearch's settings: with them,\n"
+      "ruleopt --seed S writes byte for byte the file that rulesearch writes when\n"
+      "started at clock second S.\n"
+      "\n"
+      "Options (also as --name=value):\n"
+      "  --seed N         seed of the random generator, 0 to 4294967295\n"
+      "                   (default: the clock in seconds, as rulesearch)\n"
+      "  --population N   parents, and children per generation (default 200;\n"
+      "                   " +
+      std::to_string(MIN_POPULATION) + " to " + std::to_string(MAX_POPULATION) +
+      ")\n"
+      "  --generations N  generations after the initial population (default 500;\n"
+      "                   0 or more)\n"
+      "  --threads N      threads that evaluate rules (default: every hardware\n"
+      "                   thread, here " +
+      std::to_string(default_worker_count()) +
+      "); the result does not depend on it\n"
+      "  --out FILE       result file (default My_NSGA2.txt)\n"
+      "  --history FILE   also write the search history, a CSV file (see below)\n"
+      "  --data DIR       folder of the data set (default: the working directory)\n"
+      "  --help           show this text and end\n"
+      "\n"
+      "The data set (the 16 files that rulesearch reads) is read once, before the\n"
+      "first evaluation; a file changed during the run has no effect on it.\n"
+      "\n"
+      "History: comment lines starting with '#' (the seed and sizes, what the\n"
+      "columns mean, the normalisation and the reference point), then the header\n"
+      "generation,evaluations,seconds,front_size,ideal_f1,ideal_f2,ideal_f3,hypervolume\n"
+      "and one row for the initial population (generation 0) and for every\n"
+      "generation after survivor selection, written as soon as it is known. The\n"
+      "first front is the parents that no other parent dominates; the ideal point\n"
+      "is its smallest f1, f2 and f3 as the search minimises them (f1 = 200 -\n"
+      "revenue, f2 = 200 - guarantee rate, f3 = spill rate). The hypervolume is\n"
+      "the exact volume that the first front dominates after the fixed\n"
+      "normalisation n1 = f1 / 200, n2 = (f2 - 100) / 100, n3 = f3 / 100, below the\n"
+      "reference point (1.1, 1.1, 1.1); it is the same for every run and data set,\n"
+      "so rows of different runs compare.\n"
+      "\n"
+      "Output: nothing on standard output. Messages and progress go to standard\n"
+      "error: on a terminal a live line (generation, evaluations per second, time\n"
+      "left), otherwise one line at every tenth of the run.\n"
+      "\n";
+  if (with_mpi) {
+    text +=
+        "Cluster: started by mpirun -np N with N > 1, rank 0 runs the search and\n"
+        "ranks 1 to N-1 evaluate rules, one at a time each; every one of them reads\n"
+        "the data set from its own working directory (or --data, relative to it),\n"
+        "and --threads is not used. A rank that cannot read the data set stops the\n"
+        "whole run with its message. The result file is the same for any N and for\n"
+        "a run on threads. With N = 1, or without mpirun, threads do the work.\n"
+        "\n";
+  } else {
+    text += "This build has no cluster (MPI) back end.\n\n";
+  }
+  text +=
+      "Exit status: 0 after a complete run; 2 for an invalid option (found before\n"
+      "any file is touched) or a failure: a data file missing or unreadable, a\n"
+      "file that can not be created or written. A failure during the search\n"
+      "leaves the result file empty.\n";
+  return text;
+}
+
+}  // namespace cascade

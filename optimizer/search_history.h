@@ -1,0 +1,88 @@
+// The search history: one CSV row per generation with the size, the ideal
+// point and the hypervolume of the first front, so that the convergence of a
+// run can be seen and runs on different seeds or data sets can be compared.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "hypervolume.h"
+#include "population.h"
+
+namespace cascade {
+
+// Fixed bounds that map the objectives, as the search minimises them, onto
+// [0, 1]: f1 = 200 - revenue in [0, 200] (a revenue of 200 down to 0), f2 = 200 -
+// guarantee rate in [100, 200], f3 = spill rate in [0, 100]. They do not depend
+// on the run or the data set, so volumes of different runs compare.
+struct ObjectiveBounds {
+  Objectives lower;
+  Objectives upper;
+};
+constexpr ObjectiveBounds HISTORY_BOUNDS{{0.0, 100.0, 0.0}, {200.0, 200.0, 100.0}};
+
+// The reference point in the normalised space: f1 = 220, f2 = 210, f3 = 110.
+// A day earns at least -0.04, so the weighted revenue is above -14.6 and every
+// rule lies below the reference in all three objectives. A revenue above 200
+// gives a normalised f1 below 0; it is kept as it is (the map stays the same
+// fixed scaling), so such a front may measure more than 1.
+constexpr Objectives HISTORY_REFERENCE{1.1, 1.1, 1.1};
+
+// (f - lower) / (upper - lower) in each objective.
+Objectives normalised(const Objectives& f);
+
+// What a history row tells of the parents of a generation.
+struct FrontSummary {
+  int size = 0;              // members of the first front
+  Objectives ideal{};        // smallest value of each objective on the first front
+  double hypervolume = 0.0;  // of the normalised first front, against HISTORY_REFERENCE
+};
+
+// The first front of a set of parents is every parent that no other parent
+// dominates; after survivor selection these are the parents of rank 1.
+class FrontMeasure {
+ public:
+  FrontSummary measure(std::span<const Individual> parents);
+
+ private:
+  std::vector<Objectives> front_;  // normalised
+  Hypervolume3 hypervolume_;
+};
+
+// The file: comment lines starting with '#' that say what the columns mean,
+// how the objectives are normalised and where the reference point lies; the
+// header "generation,evaluations,seconds,front_size,ideal_f1,ideal_f2,ideal_f3,
+// hypervolume"; one row per generation, flushed as soon as it is written, so
+// that a running search can be watched and a stopped one keeps its rows.
+class HistoryFile {
+ public:
+  HistoryFile() = default;
+  ~HistoryFile();
+  HistoryFile(const HistoryFile&) = delete;
+  HistoryFile& operator=(const HistoryFile&) = delete;
+
+  // Creates the file (or empties it) and writes the comment lines, the run's
+  // own `notes` first, and the header. Returns a one-line message naming the
+  // file when that fails.
+  std::optional<std::string> open(const std::filesystem::path& path,
+                                  std::span<const std::string> notes);
+
+  void append(int generation, std::int64_t evaluations, double seconds, const FrontSummary& front);
+
+  // Closes the file; returns the message of the first failed write, if any.
+  std::optional<std::string> close();
+
+ private:
+  void check(bool written);
+
+  std::FILE* file_ = nullptr;
+  std::string name_;
+  std::optional<std::string> failure_;
+};
+
+}  // namespace cascade

@@ -1,0 +1,93 @@
+// ruleopt under mpirun on the hand-made data set: any number of ranks writes
+// the threaded run's files, and a rank without the data set stops the run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "fixture_data.h"
+#include "program_run.h"
+
+namespace cascade {
+namespace {
+
+using testing::ProgramRun;
+using testing::read_file;
+using testing::run_in;
+using testing::shell_quoted;
+
+const std::string SMALL_RUN = " --seed 4242 --population 8 --generations 3";
+
+// mpirun as root (containers, CI), with more ranks than cores allowed. The
+// timeout turns a hang into a failure (status 124) instead of a stuck test.
+// Open MPI keeps memory until the process ends, in components that it unloads,
+// so under the address sanitizer the ranks check everything but leaks (the
+// runs without MPI check those).
+std::string mpirun(const std::string& ranks_and_program) {
+  return "ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 OMPI_ALLOW_RUN_AS_ROOT=1 "
+         "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 timeout 120 " MPIEXEC_PATH " --oversubscribe " +
+         ranks_and_program;
+}
+
+std::string ruleopt(const std::string& arguments) {
+  return std::string(RULEOPT_PATH) + arguments;
+}
+
+class RuleoptMpiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = testing::fresh_temp_dir("ruleopt_mpi");
+    testing::write_data_set(testing::fixture_data(), dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_;
+};
+
+TEST_F(RuleoptMpiTest, AnyNumberOfRanksWritesTheResultOfTheThreadedRun) {
+  ASSERT_EQ(run_in(dir_, ruleopt(SMALL_RUN + " --threads 2 --out threads.txt")).status, 0);
+  const std::string threaded = read_file(dir_ / "threads.txt");
+  ASSERT_FALSE(threaded.empty());
+  for (const char* ranks : {"1", "2", "3"}) {
+    const std::string out = std::string("ranks") + ranks + ".txt";
+    const ProgramRun run = run_in(
+        dir_, mpirun(std::string("-np ") + ranks + " " + ruleopt(SMALL_RUN + " --out " + out)));
+    EXPECT_EQ(run.status, 0) << ranks << " ranks: " << run.err;
+    EXPECT_EQ(run.out, "") << ranks << " ranks";
+    EXPECT_EQ(read_file(dir_ / out), threaded) << ranks << " ranks";
+  }
+}
+
+TEST_F(RuleoptMpiTest, AWorkerThatCannotReadTheDataSetStopsTheRunWithItsMessage) {
+  // Rank 2 works in a folder where one data file is missing.
+  const std::filesystem::path other = dir_ / "other";
+  std::filesystem::create_directory(other);
+  testing::write_data_set(testing::fixture_data(), other);
+  std::filesystem::remove(other / "SX.txt");
+  const std::string program = ruleopt(SMALL_RUN + " --out " + shell_quoted(dir_ / "r.txt"));
+  const ProgramRun run =
+      run_in(dir_, mpirun("-np 2 --wdir " + shell_quoted(dir_) + " " + program +
+                          " : -np 1 --wdir " + shell_quoted(other) + " " + program));
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.status, 124) << "the run hung";
+  const std::string message =
+      ", data folder " + other.string() + ": The SX.txt can not be opened!\n";
+  EXPECT_NE(run.err.find("rank 2 on "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+  ASSERT_TRUE(std::filesystem::exists(dir_ / "r.txt"));
+  EXPECT_EQ(std::filesystem::file_size(dir_ / "r.txt"), 0u);
+}
+
+TEST_F(RuleoptMpiTest, ABadOptionIsReportedOnceBeforeAnyWork) {
+  const ProgramRun run = run_in(dir_, mpirun("-np 3 " + ruleopt(" --population 3")));
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.status, 124) << "the run hung";
+  const std::string message =
+      "ruleopt: --population: population size 3 is out of range (4 to 32768)\n";
+  const size_t first = run.err.find(message);
+  ASSERT_NE(first, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(message, first + 1), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "My_NSGA2.txt"));
+}
+
+}  // namespace
+}  // namespace cascade

@@ -1,0 +1,125 @@
+// ruleopt's command line: defaults that are rulesearch's run, every option in
+// both forms, and one clear message for each kind of mistake.
+#include "ruleopt_options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace cascade {
+namespace {
+
+std::optional<std::string> parse(const std::vector<std::string>& args, RuleoptOptions& options) {
+  return parse_ruleopt_options(args, options);
+}
+
+TEST(RuleoptOptions, DefaultsAreRulesearchsRunReadOnceAndReportedOnStandardError) {
+  RuleoptOptions options;
+  options.population_size = 0;  // replaced as a whole
+  ASSERT_EQ(parse({}, options), std::nullopt);
+  EXPECT_EQ(options.seed, std::nullopt);
+  EXPECT_EQ(options.population_size, STUDY_POPULATION);
+  EXPECT_EQ(options.generation_count, STUDY_GENERATIONS);
+  EXPECT_EQ(options.thread_count, default_worker_count());
+  EXPECT_EQ(options.result_path, "My_NSGA2.txt");
+  EXPECT_EQ(options.history_path, std::nullopt);
+  EXPECT_EQ(options.data_dir, ".");
+  EXPECT_FALSE(options.help);
+
+  const RulesearchSettings settings = ruleopt_settings(options);
+  const RulesearchSettings rulesearch;
+  EXPECT_EQ(settings.population_size, rulesearch.population_size);
+  EXPECT_EQ(settings.generation_count, rulesearch.generation_count);
+  EXPECT_EQ(settings.result_path, rulesearch.result_path);
+  EXPECT_EQ(settings.seed, std::nullopt);
+  EXPECT_EQ(settings.problem.evaluation, evaluate_rule_fast);
+  EXPECT_EQ(settings.problem.reload, DataReload::once);
+  EXPECT_EQ(settings.problem.worker_count, default_worker_count());
+  EXPECT_EQ(settings.reporting, Reporting::standard_error);
+  EXPECT_EQ(settings.complete_status, 0);
+  EXPECT_EQ(settings.evaluator, nullptr);
+}
+
+TEST(RuleoptOptions, ReadsEveryOptionWithItsValueNextOrAfterAnEqualsSign) {
+  for (const std::vector<std::string>& args : {
+           std::vector<std::string>{"--seed", "4294967295", "--population", "8", "--generations",
+                                    "0", "--threads", "3", "--out", "r.txt", "--history", "h.csv",
+                                    "--data", "set"},
+           std::vector<std::string>{"--seed=4294967295", "--population=8", "--generations=0",
+                                    "--threads=3", "--out=r.txt", "--history=h.csv", "--data=set"},
+       }) {
+    RuleoptOptions options;
+    ASSERT_EQ(parse(args, options), std::nullopt) << args[0];
+    EXPECT_EQ(options.seed, 4294967295u);
+    EXPECT_EQ(options.population_size, 8);
+    EXPECT_EQ(options.generation_count, 0);
+    EXPECT_EQ(options.thread_count, 3);
+    EXPECT_EQ(options.result_path, "r.txt");
+    EXPECT_EQ(options.history_path, "h.csv");
+    EXPECT_EQ(options.data_dir, "set");
+
+    const RulesearchSettings settings = ruleopt_settings(options);
+    EXPECT_EQ(settings.seed, 4294967295u);
+    EXPECT_EQ(settings.history_path, "h.csv");
+    EXPECT_EQ(settings.problem.data_dir, "set");
+    EXPECT_EQ(settings.problem.worker_count, 3);
+  }
+  RuleoptOptions options;
+  ASSERT_EQ(parse({"--population", "5", "--help"}, options), std::nullopt);
+  EXPECT_TRUE(options.help);
+}
+
+TEST(RuleoptOptions, NamesTheOptionThatIsWrongAndKeepsTheOptionsUntouched) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::string see_help = " (ruleopt --help lists the options)";
+  const Case cases[] = {
+      {{"--sede", "1"}, "ruleopt: unknown option '--sede'" + see_help},
+      {{"-s"}, "ruleopt: unknown option '-s'" + see_help},
+      {{"My_NSGA2.txt"}, "ruleopt: unexpected argument 'My_NSGA2.txt'" + see_help},
+      {{"--population"}, "ruleopt: --population needs a value" + see_help},
+      {{"--seed", "-1"}, "ruleopt: --seed '-1' is not a whole number from 0 to 4294967295"},
+      {{"--seed", "4294967296"},
+       "ruleopt: --seed '4294967296' is not a whole number from 0 to 4294967295"},
+      {{"--seed="}, "ruleopt: --seed '' is not a whole number from 0 to 4294967295"},
+      {{"--population", "8x"}, "ruleopt: --population '8x' is not a whole number"},
+      {{"--population", "3"},
+       "ruleopt: --population: population size 3 is out of range (4 to 32768)"},
+      {{"--population", "32769"},
+       "ruleopt: --population: population size 32769 is out of range (4 to 32768)"},
+      {{"--generations", "-1"}, "ruleopt: --generations: generation count -1 is negative"},
+      {{"--generations", "1e3"}, "ruleopt: --generations '1e3' is not a whole number"},
+      {{"--generations", "99999999999"},
+       "ruleopt: --generations '99999999999' is not a whole number"},
+      {{"--threads", "0"}, "ruleopt: --threads '0' is not a whole number from 1 to 1024"},
+      {{"--threads", "1025"}, "ruleopt: --threads '1025' is not a whole number from 1 to 1024"},
+      {{"--out", ""}, "ruleopt: --out needs a non-empty name"},
+      {{"--history="}, "ruleopt: --history needs a non-empty name"},
+      {{"--history", "./My_NSGA2.txt"},
+       "ruleopt: --out and --history name the same file 'My_NSGA2.txt'"},
+  };
+  for (const Case& c : cases) {
+    RuleoptOptions options;
+    options.population_size = 99;
+    EXPECT_EQ(parse(c.args, options), c.message) << c.args[0];
+    EXPECT_EQ(options.population_size, 99) << c.args[0];
+  }
+}
+
+TEST(RuleoptOptions, HelpStatesTheDataReadingTheHistoryAndTheExitStatuses) {
+  const std::string help = ruleopt_help(true);
+  for (const char* part :
+       {"--seed N", "--population N", "--generations N", "--threads N", "--out FILE",
+        "--history FILE", "--data DIR", "--help", "is read once",
+        "generation,evaluations,seconds,front_size,ideal_f1,ideal_f2,ideal_f3,hypervolume",
+        "n1 = f1 / 200, n2 = (f2 - 100) / 100, n3 = f3 / 100", "(1.1, 1.1, 1.1)", "mpirun -np N",
+        "Exit status: 0 after a complete run; 2"}) {
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  }
+  EXPECT_NE(ruleopt_help(false).find("no cluster (MPI) back end"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cascade

@@ -1,0 +1,236 @@
+// ruleopt as a user runs it, on the hand-made data set of the model tests:
+// the result file against rulesearch's, the clock seed, threads, the history,
+// failures and bad options.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fixture_data.h"
+#include "program_run.h"
+#include "search_history.h"
+
+namespace cascade {
+namespace {
+
+using testing::ProgramRun;
+using testing::read_file;
+using testing::run_in;
+
+// 2026-01-01 00:00:00 UTC in seconds since 1970.
+constexpr std::uint32_t NEW_YEAR_2026 = 1767225600;
+
+// Starts a command with the clock at that second. faketime's library comes
+// before the address sanitizer's, which must then be allowed.
+const std::string FAKE_CLOCK =
+    "ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 TZ=UTC faketime '2026-01-01 00:00:00' ";
+
+std::string ruleopt(const std::string& arguments) {
+  return std::string(RULEOPT_PATH) + " " + arguments;
+}
+
+std::string small_ruleopt(const std::string& arguments) {
+  return ruleopt("--population 8 --generations 3 " + arguments);
+}
+
+// A history with the seconds column and the note on threads taken out: what
+// must not depend on the machine or the number of threads.
+std::string history_without_timing(const std::string& text) {
+  std::istringstream in(text);
+  std::string kept;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("# evaluated", 0) == 0) continue;
+    const std::regex seconds("^([0-9]+,[0-9]+,)[0-9.]+,");
+    kept += std::regex_replace(line, seconds, "$1") + "\n";
+  }
+  return kept;
+}
+
+class RuleoptTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = testing::fresh_temp_dir("ruleopt");
+    testing::write_data_set(testing::fixture_data(), dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string result() const { return read_file(dir_ / "My_NSGA2.txt"); }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(RuleoptTest, WritesWhatRulesearchWritesFromTheSameSeed) {
+  const std::string seed = std::to_string(NEW_YEAR_2026);
+  ASSERT_EQ(run_in(dir_, std::string(RULESEARCH_SMALL_PATH) + " 8 3 " + seed + " 1 fast").status,
+            1);
+  const std::string rulesearch = result();
+  const ProgramRun run = run_in(dir_, small_ruleopt("--seed " + seed));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(result(), rulesearch);
+  // Progress on standard error only; not a terminal here, so plain lines.
+  EXPECT_EQ(run.out, "");
+  const std::regex progress(
+      "(generation [1-3]/3, [0-9]+\\.[0-9] evaluations/s, [0-9:]+ left\n){3}");
+  EXPECT_TRUE(std::regex_match(run.err, progress)) << run.err;
+}
+
+TEST_F(RuleoptTest, TakesTheSeedFromTheClockInSecondsAsRulesearchDoes) {
+  if (std::system("command -v faketime > /dev/null") != 0) GTEST_SKIP() << "no faketime";
+  ASSERT_EQ(run_in(dir_, small_ruleopt("--seed " + std::to_string(NEW_YEAR_2026))).status, 0);
+  const std::string seeded = result();
+  // faketime starts the clock at the given second; the seed is read at once.
+  const ProgramRun run = run_in(dir_, FAKE_CLOCK + small_ruleopt("--history history.csv"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(result(), seeded);
+  EXPECT_EQ(
+      read_file(dir_ / "history.csv").rfind("# seed 1767225600, population 8, generations 3\n", 0),
+      0u);
+}
+
+TEST_F(RuleoptTest, OneThreadAndTwoThreadsWriteTheSameFiles) {
+  ASSERT_EQ(run_in(dir_, small_ruleopt("--seed 99 --threads 1 --history history.csv")).status, 0);
+  const std::string one_result = result();
+  const std::string one_history = read_file(dir_ / "history.csv");
+  ASSERT_EQ(run_in(dir_, small_ruleopt("--seed 99 --threads 2 --history history.csv")).status, 0);
+  EXPECT_EQ(result(), one_result);
+  EXPECT_EQ(history_without_timing(read_file(dir_ / "history.csv")),
+            history_without_timing(one_history));
+}
+
+struct HistoryRow {
+  int generation;
+  long long evaluations;
+  double seconds;
+  int front_size;
+  Objectives ideal;
+  double hypervolume;
+};
+
+std::vector<HistoryRow> history_rows(const std::string& text) {
+  const std::string header =
+      "generation,evaluations,seconds,front_size,ideal_f1,ideal_f2,ideal_f3,hypervolume\n";
+  const size_t at = text.find(header);
+  EXPECT_NE(at, std::string::npos) << text;
+  std::vector<HistoryRow> rows;
+  if (at == std::string::npos) return rows;
+  std::istringstream in(text.substr(at + header.size()));
+  for (std::string line; std::getline(in, line);) {
+    HistoryRow r{};
+    char c[7];
+    std::istringstream fields(line);
+    fields >> r.generation >> c[0] >> r.evaluations >> c[1] >> r.seconds >> c[2] >> r.front_size >>
+        c[3] >> r.ideal[0] >> c[4] >> r.ideal[1] >> c[5] >> r.ideal[2] >> c[6] >> r.hypervolume;
+    EXPECT_TRUE(fields && fields.peek() == EOF) << line;
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+// The final parents as My_NSGA2.txt shows them, back in the objectives as the
+// search minimises them.
+std::vector<Individual> final_parents(const std::string& result) {
+  const std::regex objective_line("f1\\(x\\)=(\\S+) f2\\(x\\)=(\\S+) f3\\(x\\)=(\\S+)");
+  std::vector<Individual> parents;
+  for (auto m = std::sregex_iterator(result.begin(), result.end(), objective_line);
+       m != std::sregex_iterator(); ++m) {
+    Individual parent;
+    parent.objectives = {200 - std::stod((*m)[1]), 200 - std::stod((*m)[2]), std::stod((*m)[3])};
+    parents.push_back(parent);
+  }
+  return parents;
+}
+
+TEST_F(RuleoptTest, HistoryHasARowPerGenerationAndItsLastRowDescribesTheResult) {
+  const ProgramRun run = run_in(dir_, small_ruleopt("--seed 7 --history history.csv"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<HistoryRow> rows = history_rows(read_file(dir_ / "history.csv"));
+  ASSERT_EQ(rows.size(), 4u);
+  for (int g = 0; g < 4; ++g) {
+    EXPECT_EQ(rows[g].generation, g);
+    EXPECT_GE(rows[g].front_size, 1);
+    EXPECT_LE(rows[g].front_size, 8);
+    if (g > 0) {
+      EXPECT_GT(rows[g].evaluations, rows[g - 1].evaluations);
+      EXPECT_GE(rows[g].seconds, rows[g - 1].seconds);
+    }
+  }
+  // The initial population alone, then its children and those of every
+  // generation; parents carried over unchanged are not evaluated again.
+  EXPECT_EQ(rows[0].evaluations, 8);
+  EXPECT_LE(rows[3].evaluations, 8 + 8 + 3 * 16);
+
+  const std::vector<Individual> parents = final_parents(result());
+  ASSERT_EQ(parents.size(), 8u);
+  FrontMeasure measure;
+  const FrontSummary front = measure.measure(parents);
+  EXPECT_EQ(rows[3].front_size, front.size);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(rows[3].ideal[k], front.ideal[k], 2e-6) << k;
+  EXPECT_NEAR(rows[3].hypervolume, front.hypervolume, 1e-6);
+}
+
+TEST_F(RuleoptTest, FailuresGiveOneLineAndStatusTwoAndLeaveTheResultEmpty) {
+  std::filesystem::create_directory(dir_ / "empty");
+  struct Case {
+    std::string arguments;
+    std::string message;  // the whole of standard error, or its start (ending in ": ")
+  };
+  const Case cases[] = {
+      {"--data empty", "The TGRZQ.txt can not be opened!\n"},
+      {"--history missing/history.csv",
+       "The history file missing/history.csv can not be created: "},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir_ / "My_NSGA2.txt");
+    const ProgramRun run = run_in(dir_, small_ruleopt("--seed 1 " + c.arguments));
+    EXPECT_EQ(run.status, 2) << c.arguments;
+    EXPECT_EQ(run.out, "") << c.arguments;
+    EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    ASSERT_TRUE(std::filesystem::exists(dir_ / "My_NSGA2.txt")) << c.arguments;
+    EXPECT_EQ(std::filesystem::file_size(dir_ / "My_NSGA2.txt"), 0u) << c.arguments;
+  }
+  const ProgramRun run = run_in(dir_, small_ruleopt("--out missing/r.txt"));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err.rfind("The missing/r.txt can not be created: ", 0), 0u) << run.err;
+}
+
+TEST_F(RuleoptTest, BadOptionsStopBeforeAnyFileIsTouched) {
+  const std::string bad[] = {"--population 3", "--generations -2", "--threads 0",
+                             "--seed x",       "--frobnicate",     "--data no_such_folder"};
+  for (const std::string& arguments : bad) {
+    const ProgramRun run = run_in(dir_, ruleopt(arguments));
+    EXPECT_EQ(run.status, 2) << arguments;
+    EXPECT_EQ(run.out, "") << arguments;
+    const std::string option = arguments.substr(0, arguments.find(' '));
+    EXPECT_EQ(run.err.rfind("ruleopt: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(option), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "My_NSGA2.txt")) << arguments;
+  }
+  const ProgramRun help = run_in(dir_, ruleopt("--help"));
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: ruleopt [options]\n", 0), 0u);
+  EXPECT_EQ(help.err, "");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "My_NSGA2.txt"));
+}
+
+// The real rulesearch, started at a chosen clock second, against ruleopt with
+// that second as seed, at full size on the sample data set: minutes, so only
+// when asked for with CASCADE_FULL_RUNS=1.
+TEST(RuleoptFullRun, WritesWhatRulesearchStartedAtTheSeedSecondWrites) {
+  if (std::getenv("CASCADE_FULL_RUNS") == nullptr) GTEST_SKIP() << "set CASCADE_FULL_RUNS=1";
+  const std::filesystem::path dir = testing::fresh_temp_dir("ruleopt_full");
+  std::filesystem::copy(SAMPLE_DATA_DIR, dir);
+  ASSERT_EQ(run_in(dir, FAKE_CLOCK + RULESEARCH_PATH).status, 1);
+  const ProgramRun run = run_in(dir, ruleopt("--seed 1767225600 --out ruleopt.txt"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(read_file(dir / "ruleopt.txt"), read_file(dir / "My_NSGA2.txt"));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace cascade

@@ -1,0 +1,48 @@
+// Running the programs end to end as a user does: in a throw-away folder, with
+// what they print on each stream and their exit status kept.
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace cascade::testing {
+
+// A fresh folder under the system's temporary folder, removed with its content
+// when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+void write_file(const std::filesystem::path& file, const std::string& content);
+// The whole content of a file; empty when it cannot be read.
+std::string read_file(const std::filesystem::path& file);
+// Names of all entries of `dir`.
+std::set<std::string> entry_names(const std::filesystem::path& dir);
+
+// `text` in single quotes, for a shell command line.
+std::string shell_quoted(const std::string& text);
+
+struct ProgramRun {
+  int status = -1;  // -1 when the program did not end normally
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// Runs the shell command line `command` with `dir` as working directory.
+ProgramRun run_in(const std::filesystem::path& dir, const std::string& command);
+
+// Runs `program` with `args` in `dir`; `env` holds NAME=value settings for the run.
+ProgramRun run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
+                       const std::filesystem::path& dir, const std::vector<std::string>& env = {});
+
+}  // namespace cascade::testing

@@ -352,7 +352,10 @@ TEST_F(RuleReportRun, BadOptionsAreRefused) {
     EXPECT_EQ(run.status, 2) << args[0];
     EXPECT_FALSE(fs::exists(page_path()));
   }
-  const ProgramRun no_folder = run_program(RULEREPORT_EXE, {"no-such-run"}, run_.path());
+  // With the stand-in runtime, so that a machine without the installed one
+  // still reaches the check of the folder.
+  const ProgramRun no_folder = run_program(RULEREPORT_EXE, {"no-such-run"}, run_.path(),
+                                           {"RULEREPORT_RUNTIME=" + runtime_.path().string()});
   EXPECT_EQ(no_folder.status, 1);
   EXPECT_TRUE(contains(no_folder.err, "no-such-run does not exist")) << no_folder.err;
 }

@@ -36,3 +36,75 @@ double search_release(const SolverVariant& variant, LevelOf&& level_of, Tailwate
 }
 
 }  // namespace cascade
+
+namespace cascade {
+
+// The same search, with each tried release's two possible successors
+// evaluated alongside it: the search is a chain of dependent look-ups and
+// divisions, and the three evaluations of a round run side by side, so two
+// iterations cost little more than one. Every release tried, every bound and
+// the result are those of search_release. level_of(storage, hint) and
+// tailwater_of(release, hint) take a look-up hint per chain.
+template <class LevelOf, class TailwaterOf>
+double search_release_paired(const SolverVariant& variant, LevelOf&& level_of,
+                             TailwaterOf&& tailwater_of, double start_storage, double inflow,
+                             double initial_release) {
+  struct Hints {
+    int level = 1;
+    int tailwater = 1;
+  };
+  const double target = variant.target;
+  int start_hint = 1;
+  const double z0 = level_of(start_storage, start_hint);
+  auto output_at = [&](double q, Hints& h) {
+    const double end_storage = (inflow - q) * 0.0864 + start_storage;
+    const double z1 = level_of(end_storage, h.level);
+    const double zt = tailwater_of(q, h.tailwater);
+    const double head = ((z0 + z1) / 2 - zt) - 0.6;
+    return ((8.5 * q) * head) * 0.001;
+  };
+  auto next_release = [](double lower, double upper) {
+    const double q = 0.4 * lower + 0.6 * upper;
+    return q < 0 ? SOLVER_NEGATIVE_FALLBACK : q;
+  };
+  double lower = 0.0;
+  double upper = variant.upper_start;
+  double q = initial_release;
+  Hints hints, over_hints, under_hints;
+  int iteration = 0;
+  while (iteration < SOLVER_MAX_ITERATIONS) {
+    const double output = output_at(q, hints);
+    const double q_over = next_release(lower, q);   // the successor if the output overshoots
+    const double q_under = next_release(q, upper);  // the successor if it falls short
+    const double output_over = output_at(q_over, over_hints);
+    const double output_under = output_at(q_under, under_hints);
+    if (std::fabs(output - target) <= variant.tolerance) return q;
+    ++iteration;
+    double next_output;
+    if (output > target) {
+      upper = q;
+      q = q_over;
+      next_output = output_over;
+      hints = over_hints;
+    } else if (target > output) {
+      lower = q;
+      q = q_under;
+      next_output = output_under;
+      hints = under_hints;
+    } else {
+      q = next_release(lower, upper);  // a NaN output moves neither end
+      continue;
+    }
+    if (iteration == SOLVER_MAX_ITERATIONS) break;
+    // The successor's own iteration, with its output already at hand.
+    if (std::fabs(next_output - target) <= variant.tolerance) return q;
+    ++iteration;
+    if (next_output > target) upper = q;
+    if (target > next_output) lower = q;
+    q = next_release(lower, upper);
+  }
+  if (q < 0) q = SOLVER_NEGATIVE_FALLBACK;
+  return q;
+}
+
+}  // namespace cascade

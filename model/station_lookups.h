@@ -51,10 +51,9 @@ class FastLookups {
   double solve(const SolverVariant& v, double s0, double inflow, double q) const {
     const TableSearch& level = level_[v.station];
     const TableSearch& tail = tailwater_[v.station];
-    int level_hint = 1, tail_hint = 1;
-    return search_release(
-        v, [&](double storage) { return level.lookup(storage, level_hint); },
-        [&](double release) { return tail.lookup(release, tail_hint); }, s0, inflow, q);
+    return search_release_paired(
+        v, [&](double storage, int& hint) { return level.lookup(storage, hint); },
+        [&](double release, int& hint) { return tail.lookup(release, hint); }, s0, inflow, q);
   }
 
  private:

@@ -12,6 +12,8 @@
 #include "clearing_scan.h"
 #include "fixture_data.h"
 #include "market.h"
+#include "release_solver.h"
+#include "station_lookups.h"
 #include "table_search.h"
 
 namespace cascade {
@@ -63,6 +65,32 @@ TEST(ClearingScan, GivesThePriceOfTheFullScan) {
 }
 
 // All genes 0, all 1, all 0.5, then `random` random rules.
+TEST(FastLookups, SolverTriesTheSameReleasesAsTheReference) {
+  const CascadeData data = testing::fixture_data();
+  const FastLookups fast(data);
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<double> storage(500.0, 8000.0), flow(-200.0, 20000.0);
+  const SolverVariant variants[] = {RELEASE_1_1600, RELEASE_1_800,   RELEASE_1_310,
+                                    RELEASE_1_241_5, RELEASE_2_1100, RELEASE_2_800,
+                                    RELEASE_2_400,   RELEASE_2_241_5, RELEASE_2_71};
+  for (const SolverVariant& v : variants) {
+    for (int i = 0; i < 300; ++i) {
+      const double s0 = storage(rng), inflow = flow(rng);
+      const double start = i % 3 == 0 ? flow(rng) : inflow;
+      ASSERT_EQ(fast.solve(v, s0, inflow, start), solve_release(v, data, s0, inflow, start))
+          << v.target << " MW, storage " << s0 << ", inflow " << inflow << ", start " << start;
+    }
+  }
+  // An output that is not a number moves neither end of the bracket.
+  CascadeData broken = data;
+  broken.tailwater_2.y[3] = std::nan("");
+  const FastLookups fast_broken(broken);
+  for (double inflow : {0.0, 5000.0, 7000.0, 12000.0}) {
+    EXPECT_EQ(fast_broken.solve(RELEASE_2_800, 2500, inflow, inflow),
+              solve_release(RELEASE_2_800, broken, 2500, inflow, inflow));
+  }
+}
+
 std::vector<DecisionVector> test_rules(int random) {
   std::vector<DecisionVector> rules(3);
   rules[0].fill(0.0);

@@ -1,4 +1,5 @@
-// Timings of the cascade model on the sample data set (data/sample).
+// Timings of the cascade model on the sample data set (data/sample) and of
+// the search's ranking machinery.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include "evaluation.h"
 #include "fast_evaluation.h"
 #include "market.h"
+#include "population.h"
 #include "release_solver.h"
 
 namespace {
@@ -111,6 +113,25 @@ void BM_ClearingScanSixScenarios(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ClearingScanSixScenarios);
+
+// The fast non-dominated sort and crowding of a combined population of 400.
+void BM_SortFronts400(benchmark::State& state) {
+  std::mt19937 rng(2);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  std::vector<Individual> members(400);
+  for (Individual& m : members) {
+    // Points near a curved front, so that there are several fronts of many members.
+    const double a = u(rng), b = u(rng), lift = 0.2 * u(rng);
+    m.objectives = {a + lift, (1 - a) * b + lift, (1 - a) * (1 - b) + lift};
+  }
+  FrontTable fronts(400);
+  for (auto _ : state) {
+    sort_fronts(members, fronts);
+    for (int f = 0; f < fronts.front_count(); ++f) assign_crowding(members, fronts.front(f));
+    benchmark::DoNotOptimize(fronts.front_count());
+  }
+}
+BENCHMARK(BM_SortFronts400)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

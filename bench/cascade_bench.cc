@@ -70,7 +70,8 @@ BENCHMARK(BM_LoadAndEvaluateLiteral)->Unit(benchmark::kMillisecond);
 
 void BM_LoadDataSet(benchmark::State& state) {
   auto d = std::make_unique<CascadeData>();
-  for (auto _ : state) benchmark::DoNotOptimize(load_data_set(CASCADE_SAMPLE_DIR, DataSetKind::search, *d));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(load_data_set(CASCADE_SAMPLE_DIR, DataSetKind::search, *d));
 }
 BENCHMARK(BM_LoadDataSet)->Unit(benchmark::kMillisecond);
 
@@ -108,7 +109,8 @@ void BM_ClearingScanSixScenarios(benchmark::State& state) {
   for (auto _ : state) {
     const ClearingScan scan(supply_offset(energy, 5.0, 0.9));
     double e = first_demand_level();
-    for (int k = 1; k <= SCENARIO_COUNT; ++k, e = e + DEMAND_STEP) benchmark::DoNotOptimize(scan.price(e));
+    for (int k = 1; k <= SCENARIO_COUNT; ++k, e = e + DEMAND_STEP)
+      benchmark::DoNotOptimize(scan.price(e));
     energy = energy < 0.7 ? energy + 0.001 : 0.3;
   }
 }

@@ -117,8 +117,9 @@ constexpr FileSpec GZB{"GZB.txt", "GZB.txt", MARKET_DAYS, 1, true};
 std::vector<std::string> data_file_names(DataSetKind kind) {
   std::vector<std::string> names{TGRZQ.name, TGRZQ_2.name, TGRZQ_3.name};
   if (kind == DataSetKind::simulator) names.push_back(COR_PRICE.name);
-  for (const FileSpec* f : {&TGRXZ, &TGRZV, &TGRZQDOWN, &QINTENDAY, &TGRXZ_2, &TGRZV_2,
-                            &TGRZQDOWN_2, &TGRXZ_3, &TGRZV_3, &TGRZQDOWN_3, &INTERVALFLOW, &SX, &GZB})
+  for (const FileSpec* f :
+       {&TGRXZ, &TGRZV, &TGRZQDOWN, &QINTENDAY, &TGRXZ_2, &TGRZV_2, &TGRZQDOWN_2, &TGRXZ_3,
+        &TGRZV_3, &TGRZQDOWN_3, &INTERVALFLOW, &SX, &GZB})
     names.push_back(f->name);
   return names;
 }
@@ -134,7 +135,8 @@ std::optional<std::string> load_data_set(const std::filesystem::path& dir, DataS
   step([&] { return read_table(dir, TGRZQ_3, data.release_limit_3); });
   if (kind == DataSetKind::simulator) {
     step([&] {
-      return read_file(dir, COR_PRICE, [&](int i, int j, double v) { data.cor_price[j + 1][i] = v; });
+      return read_file(dir, COR_PRICE,
+                       [&](int i, int j, double v) { data.cor_price[j + 1][i] = v; });
     });
   }
   step([&] { return read_table(dir, TGRXZ, data.output_limit_1); });
@@ -164,19 +166,22 @@ std::optional<std::string> load_data_set(const std::filesystem::path& dir, DataS
 }
 
 const CurveTable& storage_level_table(const CascadeData& data, int reservoir) {
-  return reservoir == 1 ? data.storage_level_1
-                        : reservoir == 2 ? data.storage_level_2 : data.storage_level_3;
+  return reservoir == 1   ? data.storage_level_1
+         : reservoir == 2 ? data.storage_level_2
+                          : data.storage_level_3;
 }
 const CurveTable& release_limit_table(const CascadeData& data, int reservoir) {
-  return reservoir == 1 ? data.release_limit_1
-                        : reservoir == 2 ? data.release_limit_2 : data.release_limit_3;
+  return reservoir == 1   ? data.release_limit_1
+         : reservoir == 2 ? data.release_limit_2
+                          : data.release_limit_3;
 }
 const CurveTable& tailwater_table(const CascadeData& data, int reservoir) {
   return reservoir == 1 ? data.tailwater_1 : reservoir == 2 ? data.tailwater_2 : data.tailwater_3;
 }
 const CurveTable& output_limit_table(const CascadeData& data, int reservoir) {
-  return reservoir == 1 ? data.output_limit_1
-                        : reservoir == 2 ? data.output_limit_2 : data.output_limit_3;
+  return reservoir == 1   ? data.output_limit_1
+         : reservoir == 2 ? data.output_limit_2
+                          : data.output_limit_3;
 }
 
 }  // namespace cascade

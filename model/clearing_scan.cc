@@ -19,8 +19,8 @@ double binade_top(double g) {
 }  // namespace
 
 ClearingScan::ClearingScan(double supply_offset)
-    : f_(supply_offset), exact_(std::isfinite(supply_offset) && supply_offset >= 1.0 &&
-                                supply_offset < 1e12) {
+    : f_(supply_offset),
+      exact_(std::isfinite(supply_offset) && supply_offset >= 1.0 && supply_offset < 1e12) {
   if (!exact_) return;
   int n = 0;
   double g = f_;

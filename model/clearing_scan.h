@@ -32,9 +32,9 @@ class ClearingScan {
   static int first_true(Predicate&& pred, int guess);
 
   struct Segment {
-    int first;     // step number of g0
+    int first;  // step number of g0
     double g0;
-    double step;   // the amount each addition adds within this binade
+    double step;  // the amount each addition adds within this binade
   };
   double f_;
   bool exact_;

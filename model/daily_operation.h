@@ -15,7 +15,8 @@ class DailyOperation {
       : look_(look), curves_(curves), c_(series), totals_(totals) {}
 
   void clamp_level(int i, int s, double upper, double lower, double substitute) {
-    c_.storage[i][s + 1] = (c_.inflow[i][s] - c_.release[i][s]) * WATER_BALANCE_FACTOR + c_.storage[i][s];
+    c_.storage[i][s + 1] =
+        (c_.inflow[i][s] - c_.release[i][s]) * WATER_BALANCE_FACTOR + c_.storage[i][s];
     c_.level[i][s + 1] = look_.level_from_storage(i, c_.storage[i][s + 1]);
     if (c_.level[i][s + 1] > upper) hold_at_bound(i, s, upper, substitute);
     if (c_.level[i][s + 1] < lower) hold_at_bound(i, s, lower, substitute);
@@ -130,10 +131,12 @@ class DailyOperation {
   void hold_at_bound(int i, int s, double bound, double substitute) {
     c_.level[i][s + 1] = bound;
     c_.storage[i][s + 1] = look_.storage_from_level(i, bound);
-    c_.release[i][s] = (c_.storage[i][s] - c_.storage[i][s + 1]) / WATER_BALANCE_FACTOR + c_.inflow[i][s];
+    c_.release[i][s] =
+        (c_.storage[i][s] - c_.storage[i][s + 1]) / WATER_BALANCE_FACTOR + c_.inflow[i][s];
     if (c_.release[i][s] < 0) {
       c_.release[i][s] = substitute;
-      c_.storage[i][s + 1] = (c_.inflow[i][s] - c_.release[i][s]) * WATER_BALANCE_FACTOR + c_.storage[i][s];
+      c_.storage[i][s + 1] =
+          (c_.inflow[i][s] - c_.release[i][s]) * WATER_BALANCE_FACTOR + c_.storage[i][s];
       c_.level[i][s + 1] = look_.level_from_storage(i, c_.storage[i][s + 1]);
     }
   }

@@ -20,8 +20,9 @@ YearLengthTable build_year_length() {
 
 Calendar build_calendar(const YearLengthTable& year_length) {
   Calendar cal{};
-  for_each_day(year_length,
-               [&](int s, SeasonWindow window, int curve_day) { cal[s] = {window, curve_day}; });
+  for_each_day(year_length, [&](int s, SeasonWindow window, int curve_day) {
+    cal[s] = {window, curve_day};
+  });
   return cal;
 }
 

@@ -23,13 +23,15 @@ FileStamp stamp(const std::filesystem::path& path) {
 }  // namespace
 
 bool DataSetStamps::complete() const {
-  return std::all_of(files.begin(), files.begin() + count, [](const FileStamp& f) { return f.exists; });
+  return std::all_of(files.begin(), files.begin() + count,
+                     [](const FileStamp& f) { return f.exists; });
 }
 
 DataSetStamps stamp_data_set(const std::filesystem::path& dir, DataSetKind kind) {
   static const std::vector<std::string> search_names = data_file_names(DataSetKind::search);
   static const std::vector<std::string> simulator_names = data_file_names(DataSetKind::simulator);
-  const std::vector<std::string>& names = kind == DataSetKind::search ? search_names : simulator_names;
+  const std::vector<std::string>& names =
+      kind == DataSetKind::search ? search_names : simulator_names;
   DataSetStamps stamps;
   for (const std::string& name : names) stamps.files[stamps.count++] = stamp(dir / name);
   return stamps;

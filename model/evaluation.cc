@@ -13,7 +13,8 @@ ScenarioResult scenario_result(const ScenarioTotals& totals, const MarketTotals&
   const auto& r = totals.release_total;
   const auto& g = totals.generation_flow_total;
   ScenarioResult result;
-  result.spill_rate = ((((r[1] + r[2]) + r[3]) - g[1]) - g[2] - g[3]) / ((r[1] + r[2]) + r[3]) * 100;
+  result.spill_rate =
+      ((((r[1] + r[2]) + r[3]) - g[1]) - g[2] - g[3]) / ((r[1] + r[2]) + r[3]) * 100;
   result.guarantee_rate = (static_cast<double>(market_totals.firm_days) * 100) / DAYS;
   result.mean_annual_revenue = market_totals.revenue_total / 12;
   return result;

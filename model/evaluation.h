@@ -18,10 +18,12 @@ constexpr double OBJECTIVE_BASE = 200.0;
 // Weights by scenario number 1..6; they add up to 0.9973 and the weighted sums
 // are deliberately not divided by that total.
 constexpr std::array<double, SCENARIO_COUNT + 1> SCENARIO_WEIGHT{0.0,    0.0214,  0.13585, 0.3414,
-                                                                  0.3414, 0.13585, 0.0214};
+                                                                 0.3414, 0.13585, 0.0214};
 constexpr double DEMAND_STEP = 0.45;
 // Scenario 1's demand level, formed at run time as the model always has.
-inline double first_demand_level() { return 6.3 - 2.5 * 0.45; }
+inline double first_demand_level() {
+  return 6.3 - 2.5 * 0.45;
+}
 
 constexpr std::array<double, 4> INITIAL_STORAGE{0.0, 3815.2, 2602.763, 375.85};
 constexpr std::array<double, 4> INITIAL_LEVEL{0.0, 391.8, 193.6, 79.0};

@@ -32,7 +32,9 @@ struct MarketTotals {
 };
 
 // Day's energy in 100 GWh from the three outputs in MW.
-inline double daily_energy(double n1, double n2, double n3) { return ((n1 + n2) + n3) * 24 * 1e-5; }
+inline double daily_energy(double n1, double n2, double n3) {
+  return ((n1 + n2) + n3) * 24 * 1e-5;
+}
 
 // Quantity at which the supply price is zero: ((3.42 + energy) + sx * 0.167) + gzb.
 inline double supply_offset(double energy, double sx, double gzb) {
@@ -79,8 +81,8 @@ inline void settle_market_day(const CascadeData& data, int s, double n1, double 
                               Recorder& recorder) {
   if ((n1 + n2) + n3 >= FIRM_OUTPUT) totals.firm_days += 1;
   const double energy = daily_energy(n1, n2, n3);
-  const double p =
-      clamp_price(market_clearing_price(energy, data.sx[s], data.gzb[s], DEMAND_SLOPE, demand_level));
+  const double p = clamp_price(
+      market_clearing_price(energy, data.sx[s], data.gzb[s], DEMAND_SLOPE, demand_level));
   market.price[s] = p;
   recorder.price_settled(s, p);
   market.revenue[s] = contract_revenue(energy, p);

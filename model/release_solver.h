@@ -31,10 +31,10 @@ constexpr double SOLVER_NEGATIVE_FALLBACK = 46.0;
 double solve_release(const SolverVariant& variant, const CascadeData& data, double start_storage,
                      double inflow, double initial_release);
 
-#define CASCADE_SOLVER(name, variant)                                                    \
-  inline double name(const CascadeData& data, double start_storage, double inflow,      \
-                     double initial_release) {                                          \
-    return solve_release(variant, data, start_storage, inflow, initial_release);        \
+#define CASCADE_SOLVER(name, variant)                                              \
+  inline double name(const CascadeData& data, double start_storage, double inflow, \
+                     double initial_release) {                                     \
+    return solve_release(variant, data, start_storage, inflow, initial_release);   \
   }
 CASCADE_SOLVER(solve_release_1_1600, RELEASE_1_1600)
 CASCADE_SOLVER(solve_release_1_800, RELEASE_1_800)

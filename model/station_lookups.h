@@ -16,11 +16,19 @@ class PlainLookups {
  public:
   explicit PlainLookups(const CascadeData& data) : data_(data) {}
   const CascadeData& data() const { return data_; }
-  double level_from_storage(int i, double v) const { return lookup_x_to_y(storage_level_table(data_, i), v); }
-  double storage_from_level(int i, double z) const { return lookup_y_to_x(storage_level_table(data_, i), z); }
-  double release_limit(int i, double z) const { return lookup_x_to_y(release_limit_table(data_, i), z); }
+  double level_from_storage(int i, double v) const {
+    return lookup_x_to_y(storage_level_table(data_, i), v);
+  }
+  double storage_from_level(int i, double z) const {
+    return lookup_y_to_x(storage_level_table(data_, i), z);
+  }
+  double release_limit(int i, double z) const {
+    return lookup_x_to_y(release_limit_table(data_, i), z);
+  }
   double tailwater(int i, double q) const { return lookup_x_to_y(tailwater_table(data_, i), q); }
-  double output_limit(int i, double h) const { return lookup_x_to_y(output_limit_table(data_, i), h); }
+  double output_limit(int i, double h) const {
+    return lookup_x_to_y(output_limit_table(data_, i), h);
+  }
   double solve(const SolverVariant& v, double s0, double inflow, double q) const {
     return solve_release(v, data_, s0, inflow, q);
   }

@@ -53,7 +53,11 @@ class TableSearch {
   bool sorted_ = false;
 };
 
-inline TableSearch search_x_to_y(const CurveTable& t) { return {t.x.data(), t.y.data(), t.n}; }
-inline TableSearch search_y_to_x(const CurveTable& t) { return {t.y.data(), t.x.data(), t.n}; }
+inline TableSearch search_x_to_y(const CurveTable& t) {
+  return {t.x.data(), t.y.data(), t.n};
+}
+inline TableSearch search_y_to_x(const CurveTable& t) {
+  return {t.y.data(), t.x.data(), t.n};
+}
 
 }  // namespace cascade

@@ -37,8 +37,8 @@ TEST(TableLookup, InterpolatesAndHoldsEndValues) {
 TEST(TableLookup, InverseUseClampsToTabulatedStorages) {
   CurveTable t;
   t.n = 3;
-  t.x = {100, 200, 400};    // storage
-  t.y = {350, 370, 400};    // level
+  t.x = {100, 200, 400};  // storage
+  t.y = {350, 370, 400};  // level
   EXPECT_EQ(lookup_y_to_x(t, 360), 150);
   EXPECT_EQ(lookup_y_to_x(t, 340), 100);
   EXPECT_EQ(lookup_y_to_x(t, 410), 400);

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <random>
 
@@ -70,8 +70,8 @@ TEST(FastLookups, SolverTriesTheSameReleasesAsTheReference) {
   const FastLookups fast(data);
   std::mt19937 rng(31);
   std::uniform_real_distribution<double> storage(500.0, 8000.0), flow(-200.0, 20000.0);
-  const SolverVariant variants[] = {RELEASE_1_1600, RELEASE_1_800,   RELEASE_1_310,
-                                    RELEASE_1_241_5, RELEASE_2_1100, RELEASE_2_800,
+  const SolverVariant variants[] = {RELEASE_1_1600,  RELEASE_1_800,   RELEASE_1_310,
+                                    RELEASE_1_241_5, RELEASE_2_1100,  RELEASE_2_800,
                                     RELEASE_2_400,   RELEASE_2_241_5, RELEASE_2_71};
   for (const SolverVariant& v : variants) {
     for (int i = 0; i < 300; ++i) {
@@ -130,7 +130,8 @@ TEST(EvaluateRuleFast, EqualsTheReferenceOnTheSampleDataSet) {
   std::ifstream in(std::string(CASCADE_SAMPLE_DIR) + "/xinput.txt");
   for (double& x : sample) ASSERT_TRUE(in >> x);
   auto ws = std::make_unique<EvaluationWorkspace>();
-  EXPECT_EQ(evaluate_rule_fast(PreparedDataSet(*data), sample, *ws), evaluate_rule(*data, sample, *ws));
+  EXPECT_EQ(evaluate_rule_fast(PreparedDataSet(*data), sample, *ws),
+            evaluate_rule(*data, sample, *ws));
 }
 
 }  // namespace

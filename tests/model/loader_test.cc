@@ -1,11 +1,10 @@
-#include "cascade_data.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <memory>
 #include <sstream>
 
+#include "cascade_data.h"
 #include "fixture_data.h"
 
 namespace cascade {
@@ -107,7 +106,8 @@ TEST_F(Loader, ShortOrMalformedFileIsNamed) {
   const BadValuesCase cases[] = {
       {"TGRZQ_3.txt", "50\t800\n60\t900\n", "TGRZQ_3.txt: needs 12 values (6 rows of 2), found 4"},
       {"qintenday.txt", "", "qintenday.txt: needs 4383 values (4383 rows of 1), found 0"},
-      {"TGRZQDOWN.txt", "0 190\n2000 abc\n", "TGRZQDOWN.txt: row 2 holds \"abc\", which is not a number"},
+      {"TGRZQDOWN.txt", "0 190\n2000 abc\n",
+       "TGRZQDOWN.txt: row 2 holds \"abc\", which is not a number"},
       {"GZB.txt", "1\n2\n", "GZB.txt: needs 4384 values (4384 rows of 1), found 2"},
   };
   for (const BadValuesCase& c : cases) {

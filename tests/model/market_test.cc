@@ -46,7 +46,7 @@ TEST(Market, ClearingScanAcceptsItsNinetyFourthStep) {
 struct BranchCase {
   const char* what;
   double e_above_offset;
-  double raw;      // expected unclamped price (< 0: only check clamped)
+  double raw;  // expected unclamped price (< 0: only check clamped)
   double clamped;
 };
 

@@ -52,8 +52,8 @@ TEST(SolveRelease, ToleranceDependsOnTheVariant) {
 
 TEST(SolveRelease, ReachableTargetIsMetWithinTolerance) {
   const CascadeData d = flat_tailwater_station(50.0);
-  for (const SolverVariant& v : {RELEASE_2_1100, RELEASE_2_800, RELEASE_2_400, RELEASE_2_241_5,
-                                 RELEASE_2_71}) {
+  for (const SolverVariant& v :
+       {RELEASE_2_1100, RELEASE_2_800, RELEASE_2_400, RELEASE_2_241_5, RELEASE_2_71}) {
     for (double inflow : {0.0, 300.0, 2500.0}) {
       const double r = solve_release(v, d, 5000, inflow, inflow);
       EXPECT_LE(std::fabs(output_at(d, 5000, inflow, r) - v.target), v.tolerance)

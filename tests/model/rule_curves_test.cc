@@ -66,7 +66,8 @@ TEST(DecodeRule, DaysTruncateAndSortWithoutMovingLevels) {
   g[21] = 0.9, g[22] = 0.1, g[23] = 0.5;
   const CurveAnchors a = decode_rule(g).res1[4];
   EXPECT_EQ(a.anchor_day, (std::array<int, 3>{36, 180, 324}));
-  EXPECT_EQ(a.anchor_level, (std::array<double, 3>{20 * 0.1 + 350, 20 * 0.2 + 350, 20 * 0.3 + 350}));
+  EXPECT_EQ(a.anchor_level,
+            (std::array<double, 3>{20 * 0.1 + 350, 20 * 0.2 + 350, 20 * 0.3 + 350}));
 }
 
 TEST(DecodeRule, ConstantGenesChangeNothing) {

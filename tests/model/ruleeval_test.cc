@@ -33,7 +33,9 @@ class RuleEval : public ::testing::Test {
     testing::write_data_set(data, dir);
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
-  void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(dir / name) << text;
+  }
 
   CascadeData data = testing::fixture_data();
   std::filesystem::path dir;
@@ -67,9 +69,12 @@ struct BadRule {
 
 TEST_F(RuleEval, RefusesMalformedRulesWithoutPrintingResults) {
   const BadRule cases[] = {
-      {"too few genes", rule_text(0.5, " ") + "0.1 0.2", "bad.txt: rule 2 has only 2 of 48 genes\n"},
-      {"not a number", "0.5 x " + rule_text(0.5, " "), "bad.txt: rule 1, gene 1: \"x\" is not a number\n"},
-      {"above one", rule_text(0.5, " ") + "0.5 1.5", "bad.txt: rule 2, gene 1: 1.5 lies outside [0, 1]\n"},
+      {"too few genes", rule_text(0.5, " ") + "0.1 0.2",
+       "bad.txt: rule 2 has only 2 of 48 genes\n"},
+      {"not a number", "0.5 x " + rule_text(0.5, " "),
+       "bad.txt: rule 1, gene 1: \"x\" is not a number\n"},
+      {"above one", rule_text(0.5, " ") + "0.5 1.5",
+       "bad.txt: rule 2, gene 1: 1.5 lies outside [0, 1]\n"},
       {"NaN", "nan " + rule_text(0.5, " "), "bad.txt: rule 1, gene 0: nan lies outside [0, 1]\n"},
   };
   for (const BadRule& c : cases) {

@@ -2,14 +2,14 @@
 // set, a throw-away run folder, the program run in it, and its files read back.
 #pragma once
 
-#include "program_run.h"
-
 #include <filesystem>
 #include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "program_run.h"
 
 namespace rulesim_test {
 

@@ -1,8 +1,9 @@
 #include "fixture_data.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <fstream>
-#include <unistd.h>
 
 namespace cascade::testing {
 

@@ -10,8 +10,8 @@
 
 #include "chart_runtime.h"
 #include "json_probe.h"
-#include "report_run_folder.h"
 #include "program_run.h"
+#include "report_run_folder.h"
 
 namespace tools_test {
 

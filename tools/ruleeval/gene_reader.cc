@@ -35,8 +35,8 @@ std::optional<std::string> read_rules(std::istream& in, const std::string& sourc
   }
   if (count != 0) {
     std::ostringstream out;
-    out << source << ": rule " << rules.size() + 1 << " has only " << count << " of "
-        << GENE_COUNT << " genes";
+    out << source << ": rule " << rules.size() + 1 << " has only " << count << " of " << GENE_COUNT
+        << " genes";
     return out.str();
   }
   return std::nullopt;

@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
     files.emplace_back(argv[i]);
   }
   auto data = std::make_unique<cascade::CascadeData>();
-  if (auto error = cascade::load_data_set(".", cascade::DataSetKind::search, *data)) return fail(*error);
+  if (auto error = cascade::load_data_set(".", cascade::DataSetKind::search, *data))
+    return fail(*error);
 
   std::vector<DecisionVector> rules;
   if (files.empty()) {

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <sstream>
 
+#include "daily_step.h"
 #include "evaluation.h"
 #include "front_pick.h"
 #include "json_text.h"
 #include "market.h"
 #include "page_assets.h"
 #include "release_solver.h"
-#include "daily_step.h"
 
 namespace cascade {
 namespace {

@@ -39,19 +39,27 @@ void settle_six_scenarios(const CascadeData& data, const CascadeSeries& series,
 
 }  // namespace
 
-ObjectiveVector evaluate_rule_fast(const PreparedDataSet& prepared, const DecisionVector& genes,
-                                   EvaluationWorkspace& ws) {
+RuleDetail evaluate_rule_fast_detail(const PreparedDataSet& prepared, const DecisionVector& genes,
+                                     EvaluationWorkspace& ws) {
   ws.params = decode_rule(genes);
   build_rule_curves(ws.params, ws.curves);
   operate_reservoirs(prepared, ws);
   SixScenarioMarket market;
   settle_six_scenarios(prepared.data, ws.series, market);
+  RuleDetail detail;
   WeightedResults weighted;
   for (int k = 1; k <= SCENARIO_COUNT; ++k) {
     const MarketTotals totals{market.revenue_total[k], market.firm_days};
-    add_weighted(weighted, scenario_result(ws.totals, totals), k);
+    detail.scenario[k] = scenario_result(ws.totals, totals);
+    add_weighted(weighted, detail.scenario[k], k);
   }
-  return objectives_from(weighted);
+  detail.objectives = objectives_from(weighted);
+  return detail;
+}
+
+ObjectiveVector evaluate_rule_fast(const PreparedDataSet& prepared, const DecisionVector& genes,
+                                   EvaluationWorkspace& ws) {
+  return evaluate_rule_fast_detail(prepared, genes, ws).objectives;
 }
 
 }  // namespace cascade

@@ -26,4 +26,17 @@ struct PreparedDataSet {
 ObjectiveVector evaluate_rule_fast(const PreparedDataSet& prepared, const DecisionVector& genes,
                                    EvaluationWorkspace& ws);
 
+// What one rule gives in each market scenario, besides the weighted
+// objectives. The reservoir operation is the same in every scenario, so the
+// guarantee and spill rates are too; only the revenue differs.
+struct RuleDetail {
+  ObjectiveVector objectives{};
+  std::array<ScenarioResult, SCENARIO_COUNT + 1> scenario{};  // index 1..6
+};
+
+// The fast evaluation with the per-scenario results kept: `objectives` equals
+// evaluate_rule_fast's to the last bit, and ws.curves holds the rule's curves.
+RuleDetail evaluate_rule_fast_detail(const PreparedDataSet& prepared, const DecisionVector& genes,
+                                     EvaluationWorkspace& ws);
+
 }  // namespace cascade

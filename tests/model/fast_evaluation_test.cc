@@ -134,5 +134,43 @@ TEST(EvaluateRuleFast, EqualsTheReferenceOnTheSampleDataSet) {
             evaluate_rule(*data, sample, *ws));
 }
 
+// Each scenario's results as the reference computes them, scenario after scenario.
+std::array<ScenarioResult, SCENARIO_COUNT + 1> reference_scenarios(const CascadeData& data,
+                                                                   const DecisionVector& genes,
+                                                                   EvaluationWorkspace& ws) {
+  ws.params = decode_rule(genes);
+  build_rule_curves(ws.params, ws.curves);
+  const YearLengthTable year_length = build_year_length();
+  double demand_level = first_demand_level();
+  set_initial_state(ws.series);
+  reset_scenario_sums(ws.totals, ws.market_totals);
+  OperationContext ctx{data, ws.curves, ws.series, ws.totals};
+  NoDayRecording no_recording;
+  std::array<ScenarioResult, SCENARIO_COUNT + 1> results{};
+  for (int k = 1; k <= SCENARIO_COUNT; ++k) {
+    simulate_days(ctx, year_length, demand_level, ws.market, ws.market_totals, no_recording);
+    results[k] = scenario_result(ws.totals, ws.market_totals);
+    reset_scenario_sums(ws.totals, ws.market_totals);
+    demand_level = demand_level + DEMAND_STEP;
+  }
+  return results;
+}
+
+TEST(EvaluateRuleFastDetail, KeepsEachScenarioOfTheReference) {
+  const CascadeData data = testing::fixture_data();
+  const PreparedDataSet prepared(data);
+  auto ws = std::make_unique<EvaluationWorkspace>();
+  for (const DecisionVector& g : test_rules(4)) {
+    const auto reference = reference_scenarios(data, g, *ws);
+    const RuleDetail detail = evaluate_rule_fast_detail(prepared, g, *ws);
+    EXPECT_EQ(detail.objectives, evaluate_rule(data, g, *ws));
+    for (int k = 1; k <= SCENARIO_COUNT; ++k) {
+      EXPECT_EQ(detail.scenario[k].mean_annual_revenue, reference[k].mean_annual_revenue) << k;
+      EXPECT_EQ(detail.scenario[k].guarantee_rate, reference[k].guarantee_rate) << k;
+      EXPECT_EQ(detail.scenario[k].spill_rate, reference[k].spill_rate) << k;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace cascade

@@ -5,8 +5,8 @@
 //     values (compared with ruleeval's objectives for its genes);
 //   - a second candidate selected is compared side by side;
 //   - brushing one axis of the parallel coordinates leaves exactly the
-//     candidates of My_NSGA2.txt inside the brushed range in the table, and
-//     clearing the brush brings all back;
+//     candidates of My_NSGA2.txt inside the brushed range in the table and
+//     in the front plot, and clearing the brush brings all back;
 //   - no console error, page error or network request.
 // Used by scripts/check_report_in_browser.sh --explorer.
 //
@@ -166,6 +166,11 @@ try {
     check(counted === inside, `brush f1 ${range}: the page counts ${counted} candidates, My_NSGA2.txt has ${inside} inside`);
     check(rows === Math.min(inside, 300), `brush f1 ${range}: the table lists ${rows} rows, expected ${inside}`);
     check(inside < population.length, 'the brush over the upper half of f1 kept every candidate');
+    // The front plots fade the candidates outside the brush.
+    const kept = () => document.getElementById('front-scatter').reportView.data('candidates').filter((d) => d.inside).length;
+    const faded = await page.waitForFunction(`(${kept})() === ${inside}`, null, {timeout: 10000})
+      .then(() => inside, () => page.evaluate(kept));
+    check(faded === inside, `brush f1: the front plot keeps ${faded} candidates, expected ${inside}`);
     await page.click('#brush-clear');
     const cleared = await page.$$eval('#candidate-table tbody tr', (trs) => trs.length);
     check(cleared === Math.min(population.length, 300), `after clearing the brush the table lists ${cleared} rows`);

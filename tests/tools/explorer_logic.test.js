@@ -105,6 +105,14 @@ test('sorting by any column keeps ties in position order', () => {
   assert.deepEqual(rows.map((r) => r.position), [0, 1, 2, 3], 'the rows themselves stay in order');
 });
 
+test('a long table lists the first rows and keeps the marked ones in sight', () => {
+  const rows = Array.from({length: 10}, (_, i) => ({index: i, position: i, picked: i === 8}));
+  const listed = (selected) => X.listedRows(rows, 3, selected).map((r) => r.index);
+  assert.deepEqual(listed([]), [0, 1, 2, 8]);
+  assert.deepEqual(listed([1, 9]), [0, 1, 2, 8, 9]);
+  assert.deepEqual(X.listedRows(rows.slice(0, 2), 3, []).map((r) => r.index), [0, 1]);
+});
+
 test('selection holds up to four candidates in the order chosen', () => {
   let s = [];
   for (const i of [5, 2, 7]) s = X.toggleSelection(s, i);

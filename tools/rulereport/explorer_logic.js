@@ -130,6 +130,16 @@ var ExplorerLogic = (function () {
     });
   }
 
+  // The rows the table lists: the first `limit` of `sorted`, then those further
+  // on that must stay in sight (the rule of xinput.txt, the selected ones).
+  function listedRows(sorted, limit, selected) {
+    const listed = sorted.slice(0, limit);
+    for (const row of sorted.slice(limit)) {
+      if (row.picked || selected.includes(row.index)) listed.push(row);
+    }
+    return listed;
+  }
+
   // The selection: candidate indices in the order chosen. Choosing a selected
   // candidate again takes it out; a fifth takes the place of the oldest.
   function toggleSelection(selected, index, max) {
@@ -165,7 +175,7 @@ var ExplorerLogic = (function () {
 
   return {
     MAX_SELECTED, decodeKnots, perScenario, candidateRows, candidateCurves, axes, axisValue,
-    extent, setBrush, clearBrush, insideBrushes, filterRows, sortRows, toggleSelection,
+    extent, setBrush, clearBrush, insideBrushes, filterRows, sortRows, listedRows, toggleSelection,
     differences, xinputText, commands, rangeText,
   };
 })();

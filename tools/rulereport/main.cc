@@ -64,7 +64,7 @@ struct Options {
   std::optional<std::filesystem::path> out;
   std::optional<std::filesystem::path> reference;
   std::optional<std::filesystem::path> runtime;
-  std::optional<std::filesystem::path> threads;
+  std::optional<std::string> threads;  // as given; checked by thread_count
   bool help = false;
 };
 
@@ -81,10 +81,14 @@ std::optional<std::string> parse_options(int argc, char** argv, Options& options
       options.help = true;
       continue;
     }
+    if (arg == "--threads") {
+      if (i + 1 >= argc) return std::string(arg) + " needs a value";
+      options.threads = argv[++i];
+      continue;
+    }
     std::optional<std::filesystem::path>* slot = arg == "--out"         ? &options.out
                                                  : arg == "--reference" ? &options.reference
                                                  : arg == "--runtime"   ? &options.runtime
-                                                 : arg == "--threads"   ? &options.threads
                                                                         : nullptr;
     if (slot) {
       if (i + 1 >= argc) return std::string(arg) + " needs a value";
@@ -103,7 +107,7 @@ std::optional<std::string> parse_options(int argc, char** argv, Options& options
 // The thread count of --threads: a whole number from 1 to 4096.
 std::optional<int> thread_count(const Options& options) {
   if (!options.threads) return std::max(1u, std::thread::hardware_concurrency());
-  const std::string text = options.threads->string();
+  const std::string& text = *options.threads;
   int value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > 4096) {

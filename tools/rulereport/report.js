@@ -564,7 +564,7 @@
     table.replaceChildren();
     tableHead(table);
     const body = document.createElement('tbody');
-    for (const row of sorted.slice(0, TABLE_LIMIT)) {
+    for (const row of X.listedRows(sorted, TABLE_LIMIT, explorer.selected)) {
       const tr = document.createElement('tr');
       tr.dataset.index = String(row.index);
       tr.dataset.position = String(row.position);
@@ -592,7 +592,7 @@
     count.dataset.total = String(explorer.rows.length);
     let text = inside.length + ' of ' + explorer.rows.length + ' candidates inside the brushes.';
     if (inside.length > TABLE_LIMIT) {
-      text += ' The table lists the first ' + TABLE_LIMIT + ' in this order; sort or brush to reach the others.';
+      text += ' The table lists the first ' + TABLE_LIMIT + ' in this order (and the rule of xinput.txt and the selected ones further on); sort or brush to reach the others.';
     }
     count.textContent = text + ' Click a column title to sort, a row to select.';
   }

@@ -3,7 +3,8 @@
 //   - selecting the rule of xinput.txt through the table draws its rule curves
 //     (compared with rulesim's rule_curves.txt and rule_curves2.txt) and its
 //     values (compared with ruleeval's objectives for its genes);
-//   - a second candidate selected is compared side by side;
+//   - a second candidate selected is compared side by side, and its genes
+//     saved from the page are its gene lines of My_NSGA2.txt;
 //   - brushing one axis of the parallel coordinates leaves exactly the
 //     candidates of My_NSGA2.txt inside the brushed range in the table and
 //     in the front plot, and clearing the brush brings all back;
@@ -59,6 +60,7 @@ const context = await chromium.launchPersistentContext(userDataDir, {
   executablePath,
   headless: true,
   viewport: {width: 1440, height: 1000},
+  acceptDownloads: true,
   args: [
     '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
@@ -134,6 +136,15 @@ try {
     const shownCandidates = await page.evaluate(() => [...new Set(document.getElementById('explorer-curves-1')
       .reportView.data('lines').map((d) => d.candidate))]);
     check(shownCandidates.join() === `Candidate ${picked},Candidate ${other}`, 'curve chart holds ' + shownCandidates.join());
+    // The second candidate's genes saved from the page as xinput.txt.
+    const [download] = await Promise.all([
+      page.waitForEvent('download', {timeout: 30000}),
+      page.click(`button.save-genes[data-position="${other}"]`),
+    ]);
+    const saved = readFileSync(await download.path(), 'utf8');
+    check(download.suggestedFilename() === 'xinput.txt', 'the genes are saved as ' + download.suggestedFilename());
+    const genes = population.find((m) => m.position === other).genes;
+    check(saved === genes.join('\n') + '\n', `saved xinput.txt of candidate ${other} is not its 48 gene lines`);
     const deltas = await page.$$eval('#compare-table .delta', (spans) => spans.length);
     check(deltas > 0, 'no differences to the first selected candidate shown');
     if (screenshotPath) {

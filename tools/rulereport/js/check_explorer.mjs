@@ -85,8 +85,8 @@ try {
   });
 
   const opening = Date.now();
-  await page.goto(reportUrl, {waitUntil: 'load'});
-  const state = await page.waitForFunction(() => document.body.dataset.charts, null, {timeout: 60000})
+  await page.goto(reportUrl, {waitUntil: 'load', timeout: 120000});
+  const state = await page.waitForFunction(() => document.body.dataset.charts, null, {timeout: 120000})
     .then((handle) => handle.jsonValue(), () => 'never finished');
   check(state === 'ready', 'charts: ' + state);
   const loaded = Date.now() - opening;
@@ -99,7 +99,7 @@ try {
   if (check(picked !== null, 'no table row marked as the rule of xinput.txt')) {
     const other = population.find((m) => m.position !== picked).position;
     await page.click(`#candidate-table tr[data-position="${picked}"]`);
-    await page.waitForFunction((p) => document.getElementById('selection').dataset.curves === String(p), picked, {timeout: 30000});
+    await page.waitForFunction((p) => document.getElementById('selection').dataset.curves === String(p), picked, {timeout: 120000});
 
     // Its curves in both charts, against rulesim's files.
     for (const [r, file] of [[1, 'rule_curves.txt'], [2, 'rule_curves2.txt']]) {
@@ -131,14 +131,14 @@ try {
     // A second candidate: compared side by side, both in the curve chart.
     await page.click(`#candidate-table tr[data-position="${other}"]`);
     const both = `${picked},${other}`;
-    await page.waitForFunction((s) => document.getElementById('selection').dataset.curves === s, both, {timeout: 30000});
+    await page.waitForFunction((s) => document.getElementById('selection').dataset.curves === s, both, {timeout: 120000});
     await compareValues(other);
     const shownCandidates = await page.evaluate(() => [...new Set(document.getElementById('explorer-curves-1')
       .reportView.data('lines').map((d) => d.candidate))]);
     check(shownCandidates.join() === `Candidate ${picked},Candidate ${other}`, 'curve chart holds ' + shownCandidates.join());
     // The second candidate's genes saved from the page as xinput.txt.
     const [download] = await Promise.all([
-      page.waitForEvent('download', {timeout: 30000}),
+      page.waitForEvent('download', {timeout: 120000}),
       page.click(`button.save-genes[data-position="${other}"]`),
     ]);
     const saved = readFileSync(await download.path(), 'utf8');

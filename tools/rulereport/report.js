@@ -137,26 +137,30 @@
     spill: {field: 'spill', type: 'quantitative', title: 'Spill rate f3 (% of released water)', scale: {zero: false, padding: 12}},
   };
 
-  // Rings in the colour of each selected candidate.
+  // Rings in the colour of each selected candidate. Every candidate has one,
+  // unseen unless selected: a layer that can fall empty leaves its scales
+  // without an extent and the chart without a place to click.
   function selectedRing(x, y, size) {
     return {
-      transform: [
-        {filter: 'datum.sel >= 0'},
-        {calculate: JSON.stringify(SELECT_COLOURS) + '[datum.sel]', as: 'ring'},
-      ],
+      transform: [{calculate: 'datum.sel >= 0 ? ' + JSON.stringify(SELECT_COLOURS) + '[datum.sel] : "#000"', as: 'ring'}],
       mark: {type: 'point', shape: 'square', size: size, strokeWidth: 3, filled: false},
-      encoding: {x: x, y: y, stroke: {field: 'ring', type: 'nominal', scale: null, legend: null}, tooltip: TIP_CANDIDATE},
+      encoding: {
+        x: x, y: y,
+        stroke: {field: 'ring', type: 'nominal', scale: null, legend: null},
+        opacity: {condition: {test: 'datum.sel >= 0', value: 1}, value: 0},
+        tooltip: TIP_CANDIDATE,
+      },
     };
   }
 
   // Candidates outside the brushes of the explorer fade out.
   const BRUSHED_OUT = {test: '!datum.inside', value: 0.07};
 
+  // Unseen on every candidate but the rule of xinput.txt (see selectedRing).
   function pickedRing(x, y, size) {
     return {
-      transform: [{filter: 'datum.picked'}],
       mark: {type: 'point', shape: 'circle', size: size, strokeWidth: 2.5, color: '#d62728', filled: false},
-      encoding: {x: x, y: y, tooltip: TIP_CANDIDATE},
+      encoding: {x: x, y: y, opacity: {condition: {test: 'datum.picked', value: 1}, value: 0}, tooltip: TIP_CANDIDATE},
     };
   }
 

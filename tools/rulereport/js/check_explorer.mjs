@@ -8,6 +8,7 @@
 //   - brushing one axis of the parallel coordinates leaves exactly the
 //     candidates of My_NSGA2.txt inside the brushed range in the table and
 //     in the front plot, and clearing the brush brings all back;
+//   - a click on a point of the front plot selects that candidate;
 //   - no console error, page error or network request.
 // Used by scripts/check_report_in_browser.sh --explorer.
 //
@@ -188,6 +189,22 @@ try {
     check(clearedCount === population.length, `after clearing the brush the page counts ${clearedCount} candidates`);
     if (population.length <= 300) check(cleared === population.length, `after clearing the brush the table lists ${cleared} rows`);
   }
+  // A click on a point of the front plot selects that candidate too.
+  const third = population[population.length - 1].position;
+  const point = await page.evaluate((position) => {
+    const view = document.getElementById('front-scatter').reportView;
+    view.container().scrollIntoView({block: 'center'});
+    const d = view.data('candidates').find((c) => c.position === position);
+    const [ox, oy] = view.origin();
+    const box = view.container().querySelector('canvas').getBoundingClientRect();
+    return {x: box.x + ox + view.scale('x')(d.revenue), y: box.y + oy + view.scale('y')(d.guarantee)};
+  }, third);
+  await page.mouse.move(point.x - 4, point.y - 4);
+  await page.mouse.click(point.x, point.y);
+  const chosen = await page.waitForFunction((p) => document.getElementById('selection').dataset.selected.split(',').includes(String(p)), third, {timeout: 120000})
+    .then(() => true, () => false);
+  check(chosen, `a click on candidate ${third} in the front plot did not select it`);
+
   console.log(`check_explorer: page opened and every chart drawn in ${loaded} ms; whole check ${Date.now() - started} ms`);
 } finally {
   await context.close();

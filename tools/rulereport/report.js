@@ -587,7 +587,13 @@
         td.textContent = column.key === 'position' || column.key === 'rank' ? String(v) : v.toFixed(6);
         tr.appendChild(td);
       }
+      tr.tabIndex = 0;
       tr.addEventListener('click', () => choose(row.index));
+      tr.addEventListener('keydown', (event) => {
+        if (event.key !== 'Enter' && event.key !== ' ') return;
+        event.preventDefault();
+        choose(row.index);
+      });
       body.appendChild(tr);
     }
     table.appendChild(body);
@@ -659,24 +665,24 @@
     thead.appendChild(head);
     table.appendChild(thead);
     const body = document.createElement('tbody');
-    for (const spec of compareRows(chosen.every((r) => r.objectives))) {
+    for (const entry of compareRows(chosen.every((r) => r.objectives))) {
       const tr = document.createElement('tr');
       const label = document.createElement('td');
-      label.textContent = spec.label;
+      label.textContent = entry.label;
       tr.appendChild(label);
-      const values = chosen.map(spec.get);
+      const values = chosen.map(entry.get);
       const deltas = X.differences(values);
       chosen.forEach((row, order) => {
         const td = document.createElement('td');
         td.dataset.candidate = String(row.position);
-        td.dataset.field = spec.field;
+        td.dataset.field = entry.field;
         td.dataset.value = String(values[order]);
-        td.textContent = formatted(values[order], spec.digits);
+        td.textContent = formatted(values[order], entry.digits);
         if (order > 0 && deltas[order] !== null) {
           const delta = document.createElement('span');
           delta.className = 'delta';
           const d = deltas[order];
-          delta.textContent = ' (' + (d > 0 ? '+' : d < 0 ? '−' : '±') + formatted(Math.abs(d), spec.digits === 'full' ? 6 : spec.digits) + ')';
+          delta.textContent = ' (' + (d > 0 ? '+' : d < 0 ? '−' : '±') + formatted(Math.abs(d), entry.digits === 'full' ? 6 : entry.digits) + ')';
           td.appendChild(delta);
         }
         tr.appendChild(td);

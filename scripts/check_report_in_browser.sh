@@ -1,39 +1,80 @@
 #!/usr/bin/env bash
-# Renders a rulereport page in headless Chromium (the Debian package, installed
-# here when missing), fails on any console error, page error or network request,
-# and writes a full-page screenshot.
+# Checks rulereport's pages in headless Chromium (the Debian package, installed
+# here when missing). Fails, never skips, when the browser cannot be had.
 #
 #   scripts/check_report_in_browser.sh REPORT_HTML [SCREENSHOT_PNG]
+#       Renders a page, fails on any console error, page error or network
+#       request, and writes a full-page screenshot when asked for.
 #
-# The screenshot defaults to docs/report.png. The browser is driven by
-# playwright-core from tools/rulereport/js (installed by
-# scripts/install_report_deps.sh --with-browser-driver when missing).
+#   scripts/check_report_in_browser.sh --explorer BUILD_DIR [SCREENSHOT_PNG]
+#       Makes a small run on the sample data set with the programs of BUILD_DIR
+#       (ruleopt on 12 candidates, rulepick, rulesim, rulereport) and drives the
+#       candidate explorer: selects the rule of xinput.txt and a second
+#       candidate through the table, compares the curves drawn with rulesim's
+#       and the values shown with ruleeval's, brushes one axis and checks the
+#       table's rows. The screenshot, when asked for, shows the explorer with
+#       the two candidates compared (the README's is docs/report.png).
+#
+# The browser is driven by playwright-core from tools/rulereport/js (installed
+# by scripts/install_report_deps.sh --with-browser-driver when missing).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 js="$root/tools/rulereport/js"
-report="${1:?usage: $0 REPORT_HTML [SCREENSHOT_PNG]}"
-screenshot="${2:-$root/docs/report.png}"
 chromium=/usr/bin/chromium
+name=check_report_in_browser.sh
 
-if [[ ! -f "$report" ]]; then
-  echo "check_report_in_browser.sh: $report not found" >&2
-  exit 1
-fi
 # The browser, and a font with Chinese characters for the two summary file names.
 packages=()
 [[ -x "$chromium" ]] || packages+=(chromium)
 fc-list :lang=zh 2>/dev/null | grep -q . || packages+=(fonts-wqy-microhei)
 if (( ${#packages[@]} > 0 )); then
-  echo "check_report_in_browser.sh: installing ${packages[*]} with apt-get" >&2
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${packages[@]}" >/dev/null
+  echo "$name: installing ${packages[*]} with apt-get" >&2
+  sudo_cmd=""
+  [[ "$(id -u)" -eq 0 ]] || sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq || true
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${packages[@]}" >/dev/null || true
+fi
+if [[ ! -x "$chromium" ]]; then
+  echo "$name: FAILED: Chromium ($chromium, Debian package chromium) is not installed and could not be installed; the browser test cannot run" >&2
+  exit 1
 fi
 if [[ ! -d "$js/node_modules/playwright-core" ]]; then
   "$root/scripts/install_report_deps.sh" --with-browser-driver
 fi
 
 profile="$(mktemp -d)"
-trap 'rm -rf "$profile"' EXIT
+cleanup=("$profile")
+trap 'rm -rf "${cleanup[@]}"' EXIT
+
+if [[ "${1:-}" == "--explorer" ]]; then
+  build="$(cd "${2:?usage: $0 --explorer BUILD_DIR [SCREENSHOT_PNG]}" && pwd)"
+  screenshot="${3:-}"
+  run="$(mktemp -d)"
+  cleanup+=("$run")
+  cp "$root"/data/sample/*.txt "$run/"
+  rm -f "$run/xinput.txt"
+  started=$(date +%s%N)
+  (
+    cd "$run"
+    "$build/optimizer/ruleopt" --seed 7 --population 12 --generations 4 --threads 2 \
+      --history history.csv >/dev/null 2>&1
+    "$build/tools/rulepick/rulepick" --position 2 --force >/dev/null
+    "$build/simulator/rulesim"
+    "$build/tools/rulereport/rulereport" . >/dev/null
+  )
+  [[ -z "$screenshot" ]] || mkdir -p "$(dirname "$screenshot")"
+  node "$js/check_explorer.mjs" "$run/report.html" "$run" "$build/tools/ruleeval/ruleeval" \
+    "$chromium" "$profile" ${screenshot:+"$screenshot"}
+  echo "$name: explorer test (run, report and browser) took $(( ($(date +%s%N) - started) / 1000000 )) ms"
+  exit 0
+fi
+
+report="${1:?usage: $0 REPORT_HTML [SCREENSHOT_PNG] | --explorer BUILD_DIR [SCREENSHOT_PNG]}"
+screenshot="${2:-$profile/page.png}"
+if [[ ! -f "$report" ]]; then
+  echo "$name: $report not found" >&2
+  exit 1
+fi
 mkdir -p "$(dirname "$screenshot")"
 node "$js/check_report.mjs" "$report" "$screenshot" "$chromium" "$profile"

@@ -17,6 +17,9 @@ run_suite() {
 
 echo "== optimised build"
 run_suite "$root/build/release" -DCMAKE_BUILD_TYPE=Release
+echo "== report page logic (node --test) and the report explorer in headless Chromium"
+node --test "$root/tests/tools/explorer_logic.test.js"
+"$root/scripts/check_report_in_browser.sh" --explorer "$root/build/release"
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite "$root/build/sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCASCADE_SANITIZE=ON \

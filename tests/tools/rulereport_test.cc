@@ -5,10 +5,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "candidate_results.h"
 #include "chart_runtime.h"
+#include "curve_knots.h"
+#include "fast_evaluation.h"
+#include "fixture_data.h"
 #include "json_probe.h"
 #include "program_run.h"
 #include "report_run_folder.h"
@@ -114,10 +121,17 @@ TEST_F(RuleReportRun, CompleteFolderShowsEveryPart) {
   const ProgramRun run = report();
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, page_path().string() + "\n");
-  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(
+      run.err.starts_with("rulereport: candidates not evaluated again, data files not found"))
+      << run.err;
   const std::string html = page();
   for (const std::string& id : ALL_CHARTS) EXPECT_TRUE(contains(html, chart_div(id))) << id;
-  EXPECT_FALSE(contains(html, "class=\"note missing\""));
+  // The folder holds no data set, so the candidates are not evaluated again;
+  // that is the only note.
+  EXPECT_EQ(html.find("class=\"note missing\""),
+            html.find("class=\"note missing\" id=\"note-not-evaluated\""));
+  EXPECT_TRUE(
+      contains(section(html, "explorer"), "data files not found in the run folder: TGRZQ.txt"));
   EXPECT_TRUE(contains(section(html, "front"), "The rule of xinput.txt is candidate 1"));
   EXPECT_TRUE(contains(section(html, "inputs"), "all 24 found"));
   // The summary files are listed under their Chinese names.
@@ -169,20 +183,24 @@ TEST_F(RuleReportRun, MissingInputsLeaveTheirPartsOutWithANote) {
   }
 }
 
-TEST_F(RuleReportRun, EmptyFolderGivesAPageOfNotes) {
-  TempDir empty;
-  const ProgramRun run =
-      run_program(RULEREPORT_EXE, {"--runtime", runtime_.path().string()}, empty.path());
-  ASSERT_EQ(run.status, 0) << run.err;
-  const std::string html = read_file(empty.path() / "report.html");
-  for (const char* id : {"front", "rule-curves", "daily", "typical-years", "weighted", "history"}) {
-    EXPECT_TRUE(contains(section(html, id), "class=\"note missing\"")) << id;
+// A folder without any file of a run (the data set alone is not a run) gets
+// no page: one line naming the folder and what was looked for.
+TEST_F(RuleReportRun, FolderWithoutAnyInputWritesNoPage) {
+  for (const bool with_data_set : {false, true}) {
+    SCOPED_TRACE(with_data_set ? "data set only" : "empty");
+    TempDir folder;
+    if (with_data_set) write_data_set(fixture_data(), folder.path());
+    const ProgramRun run =
+        run_program(RULEREPORT_EXE, {"--runtime", runtime_.path().string()}, folder.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.starts_with("rulereport: " + folder.path().string() +
+                                    " holds none of the files of a run (looked for My_NSGA2.txt, "
+                                    "xinput.txt, rule_curves.txt"))
+        << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_FALSE(fs::exists(folder.path() / "report.html"));
   }
-  for (const std::string& id : ALL_CHARTS) EXPECT_FALSE(contains(html, chart_div(id))) << id;
-  const Json data = embedded_data(html);
-  EXPECT_TRUE(data["population"].is_null());
-  EXPECT_TRUE(data["scenarios"][0]["output"].is_null());
-  EXPECT_EQ(data["series"].items.size(), 0u);
 }
 
 TEST_F(RuleReportRun, EmbeddedDataMatchesTheFiles) {
@@ -379,8 +397,8 @@ TEST_F(RuleReportRun, PageRefersToNoNetworkAddress) {
       ++n;
     return n;
   };
-  EXPECT_EQ(count("<script"), 5u);
-  EXPECT_EQ(count("</script>"), 5u);
+  EXPECT_EQ(count("<script"), 6u);
+  EXPECT_EQ(count("</script>"), 6u);
 }
 
 TEST(ChartRuntimeText, InlinedCodeCannotCloseItsElement) {
@@ -423,6 +441,244 @@ TEST_F(RuleReportRun, InstalledRuntimeCarriesOnlyInertAddresses) {
     html.erase(start, end - start);
   }
   EXPECT_EQ(network_references(html), std::vector<std::string>{});
+}
+
+// ---------------------------------------------------------------- candidates evaluated again
+
+// A run as the programs leave it on the fixture data set: a result file of
+// five candidates whose values ruleeval computed, candidate 1 picked as
+// xinput.txt and simulated by rulesim.
+class EvaluatedRun : public ::testing::Test {
+ protected:
+  static constexpr int MEMBERS = 5;
+
+  void SetUp() override {
+    write_data_set(cascade::testing::fixture_data(), run_.path());
+    write_stub_runtime(runtime_.path());
+    std::string rules;
+    for (int i = 0; i < MEMBERS; ++i) {
+      for (const std::string& gene : gene_lines(i)) rules += gene + "\n";
+    }
+    write_file(run_.path() / "rules.txt", rules);
+    const ProgramRun eval = run_program(RULEEVAL_EXE, {"rules.txt"}, run_.path());
+    ASSERT_EQ(eval.status, 0) << eval.err;
+    std::istringstream lines(eval.out);
+    std::string text = "Problem ZDT1\n\n";
+    for (int i = 0; i < MEMBERS; ++i) {
+      cascade::ObjectiveVector o{};
+      ASSERT_TRUE(lines >> o[0] >> o[1] >> o[2]) << eval.out;
+      ruleeval_.push_back(o);
+      text += member_block(i, gene_lines(i), {200.0 - o[0], 200.0 - o[1], o[2]});
+    }
+    write_file(run_.path() / "My_NSGA2.txt", text);
+    fs::remove(run_.path() / "rules.txt");
+    pick(1);
+    const ProgramRun sim = run_program(RULESIM_EXE, {}, run_.path());
+    ASSERT_EQ(sim.status, 0) << sim.out << sim.err;
+  }
+  void pick(int member) { write_file(run_.path() / "xinput.txt", gene_file_text(member)); }
+  ProgramRun report(std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {".", "--runtime", runtime_.path().string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return run_program(RULEREPORT_EXE, args, run_.path());
+  }
+  std::string page() const { return read_file(run_.path() / "report.html"); }
+
+  TempDir run_;
+  TempDir runtime_;
+  std::vector<cascade::ObjectiveVector> ruleeval_;
+};
+
+TEST_F(EvaluatedRun, EmbeddedObjectivesEqualRuleevalsForEveryCandidate) {
+  const ProgramRun run = report();
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "rulereport: not found, left out of the report: history.csv\n");
+  const std::string html = page();
+  EXPECT_FALSE(contains(html, "id=\"alert-data-set\"")) << section(html, "explorer");
+  EXPECT_FALSE(contains(html, "id=\"alert-simulation\""));
+  EXPECT_FALSE(contains(html, "note-not-evaluated"));
+  EXPECT_FALSE(contains(html, "class=\"note stale\""));
+  const Json candidates = embedded_data(html)["candidates"];
+  const std::vector<double> objectives = candidates["objectives"].numbers();
+  ASSERT_EQ(objectives.size(), 3u * MEMBERS);
+  for (int i = 0; i < MEMBERS; ++i) {
+    for (int o = 0; o < 3; ++o) EXPECT_EQ(objectives[3 * i + o], ruleeval_[i][o]) << i << " " << o;
+  }
+  EXPECT_EQ(candidates["picked"].numbers(), std::vector<double>{1});
+  EXPECT_EQ(candidates["differing"].items.size(), 0u);
+  EXPECT_EQ(candidates["revenue"].items.size(), 6u * MEMBERS);
+  // Guarantee and spill rates do not depend on the market: once per candidate,
+  // and weighted over the six scenarios they give the objectives.
+  for (int i = 0; i < MEMBERS; ++i) {
+    ASSERT_EQ(candidates["guarantee"][i].kind, Json::Kind::number);
+    ASSERT_EQ(candidates["spill"][i].kind, Json::Kind::number);
+    double guarantee = 0.0;
+    double spill = 0.0;
+    for (int k = 1; k <= 6; ++k) {
+      guarantee = candidates["guarantee"][i].number * cascade::SCENARIO_WEIGHT[k] + guarantee;
+      spill = candidates["spill"][i].number * cascade::SCENARIO_WEIGHT[k] + spill;
+    }
+    EXPECT_EQ(200.0 - guarantee, ruleeval_[i][1]);
+    EXPECT_EQ(spill, ruleeval_[i][2]);
+  }
+  // The curves of candidate 1, decoded, lie within a millimetre of rulesim's.
+  const std::vector<std::string> files = {"rule_curves.txt", "rule_curves2.txt"};
+  for (int r = 0; r < 2; ++r) {
+    std::string text = read_file(run_.path() / files[r]);
+    std::replace(text.begin(), text.end(), '\0', ' ');
+    std::istringstream file(text);
+    std::vector<std::vector<double>> written(4);
+    for (int day = 1; day <= 366; ++day) {
+      for (auto& curve : written) {
+        double v = 0;
+        ASSERT_TRUE(file >> v);
+        curve.push_back(v);
+      }
+    }
+    for (int c = 0; c < 4; ++c) {
+      std::vector<long long> knots;
+      for (const double k : candidates["curves"][1][r * 4 + c].numbers())
+        knots.push_back(static_cast<long long>(k));
+      const std::vector<double> levels = cascade::levels_from_knots(knots);
+      ASSERT_EQ(levels.size(), 366u);
+      for (int d = 0; d < 366; ++d) {
+        ASSERT_NEAR(levels[d], written[c][d], 0.0015)
+            << "reservoir " << r + 1 << " curve " << c + 1 << " day " << d + 1;
+      }
+    }
+  }
+}
+
+TEST_F(EvaluatedRun, PageIsTheSameForAnyThreadCount) {
+  ASSERT_EQ(report({"--threads", "1"}).status, 0);
+  const std::string one = page();
+  ASSERT_EQ(report({"--threads", "3"}).status, 0);
+  EXPECT_EQ(page(), one);
+  for (const char* bad : {"0", "two", "5000", ""}) {
+    const ProgramRun refused = report({"--threads", bad});
+    EXPECT_EQ(refused.status, 2) << bad;
+    EXPECT_TRUE(contains(refused.err, "--threads needs a whole number")) << refused.err;
+  }
+}
+
+// The data set changed after the search: the page says so at the top.
+TEST_F(EvaluatedRun, ChangedDataSetIsReportedAtTheTop) {
+  cascade::CascadeData data = cascade::testing::fixture_data();
+  for (double& q : data.inflow_1) q *= 0.8;
+  write_data_set(data, run_.path());
+  ASSERT_EQ(report().status, 0);
+  const std::string html = page();
+  const std::size_t alert = html.find("id=\"alert-data-set\"");
+  ASSERT_NE(alert, std::string::npos);
+  EXPECT_LT(alert, html.find("<section id=\"inputs\">"));
+  EXPECT_TRUE(contains(html, "The data set in this folder is not the one the search ran on."));
+  EXPECT_TRUE(contains(html, "5 of 5 candidates give other values than My_NSGA2.txt shows"));
+  EXPECT_EQ(embedded_data(html)["candidates"]["differing"].numbers(),
+            (std::vector<double>{0, 1, 2, 3, 4}));
+}
+
+// A rule picked after rulesim ran: the page says that rulesim's files belong to
+// another rule and marks the sections drawn from them.
+TEST_F(EvaluatedRun, RulesimFilesOfAnotherRuleAreFlagged) {
+  pick(3);
+  ASSERT_EQ(report().status, 0);
+  const std::string html = page();
+  EXPECT_TRUE(contains(section(html, "front"), "The rule of xinput.txt is candidate 3"));
+  const std::size_t alert = html.find("id=\"alert-simulation\"");
+  ASSERT_NE(alert, std::string::npos);
+  EXPECT_LT(alert, html.find("<section id=\"inputs\">"));
+  EXPECT_TRUE(contains(html, "rulesim's files do not belong to the rule of xinput.txt."));
+  EXPECT_TRUE(contains(html, "rule_curves.txt holds ")) << html.substr(alert, 600);
+  for (const char* id : {"rule-curves", "daily", "typical-years", "weighted"}) {
+    EXPECT_TRUE(contains(section(html, id), "From an older rulesim run")) << id;
+  }
+  EXPECT_FALSE(contains(section(html, "front"), "From an older rulesim run"));
+  const Json check = embedded_data(html)["simulation"];
+  EXPECT_FALSE(check["curves_match"].flag);
+  // Only the weighted results can tell a rulesim run on another data set.
+  pick(1);
+  fs::remove(run_.path() / "rule_curves.txt");
+  fs::remove(run_.path() / "rule_curves2.txt");
+  const std::string multi = read_file(run_.path() / MULTI_SCENARIO_GBK);
+  write_file(run_.path() / MULTI_SCENARIO_GBK, "1" + multi);
+  ASSERT_EQ(report().status, 0);
+  EXPECT_TRUE(
+      contains(page(), "the multi-scenario file holds a weighted mean annual revenue of 1"));
+}
+
+TEST_F(EvaluatedRun, WithoutTheDataSetThePageShowsTheResultFileAlone) {
+  fs::remove(run_.path() / "SX.txt");
+  fs::remove(run_.path() / "GZB.txt");
+  const ProgramRun run = report();
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(contains(run.err,
+                       "rulereport: candidates not evaluated again, data files not found "
+                       "in the run folder: SX.txt, GZB.txt\n"))
+      << run.err;
+  const std::string html = page();
+  EXPECT_TRUE(contains(section(html, "explorer"),
+                       "The candidates were not evaluated again (data "
+                       "files not found in the run folder: SX.txt, "
+                       "GZB.txt)"));
+  const Json candidates = embedded_data(html)["candidates"];
+  EXPECT_TRUE(candidates["objectives"].is_null());
+  EXPECT_EQ(candidates["position"].numbers(), (std::vector<double>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(candidates["rank"].items.size(), 5u);
+}
+
+TEST_F(EvaluatedRun, MalformedDataSetStopsTheReport) {
+  write_file(run_.path() / "TGRZV.txt", "1 2 x\n");
+  write_file(run_.path() / "report.html", "an earlier report");
+  const ProgramRun run = report();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.starts_with("rulereport: " + run_.path().string() + ": the data set: "))
+      << run.err;
+  EXPECT_TRUE(contains(run.err, "TGRZV.txt")) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_EQ(page(), "an earlier report");
+}
+
+// Front ranks by the values as the file shows them: higher revenue and
+// guarantee rate, lower spill rate; equal candidates share a rank.
+TEST(FrontRanks, PeelFrontsByTheShownValues) {
+  const std::vector<Values> members = {{140, 90, 3}, {141, 90, 3}, {140, 90, 3},
+                                       {139, 89, 4}, {150, 80, 1}, {141, 90, 2.5}};
+  std::vector<cascade::Candidate> candidates(members.size());
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    candidates[i].position = static_cast<int>(i);
+    candidates[i].values = members[i];
+  }
+  EXPECT_EQ(cascade::front_ranks(candidates), (std::vector<int>{3, 2, 3, 4, 1, 1}));
+  EXPECT_EQ(cascade::front_ranks({}), std::vector<int>{});
+}
+
+// Knots carry every curve of a rule within a millimetre, for rules across
+// the gene ranges; flat curves need two knots.
+TEST(CurveKnots, EveryDayWithinAMillimetre) {
+  std::vector<cascade::DecisionVector> rules(3);
+  rules[0].fill(0.0);
+  rules[1].fill(1.0);
+  for (int g = 0; g < cascade::GENE_COUNT; ++g) rules[2][g] = ((g * 37) % 100) / 99.0;
+  std::size_t longest = 0;
+  for (const cascade::DecisionVector& genes : rules) {
+    cascade::RuleCurves curves;
+    cascade::build_rule_curves(cascade::decode_rule(genes), curves);
+    for (int c = 1; c <= 4; ++c) {
+      for (const auto* curve : {&curves.res1[c], &curves.res2[c]}) {
+        const std::span<const double> days = std::span(*curve).subspan(1);
+        const std::vector<long long> knots = cascade::curve_knots(days);
+        longest = std::max(longest, knots.size());
+        const std::vector<double> levels = cascade::levels_from_knots(knots);
+        ASSERT_EQ(levels.size(), 366u);
+        for (int d = 0; d < 366; ++d) {
+          ASSERT_LE(std::fabs(levels[d] - days[d]), cascade::KNOT_TOLERANCE + 1e-9) << d + 1;
+        }
+      }
+    }
+  }
+  EXPECT_LE(longest, 40u);
+  const std::vector<double> flat(366, 175.0);
+  EXPECT_EQ(cascade::curve_knots(flat), (std::vector<long long>{1, 175000, 365, 0}));
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // rulereport: turns a run folder (the search's final population, the picked rule
 // and rulesim's result files) into one self-contained, offline report.html.
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "chart_runtime.h"
 #include "report_page.h"
@@ -20,13 +23,17 @@ constexpr int EXIT_USAGE = 2;
 
 const char* const HELP =
     "Usage: rulereport [RUN_FOLDER] [--out FILE] [--reference FILE] [--runtime DIR]\n"
+    "                  [--threads N]\n"
     "\n"
     "Writes one self-contained HTML page about a run (default folder: the working\n"
     "directory) with interactive charts. The page carries its data and its charting\n"
     "runtime inline, opens offline and makes no network request.\n"
     "\n"
     "It shows whatever the folder holds of:\n"
-    "  My_NSGA2.txt              the final population: front, first front, pairwise plots\n"
+    "  My_NSGA2.txt              the final population: front, first front, pairwise plots,\n"
+    "                            and the explorer of every candidate; with the data set\n"
+    "                            (TGRZQ.txt ... GZB.txt) every candidate is evaluated again\n"
+    "                            for its per-scenario results and rule curves\n"
     "  xinput.txt                the rule that rulesim ran, highlighted on the front\n"
     "  rule_curves.txt, rule_curves2.txt   the rule curves with their zones\n"
     "  sce1PP.txt ... sce6PRICE.txt        daily levels, output, releases and prices\n"
@@ -34,7 +41,8 @@ const char* const HELP =
     "  the typical-year and multi-scenario summary files of rulesim\n"
     "  history.csv               the search history (hypervolume, front size)\n"
     "A file that is missing leaves its part out with a note; a file that is there\n"
-    "but malformed stops the report with a message naming it.\n"
+    "but malformed stops the report with a message naming it. A folder that holds\n"
+    "none of these files gets no page.\n"
     "\n"
     "Options:\n"
     "  --out FILE        the page to write (default: RUN_FOLDER/report.html); it is\n"
@@ -44,6 +52,8 @@ const char* const HELP =
     "                    vega-lite and vega-embed (default: $RULEREPORT_RUNTIME, else\n"
     "                    " RULEREPORT_DEFAULT_RUNTIME
     ")\n"
+    "  --threads N       threads that evaluate the candidates (default: every\n"
+    "                    hardware thread); the page is the same for any N\n"
     "  --help            show this text\n"
     "\n"
     "Prints the path of the page written. Exit status: 0 done; 1 runtime missing,\n"
@@ -54,6 +64,7 @@ struct Options {
   std::optional<std::filesystem::path> out;
   std::optional<std::filesystem::path> reference;
   std::optional<std::filesystem::path> runtime;
+  std::optional<std::string> threads;  // as given; checked by thread_count
   bool help = false;
 };
 
@@ -68,6 +79,11 @@ std::optional<std::string> parse_options(int argc, char** argv, Options& options
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+      continue;
+    }
+    if (arg == "--threads") {
+      if (i + 1 >= argc) return std::string(arg) + " needs a value";
+      options.threads = argv[++i];
       continue;
     }
     std::optional<std::filesystem::path>* slot = arg == "--out"         ? &options.out
@@ -88,6 +104,49 @@ std::optional<std::string> parse_options(int argc, char** argv, Options& options
   return std::nullopt;
 }
 
+// The thread count of --threads: a whole number from 1 to 4096.
+std::optional<int> thread_count(const Options& options) {
+  if (!options.threads) return std::max(1u, std::thread::hardware_concurrency());
+  const std::string& text = *options.threads;
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > 4096) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// True when the folder held at least one file the report draws from (the
+// reference prices alone are not a run).
+bool found_any(const RunInputs& inputs) {
+  return inputs.population || inputs.rule || inputs.curves_1 || inputs.curves_2 ||
+         inputs.typical_years || inputs.weighted || inputs.history ||
+         std::any_of(inputs.scenarios.begin(), inputs.scenarios.end(), [](const ScenarioDays& s) {
+           return s.output || s.level || s.release || s.price;
+         });
+}
+
+std::string looked_for() {
+  return "My_NSGA2.txt, xinput.txt, rule_curves.txt, rule_curves2.txt, sce1PP.txt ... "
+         "sce6PRICE.txt, " +
+         std::string(TYPICAL_YEAR_SHOWN) + ", " + MULTI_SCENARIO_SHOWN + ", " + HISTORY_FILE;
+}
+
+std::optional<std::string> find_out(const RunInputs& inputs, int threads,
+                                    ReportFindings& findings) {
+  const std::vector<Candidate> none;
+  const std::vector<Candidate>& population = inputs.population ? *inputs.population : none;
+  findings.ranks = front_ranks(population);
+  if (inputs.population || inputs.rule) {
+    if (auto error = evaluate_candidates(inputs.folder, population, inputs.rule, threads,
+                                         findings.evaluation)) {
+      return inputs.folder.string() + ": the data set: " + *error;
+    }
+  }
+  findings.simulation = check_simulation_files(inputs, findings.evaluation.rule_scenarios);
+  return std::nullopt;
+}
+
 std::filesystem::path runtime_folder(const Options& options) {
   if (options.runtime) return *options.runtime;
   const char* from_env = std::getenv(RUNTIME_ENV);
@@ -104,7 +163,7 @@ void print_missing(const RunInputs& inputs) {
   }
 }
 
-int run(const Options& options) {
+int run(const Options& options, int threads) {
   ChartRuntime runtime;
   if (auto error = load_chart_runtime(runtime_folder(options), runtime)) {
     return fail(EXIT_BAD_INPUT, *error);
@@ -114,11 +173,23 @@ int run(const Options& options) {
   if (auto error = read_run_inputs(options.folder, reference, inputs)) {
     return fail(EXIT_BAD_INPUT, *error);
   }
+  if (!found_any(inputs)) {
+    return fail(EXIT_BAD_INPUT, options.folder.string() +
+                                    " holds none of the files of a run (looked for " +
+                                    looked_for() + "); no report written");
+  }
+  ReportFindings findings;
+  if (auto error = find_out(inputs, threads, findings)) return fail(EXIT_BAD_INPUT, *error);
   const auto out = options.out.value_or(options.folder / "report.html");
-  if (auto error = write_whole_file(out, report_html(inputs, runtime), Overwrite::replace)) {
+  if (auto error =
+          write_whole_file(out, report_html(inputs, findings, runtime), Overwrite::replace)) {
     return fail(EXIT_BAD_INPUT, *error);
   }
   print_missing(inputs);
+  if (inputs.population && !findings.evaluation.not_evaluated.empty()) {
+    std::fprintf(stderr, "rulereport: candidates not evaluated again, %s\n",
+                 findings.evaluation.not_evaluated.c_str());
+  }
   std::error_code ec;
   const auto shown = std::filesystem::absolute(out, ec);
   std::printf("%s\n", (ec ? out : shown).lexically_normal().c_str());
@@ -136,8 +207,10 @@ int main(int argc, char** argv) {
     std::fputs(HELP, stdout);
     return 0;
   }
+  const std::optional<int> threads = thread_count(options);
+  if (!threads) return fail(EXIT_USAGE, "--threads needs a whole number from 1 to 4096");
   std::error_code ec;
   options.folder = std::filesystem::absolute(options.folder, ec).lexically_normal();
   if (!options.folder.has_filename()) options.folder = options.folder.parent_path();
-  return run(options);
+  return run(options, *threads);
 }

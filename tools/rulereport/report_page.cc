@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "curve_knots.h"
 #include "daily_step.h"
 #include "evaluation.h"
 #include "front_pick.h"
@@ -101,6 +102,113 @@ void write_population(JsonText& json, const RunInputs& inputs) {
     json.end_object();
   }
   json.end_array();
+}
+
+// The rate of a candidate once when all six scenarios agree, else per scenario.
+template <class Field>
+void write_rate(JsonText& json, const CandidateResult& result, Field field) {
+  bool same = true;
+  for (int k = 2; k <= SCENARIO_COUNT; ++k)
+    same = same && field(result.scenario[k]) == field(result.scenario[1]);
+  if (same) {
+    json.number(field(result.scenario[1]));
+    return;
+  }
+  json.begin_array();
+  for (int k = 1; k <= SCENARIO_COUNT; ++k) json.number(field(result.scenario[k]));
+  json.end_array();
+}
+
+void write_evaluated(JsonText& json, const std::vector<CandidateResult>& results) {
+  json.key("objectives").begin_array();
+  for (const CandidateResult& r : results) {
+    for (const double v : r.objectives) json.number(v);
+  }
+  json.end_array();
+  json.key("revenue").begin_array();
+  for (const CandidateResult& r : results) {
+    for (int k = 1; k <= SCENARIO_COUNT; ++k) json.number(r.scenario[k].mean_annual_revenue);
+  }
+  json.end_array();
+  json.key("guarantee").begin_array();
+  for (const CandidateResult& r : results) {
+    write_rate(json, r, [](const ScenarioResult& s) { return s.guarantee_rate; });
+  }
+  json.end_array();
+  json.key("spill").begin_array();
+  for (const CandidateResult& r : results) {
+    write_rate(json, r, [](const ScenarioResult& s) { return s.spill_rate; });
+  }
+  json.end_array();
+  json.key("knot_unit").number(KNOT_LEVEL_UNIT);
+  json.key("curves").begin_array();
+  for (const CandidateResult& r : results) {
+    json.begin_array();
+    for (const auto& knots : r.curve_knots) {
+      json.begin_array();
+      for (const long long k : knots) json.integer(k);
+      json.end_array();
+    }
+    json.end_array();
+  }
+  json.end_array();
+}
+
+// Every candidate in columns: positions, the three values as the file shows
+// them, front ranks, the genes as written, and what the evaluation gave.
+void write_candidates(JsonText& json, const RunInputs& inputs, const ReportFindings& findings) {
+  json.key("candidates");
+  if (!inputs.population) {
+    json.null();
+    return;
+  }
+  const std::vector<Candidate>& population = *inputs.population;
+  const std::vector<bool> picked = rule_matches(population, inputs.rule);
+  json.begin_object();
+  json.key("position").begin_array();
+  for (const Candidate& c : population) json.integer(c.position);
+  json.end_array();
+  json.key("values").begin_array();
+  for (const Candidate& c : population) {
+    for (const double v : c.values) json.number(v);
+  }
+  json.end_array();
+  json.key("rank").begin_array();
+  for (const int rank : findings.ranks) json.integer(rank);
+  json.end_array();
+  json.key("picked").begin_array();
+  for (std::size_t i = 0; i < picked.size(); ++i) {
+    if (picked[i]) json.integer(static_cast<long long>(i));
+  }
+  json.end_array();
+  json.key("genes").begin_array();
+  for (const Candidate& c : population) {
+    std::string text;
+    for (const std::string& gene : c.gene_text) text += (text.empty() ? "" : " ") + gene;
+    json.string(text);
+  }
+  json.end_array();
+  const CandidateEvaluation& evaluation = findings.evaluation;
+  json.key("not_evaluated").string(evaluation.not_evaluated);
+  json.key("differing").begin_array();
+  for (const std::size_t i : evaluation.differing) json.integer(static_cast<long long>(i));
+  json.end_array();
+  if (evaluation.results.empty()) {
+    json.key("objectives").null();
+  } else {
+    write_evaluated(json, evaluation.results);
+  }
+  json.end_object();
+}
+
+void write_simulation_check(JsonText& json, const SimulationCheck& check) {
+  json.key("simulation").begin_object();
+  json.key("curves_checked").boolean(check.curves_checked);
+  json.key("curves_match").boolean(check.curves_match);
+  json.key("weighted_checked").boolean(check.weighted_checked);
+  json.key("weighted_match").boolean(check.weighted_match);
+  json.key("difference").string(check.first_difference);
+  json.end_object();
 }
 
 void write_curves(JsonText& json, const char* key, const std::optional<CurveSet>& curves) {
@@ -288,6 +396,85 @@ std::string front_section(const RunInputs& inputs) {
   return html + "</section>\n";
 }
 
+std::string stale_note(const ReportFindings& findings) {
+  if (!findings.simulation.mismatch()) return {};
+  return "<p class=\"note stale\">From an older rulesim run: the files of this section do not "
+         "belong to the rule of xinput.txt (see the warning at the top of the page).</p>\n";
+}
+
+std::string shown_values(const Candidate& c) {
+  return "f1 " + c.value_text[0] + ", f2 " + c.value_text[1] + ", f3 " + c.value_text[2];
+}
+
+std::string data_set_alert(const RunInputs& inputs, const ReportFindings& findings) {
+  const std::vector<std::size_t>& differing = findings.evaluation.differing;
+  if (differing.empty()) return {};
+  const Candidate& first = (*inputs.population)[differing.front()];
+  const auto recomputed =
+      printed_values(findings.evaluation.results[differing.front()].objectives, first.value_text);
+  return "<p class=\"alert\" id=\"alert-data-set\"><strong>The data set in this folder is not "
+         "the one the search ran on.</strong> Evaluated again on it, " +
+         std::to_string(differing.size()) + " of " + std::to_string(inputs.population->size()) +
+         " candidates give other values than My_NSGA2.txt shows (at its printed precision); "
+         "candidate " +
+         std::to_string(first.position) + ": the file shows " + shown_values(first) +
+         ", the data set gives f1 " + recomputed[0] + ", f2 " + recomputed[1] + ", f3 " +
+         recomputed[2] +
+         ". The explorer's per-scenario results and recomputed objectives are those of this "
+         "folder's data set.</p>\n";
+}
+
+std::string not_evaluated_note(const RunInputs& inputs, const ReportFindings& findings) {
+  if (!inputs.population || findings.evaluation.not_evaluated.empty()) return {};
+  return "<p class=\"note missing\" id=\"note-not-evaluated\">The candidates were not evaluated "
+         "again (" +
+         html_escape(findings.evaluation.not_evaluated) +
+         "): the explorer shows what My_NSGA2.txt alone holds, their positions, three values and "
+         "front ranks, without per-scenario results and rule curves.</p>\n";
+}
+
+std::string simulation_alert(const ReportFindings& findings) {
+  const SimulationCheck& check = findings.simulation;
+  if (!check.mismatch()) return {};
+  return "<p class=\"alert\" id=\"alert-simulation\"><strong>rulesim's files do not belong to "
+         "the rule of xinput.txt.</strong> " +
+         html_escape(check.first_difference) +
+         ". The sections marked \"From an older rulesim run\" show another rule's results, or a "
+         "run on another data set; run rulesim again in this folder, then rulereport.</p>\n";
+}
+
+std::string explorer_section(const RunInputs& inputs, const ReportFindings& findings) {
+  std::string html = section_start("explorer", "Explore and compare the candidates");
+  if (!inputs.population) {
+    return html + note_missing("Not shown: My_NSGA2.txt was not found in the run folder.") +
+           "</section>\n";
+  }
+  html += not_evaluated_note(inputs, findings);
+  html +=
+      "<p>Every candidate of the final population. Drag along any axis of the parallel "
+      "coordinates to keep only the candidates inside that range (several axes at once; drag "
+      "on a range again elsewhere to move it, click an axis outside its range to clear it). "
+      "The brushes filter the table and the front plots above. Click a line, a point or a "
+      "table row to select a candidate; up to four are compared side by side, a fifth replaces "
+      "the oldest.</p>\n";
+  if (!findings.evaluation.results.empty()) {
+    html +=
+        "<p class=\"hint\">Each candidate was evaluated again at report time on this folder's "
+        "data set. Its rule curves are carried as their corner points with levels rounded to "
+        "the millimetre: every daily level drawn lies within 1 mm of the model's curve.</p>\n";
+  }
+  html +=
+      "<div class=\"pc-controls\"><label>Colour lines by <select id=\"pc-colour\"></select>"
+      "</label> <button type=\"button\" id=\"brush-clear\">Clear all brushes</button> "
+      "<span id=\"brush-ranges\"></span></div>\n"
+      "<div class=\"pc-wrap\"><canvas id=\"parcoords\"></canvas></div>\n"
+      "<p id=\"table-count\"></p>\n"
+      "<div class=\"table-wrap\"><table id=\"candidate-table\" class=\"candidates\"></table>"
+      "</div>\n<div id=\"selection\"><p class=\"hint\" id=\"selection-hint\">No candidate "
+      "selected.</p></div>\n";
+  return html + "</section>\n";
+}
+
 std::string genes_details(const RunInputs& inputs) {
   if (!inputs.rule)
     return note_missing("xinput.txt was not found: the genes of the rule are not listed.");
@@ -298,8 +485,9 @@ std::string genes_details(const RunInputs& inputs) {
   return html + "</ol>\n</details>\n";
 }
 
-std::string curves_section(const RunInputs& inputs) {
+std::string curves_section(const RunInputs& inputs, const ReportFindings& findings) {
   std::string html = section_start("rule-curves", "Rule curves of reservoirs 1 and 2");
+  html += stale_note(findings);
   html +=
       "<p>The level of a reservoir among its four curves picks the day's operating zone and "
       "with it the output its station aims at. Curve 1 is the topmost; zone 1 lies above it, "
@@ -325,8 +513,9 @@ std::string scenario_select(const RunInputs& inputs) {
   return html + "</select></label> <span id=\"daily-note\"></span></p>\n";
 }
 
-std::string daily_section(const RunInputs& inputs) {
+std::string daily_section(const RunInputs& inputs, const ReportFindings& findings) {
   std::string html = section_start("daily", "Daily operation over the twelve years");
+  html += stale_note(findings);
   const bool any = std::any_of(inputs.scenarios.begin(), inputs.scenarios.end(), has_any_series);
   if (!any) {
     return html +
@@ -364,8 +553,9 @@ std::string typical_years_table(const TypicalYearTable& table) {
   return html + "</tbody>\n</table>\n";
 }
 
-std::string typical_years_section(const RunInputs& inputs) {
+std::string typical_years_section(const RunInputs& inputs, const ReportFindings& findings) {
   std::string html = section_start("typical-years", "Revenue of the typical years");
+  html += stale_note(findings);
   if (!inputs.typical_years) {
     return html +
            note_missing(std::string("Not shown: ") + TYPICAL_YEAR_SHOWN +
@@ -379,8 +569,9 @@ std::string typical_years_section(const RunInputs& inputs) {
   return html + typical_years_table(*inputs.typical_years) + "</section>\n";
 }
 
-std::string weighted_section(const RunInputs& inputs) {
+std::string weighted_section(const RunInputs& inputs, const ReportFindings& findings) {
   std::string html = section_start("weighted", "Weighted results of the six scenarios");
+  html += stale_note(findings);
   if (!inputs.weighted) {
     return html +
            note_missing(std::string("Not shown: ") + MULTI_SCENARIO_SHOWN +
@@ -454,19 +645,21 @@ std::string page_header(const RunInputs& inputs) {
          "</code></p>\n<p class=\"units\">Prices are in the market model's price unit (p.u.); "
          "revenue is price times energy, in p.u. × 100 GWh.</p>\n</header>\n"
          "<nav><a href=\"#inputs\">Inputs</a><a href=\"#front\">Front</a>"
+         "<a href=\"#explorer\">Candidates</a>"
          "<a href=\"#rule-curves\">Rule curves</a><a href=\"#daily\">Daily operation</a>"
          "<a href=\"#typical-years\">Typical years</a><a href=\"#weighted\">Weighted results</a>"
          "<a href=\"#history\">Convergence</a></nav>\n";
 }
 
-std::string page_scripts(const RunInputs& inputs, const ChartRuntime& runtime) {
+std::string page_scripts(const RunInputs& inputs, const ReportFindings& findings,
+                         const ChartRuntime& runtime) {
   std::string html = "<script type=\"application/json\" id=\"report-data\">" +
-                     report_data_json(inputs) + "</script>\n";
+                     report_data_json(inputs, findings) + "</script>\n";
   for (std::size_t i = 0; i < runtime.scripts.size(); ++i) {
     html += "<script data-runtime=\"" + std::to_string(i) + "\">\n" + runtime.scripts[i] +
             "\n</script>\n";
   }
-  return html + "<script>\n" + PAGE_SCRIPT + "</script>\n";
+  return html + "<script>\n" + PAGE_LOGIC + "</script>\n<script>\n" + PAGE_SCRIPT + "</script>\n";
 }
 
 }  // namespace
@@ -498,11 +691,13 @@ std::string html_escape(std::string_view text) {
   return out;
 }
 
-std::string report_data_json(const RunInputs& inputs) {
+std::string report_data_json(const RunInputs& inputs, const ReportFindings& findings) {
   JsonText json;
   json.begin_object();
   write_constants(json);
   write_population(json, inputs);
+  write_candidates(json, inputs, findings);
+  write_simulation_check(json, findings.simulation);
   write_curves(json, "curves_1", inputs.curves_1);
   write_curves(json, "curves_2", inputs.curves_2);
   write_scenarios(json, inputs);
@@ -512,19 +707,22 @@ std::string report_data_json(const RunInputs& inputs) {
   return json.text();
 }
 
-std::string report_html(const RunInputs& inputs, const ChartRuntime& runtime) {
+std::string report_html(const RunInputs& inputs, const ReportFindings& findings,
+                        const ChartRuntime& runtime) {
   std::string html = page_head(inputs) + "<body>\n" + page_header(inputs) + "<main>\n";
+  html += data_set_alert(inputs, findings) + simulation_alert(findings);
   html += section_start("inputs", "Inputs") + inventory_table(inputs) + "</section>\n";
   html += front_section(inputs);
-  html += curves_section(inputs);
-  html += daily_section(inputs);
-  html += typical_years_section(inputs);
-  html += weighted_section(inputs);
+  html += explorer_section(inputs, findings);
+  html += curves_section(inputs, findings);
+  html += daily_section(inputs, findings);
+  html += typical_years_section(inputs, findings);
+  html += weighted_section(inputs, findings);
   html += history_section(inputs);
   html +=
       "</main>\n<footer>Charts drawn with <span id=\"runtime-versions\">Vega-Lite</span>, "
       "carried inside this file; the page makes no network request.</footer>\n";
-  return html + page_scripts(inputs, runtime) + "</body>\n</html>\n";
+  return html + page_scripts(inputs, findings, runtime) + "</body>\n</html>\n";
 }
 
 }  // namespace cascade

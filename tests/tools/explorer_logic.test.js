@@ -1,0 +1,131 @@
+// The report explorer's page logic under node's test runner:
+//   node --test tests/tools/explorer_logic.test.js
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const path = require('node:path');
+const X = require(path.join(__dirname, '../../tools/rulereport/explorer_logic.js'));
+
+// Three candidates as rulereport embeds them: columns, the rates of candidate
+// 1 differing by scenario, candidate 2 the rule of xinput.txt.
+function embedded(evaluated) {
+  const data = {
+    position: [0, 1, 2],
+    values: [150.5, 95.25, 3.5, 149.0, 96.0, 2.0, 151.75, 94.0, 4.25],
+    rank: [1, 1, 2],
+    picked: [2],
+    genes: ['0.1 0.2', '0.3 0.4', '0.5 0.6'],
+    not_evaluated: evaluated ? '' : 'data files not found in the run folder: TGRZQ.txt',
+    differing: [1],
+    objectives: null,
+  };
+  if (evaluated) {
+    Object.assign(data, {
+      objectives: [49.5, 4.75, 3.5, 51, 4, 2, 48.25, 6, 4.25],
+      revenue: [1, 2, 3, 4, 5, 6, 11, 12, 13, 14, 15, 16, 21, 22, 23, 24, 25, 26],
+      guarantee: [95.25, [96, 96, 96, 96, 96, 95.5], 94],
+      spill: [3.5, 2, 4.25],
+      knot_unit: 0.001,
+      curves: [[[1, 400000, 365, 0]], [[1, 395000, 365, -1000]], [[1, 350000, 100, 5000, 265, -5000]]],
+    });
+  }
+  return data;
+}
+
+test('knots decode to 366 daily levels on straight lines between them', () => {
+  const cases = [
+    {knots: [1, 400000, 365, 0], day: {1: 400, 200: 400, 366: 400}},
+    {knots: [1, 395000, 365, -1000], day: {1: 395, 366: 394}},
+    // Up 5 m over 100 days, then back down over 265 days.
+    {knots: [1, 350000, 100, 5000, 265, -5000], day: {1: 350, 51: 352.5, 101: 355, 366: 350}},
+  ];
+  for (const c of cases) {
+    const levels = X.decodeKnots(c.knots, 0.001);
+    assert.equal(levels.length, 366);
+    for (const [day, level] of Object.entries(c.day)) {
+      assert.ok(Math.abs(levels[day - 1] - level) < 1e-9, `day ${day}: ${levels[day - 1]} != ${level}`);
+    }
+  }
+});
+
+test('candidate rows carry the file values, ranks and the evaluation', () => {
+  const rows = X.candidateRows(embedded(true));
+  assert.equal(rows.length, 3);
+  assert.deepEqual([rows[1].f1, rows[1].f2, rows[1].f3, rows[1].rank], [149.0, 96.0, 2.0, 1]);
+  assert.deepEqual(rows[1].objectives, [51, 4, 2]);
+  assert.deepEqual(rows[1].revenue, [11, 12, 13, 14, 15, 16]);
+  // One rate stands for all six scenarios; six stay six.
+  assert.deepEqual(rows[0].guarantee, [95.25, 95.25, 95.25, 95.25, 95.25, 95.25]);
+  assert.deepEqual(rows[1].guarantee, [96, 96, 96, 96, 96, 95.5]);
+  assert.deepEqual(rows.map((r) => r.picked), [false, false, true]);
+  assert.deepEqual(rows.map((r) => r.differs), [false, true, false]);
+  const curves = X.candidateCurves(embedded(true), 2);
+  assert.equal(curves.length, 1);
+  assert.ok(Math.abs(curves[0][100] - 355) < 1e-9);
+});
+
+test('without the data set the rows hold only what the result file holds', () => {
+  const data = embedded(false);
+  const rows = X.candidateRows(data);
+  assert.equal(rows[0].objectives, null);
+  assert.equal(rows[0].revenue, null);
+  assert.equal(X.candidateCurves(data, 0), null);
+  assert.deepEqual(X.axes(false).map((a) => a.key), ['f1', 'f2', 'f3']);
+  assert.deepEqual(X.axes(true).map((a) => a.key), ['f1', 'f2', 'f3', 'rev1', 'rev2', 'rev3', 'rev4', 'rev5', 'rev6']);
+});
+
+test('brushes keep the rows inside every brushed range, ends included', () => {
+  const rows = X.candidateRows(embedded(true));
+  const positions = (brushes) => X.filterRows(rows, brushes).map((r) => r.position);
+  const cases = [
+    {brushes: {}, expect: [0, 1, 2]},
+    {brushes: X.setBrush({}, 'f1', 151.75, 150.5), expect: [0, 2]},  // drag upward or downward
+    {brushes: X.setBrush({}, 'f3', 2.0, 3.5), expect: [0, 1]},
+    {brushes: X.setBrush(X.setBrush({}, 'f1', 150, 152), 'f3', 2, 3.5), expect: [0]},  // two axes at once
+    {brushes: X.setBrush({}, 'rev2', 11.5, 30), expect: [1, 2]},  // a scenario revenue axis
+    {brushes: X.setBrush({}, 'f2', 10, 20), expect: []},
+  ];
+  for (const c of cases) assert.deepEqual(positions(c.brushes), c.expect, JSON.stringify(c.brushes));
+  // A drag of no height and clearing take a brush away; others stay.
+  const two = X.setBrush(X.setBrush({}, 'f1', 150, 152), 'f3', 2, 3.5);
+  assert.deepEqual(Object.keys(X.setBrush(two, 'f1', 151, 151)), ['f3']);
+  assert.deepEqual(Object.keys(X.clearBrush(two, 'f3')), ['f1']);
+  assert.deepEqual(Object.keys(two), ['f1', 'f3'], 'brushes are not changed in place');
+  assert.equal(X.rangeText([150.123456, 151.5]), '150.123 .. 151.500');
+});
+
+test('sorting by any column keeps ties in position order', () => {
+  const rows = X.candidateRows(embedded(true));
+  rows.push(Object.assign({}, rows[0], {position: 3, index: 3}));
+  const order = (key, ascending) => X.sortRows(rows, key, ascending).map((r) => r.position);
+  assert.deepEqual(order('f1', true), [1, 0, 3, 2]);
+  assert.deepEqual(order('f1', false), [2, 0, 3, 1]);
+  assert.deepEqual(order('rank', true), [0, 1, 3, 2]);
+  assert.deepEqual(order('rev1', false), [2, 1, 0, 3]);
+  assert.deepEqual(rows.map((r) => r.position), [0, 1, 2, 3], 'the rows themselves stay in order');
+});
+
+test('a long table lists the first rows and keeps the marked ones in sight', () => {
+  const rows = Array.from({length: 10}, (_, i) => ({index: i, position: i, picked: i === 8}));
+  const listed = (selected) => X.listedRows(rows, 3, selected).map((r) => r.index);
+  assert.deepEqual(listed([]), [0, 1, 2, 8]);
+  assert.deepEqual(listed([1, 9]), [0, 1, 2, 8, 9]);
+  assert.deepEqual(X.listedRows(rows.slice(0, 2), 3, []).map((r) => r.index), [0, 1]);
+});
+
+test('selection holds up to four candidates in the order chosen', () => {
+  let s = [];
+  for (const i of [5, 2, 7]) s = X.toggleSelection(s, i);
+  assert.deepEqual(s, [5, 2, 7]);
+  assert.deepEqual(X.toggleSelection(s, 2), [5, 7], 'choosing again takes it out');
+  s = X.toggleSelection(s, 9);
+  assert.deepEqual(s, [5, 2, 7, 9]);
+  assert.deepEqual(X.toggleSelection(s, 1), [2, 7, 9, 1], 'a fifth replaces the oldest');
+  assert.deepEqual(X.differences([10, 12.5, 9, null]), [0, 2.5, -1, null]);
+  assert.deepEqual(X.differences([null, 1]), [null, null]);
+});
+
+test('a candidate is saved as xinput.txt with its genes one per line', () => {
+  assert.equal(X.xinputText('0.123456 0.500000\n1.000000'), '0.123456\n0.500000\n1.000000\n');
+  assert.deepEqual(X.commands(17), ['rulepick --position 17 --force', 'rulesim', 'rulereport']);
+});

@@ -1,0 +1,57 @@
+// Every candidate of the final population evaluated again, at report time, on
+// the data set of the run folder: its weighted objectives, its results in each
+// market scenario and its eight rule curves in compact form, and its front rank.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "evaluation.h"
+#include "population_file.h"
+
+namespace cascade {
+
+inline constexpr int RULE_CURVE_COUNT = 8;  // reservoir 1 curves 1..4, then reservoir 2
+
+struct CandidateResult {
+  ObjectiveVector objectives{};
+  std::array<ScenarioResult, SCENARIO_COUNT + 1> scenario{};  // index 1..6
+  // Knots (see curve_knots.h) of res1[1..4], then res2[1..4].
+  std::array<std::vector<long long>, RULE_CURVE_COUNT> curve_knots;
+};
+
+// What the report knows about the candidates beyond what My_NSGA2.txt holds.
+struct CandidateEvaluation {
+  // Why the candidates were not evaluated (data files not found), or empty.
+  std::string not_evaluated;
+  std::vector<CandidateResult> results;  // by position in the file; empty when not evaluated
+  // Candidates (indices) whose recomputed values, printed as the file prints
+  // them, differ from the file's.
+  std::vector<std::size_t> differing;
+  // The per-scenario results of the rule of xinput.txt, when it was given.
+  std::optional<std::array<ScenarioResult, SCENARIO_COUNT + 1>> rule_scenarios;
+};
+
+// Front rank (1 = first front) of every candidate, by the values as the file
+// shows them: higher revenue and guarantee rate and lower spill rate are better.
+std::vector<int> front_ranks(const std::vector<Candidate>& candidates);
+
+// Loads the search's data set from `folder` once and evaluates every candidate,
+// and `rule` when given, on `threads` threads. The results do not depend on the thread count. When
+// any data file is absent the candidates are not evaluated and
+// `not_evaluated` names the absent files; a data file that is there but
+// malformed gives the loader's message.
+std::optional<std::string> evaluate_candidates(const std::filesystem::path& folder,
+                                               const std::vector<Candidate>& candidates,
+                                               const std::optional<DecisionVector>& rule,
+                                               int threads, CandidateEvaluation& evaluation);
+
+// The three values of `objectives` as the file shows them (200 - f1, 200 - f2
+// and f3), each printed with as many decimals as `shown` has ("%lf": six).
+std::array<std::string, VALUE_COUNT> printed_values(
+    const ObjectiveVector& objectives, const std::array<std::string, VALUE_COUNT>& shown);
+
+}  // namespace cascade

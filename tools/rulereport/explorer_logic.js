@@ -1,0 +1,183 @@
+// The pure part of the report's candidate explorer: decoding the embedded
+// candidate data, filtering by the brushes of the parallel coordinates,
+// sorting the table and keeping the selection. No DOM here: the page inlines
+// this file before its drawing script, and node's test runner loads it as a
+// module.
+var ExplorerLogic = (function () {
+  'use strict';
+
+  const MAX_SELECTED = 4;
+  const SCENARIOS = 6;
+
+  // Daily levels (m, days 1..366) from a curve's knots: the first day and its
+  // level in millimetres, then per knot the days since the previous knot and
+  // the change of level; straight lines between knots.
+  function decodeKnots(knots, unit) {
+    const step = unit === undefined ? 0.001 : unit;
+    const levels = [knots[1] * step];
+    let level = knots[1];
+    for (let i = 2; i + 1 < knots.length; i += 2) {
+      const days = knots[i];
+      const next = level + knots[i + 1];
+      for (let d = 1; d <= days; ++d) levels.push((level + (next - level) * (d / days)) * step);
+      level = next;
+    }
+    return levels;
+  }
+
+  // One value per scenario 1..6 from an entry that holds either one number
+  // (the same in every scenario) or six.
+  function perScenario(entry) {
+    if (entry === null || entry === undefined) return null;
+    return Array.isArray(entry) ? entry.slice() : new Array(SCENARIOS).fill(entry);
+  }
+
+  // Rows of the candidate table from the embedded data, in file order.
+  function candidateRows(data) {
+    const picked = new Set(data.picked);
+    const evaluated = Boolean(data.objectives);
+    const differing = new Set(data.differing || []);
+    return data.position.map((position, i) => ({
+      index: i,
+      position: position,
+      f1: data.values[3 * i],
+      f2: data.values[3 * i + 1],
+      f3: data.values[3 * i + 2],
+      rank: data.rank[i],
+      picked: picked.has(i),
+      differs: differing.has(i),
+      objectives: evaluated ? data.objectives.slice(3 * i, 3 * i + 3) : null,
+      revenue: evaluated ? data.revenue.slice(SCENARIOS * i, SCENARIOS * i + SCENARIOS) : null,
+      guarantee: evaluated ? perScenario(data.guarantee[i]) : null,
+      spill: evaluated ? perScenario(data.spill[i]) : null,
+    }));
+  }
+
+  // The eight daily curves of candidate `index`: reservoir 1 curves 1..4, then
+  // reservoir 2 curves 1..4; null when the candidates were not evaluated.
+  function candidateCurves(data, index) {
+    if (!data.curves) return null;
+    return data.curves[index].map((knots) => decodeKnots(knots, data.knot_unit));
+  }
+
+  // The axes of the parallel coordinates: the three values, then the revenue
+  // of each market scenario when the candidates were evaluated.
+  function axes(evaluated) {
+    const list = [
+      {key: 'f1', label: 'f1 revenue', better: 'high'},
+      {key: 'f2', label: 'f2 guarantee %', better: 'high'},
+      {key: 'f3', label: 'f3 spill %', better: 'low'},
+    ];
+    if (evaluated) {
+      for (let k = 1; k <= SCENARIOS; ++k) list.push({key: 'rev' + k, label: 'revenue s' + k, better: 'high'});
+    }
+    return list;
+  }
+
+  function axisValue(row, key) {
+    if (key.startsWith('rev')) return row.revenue ? row.revenue[Number(key.slice(3)) - 1] : NaN;
+    return row[key];
+  }
+
+  function extent(rows, key) {
+    let low = Infinity;
+    let high = -Infinity;
+    for (const row of rows) {
+      const v = axisValue(row, key);
+      if (v < low) low = v;
+      if (v > high) high = v;
+    }
+    return rows.length ? [low, high] : [0, 1];
+  }
+
+  // Brushes: per axis key the closed range [low, high] that a row must lie in.
+  // A drag gives its two ends in any order; a range of no width clears it.
+  function setBrush(brushes, key, a, b) {
+    const next = Object.assign({}, brushes);
+    if (a === b || Number.isNaN(a) || Number.isNaN(b)) delete next[key];
+    else next[key] = [Math.min(a, b), Math.max(a, b)];
+    return next;
+  }
+
+  function clearBrush(brushes, key) {
+    const next = Object.assign({}, brushes);
+    delete next[key];
+    return next;
+  }
+
+  function insideBrushes(row, brushes) {
+    for (const key of Object.keys(brushes)) {
+      const v = axisValue(row, key);
+      const [low, high] = brushes[key];
+      if (!(v >= low && v <= high)) return false;
+    }
+    return true;
+  }
+
+  function filterRows(rows, brushes) {
+    return rows.filter((row) => insideBrushes(row, brushes));
+  }
+
+  // Rows sorted by one column; ties keep the order of the positions.
+  function sortRows(rows, key, ascending) {
+    const sign = ascending ? 1 : -1;
+    return rows.slice().sort((a, b) => {
+      const x = axisValue(a, key);
+      const y = axisValue(b, key);
+      if (x < y) return -sign;
+      if (x > y) return sign;
+      return a.position - b.position;
+    });
+  }
+
+  // The rows the table lists: the first `limit` of `sorted`, then those further
+  // on that must stay in sight (the rule of xinput.txt, the selected ones).
+  function listedRows(sorted, limit, selected) {
+    const listed = sorted.slice(0, limit);
+    for (const row of sorted.slice(limit)) {
+      if (row.picked || selected.includes(row.index)) listed.push(row);
+    }
+    return listed;
+  }
+
+  // The selection: candidate indices in the order chosen. Choosing a selected
+  // candidate again takes it out; a fifth takes the place of the oldest.
+  function toggleSelection(selected, index, max) {
+    const limit = max === undefined ? MAX_SELECTED : max;
+    if (selected.includes(index)) return selected.filter((i) => i !== index);
+    const next = selected.concat([index]);
+    return next.length > limit ? next.slice(next.length - limit) : next;
+  }
+
+  // Differences to the first of `values` (null where a value is missing).
+  function differences(values) {
+    if (!values.length) return [];
+    const first = values[0];
+    return values.map((v) => (v === null || first === null ? null : v - first));
+  }
+
+  // The text of xinput.txt for a candidate: its genes as My_NSGA2.txt lists
+  // them, one per line.
+  function xinputText(genesText) {
+    return genesText.trim().split(/\s+/).join('\n') + '\n';
+  }
+
+  function commands(position) {
+    return ['rulepick --position ' + position + ' --force', 'rulesim', 'rulereport'];
+  }
+
+  // "low .. high" of a brush, with the digits the axis needs.
+  function rangeText(range) {
+    const span = Math.abs(range[1] - range[0]);
+    const digits = span >= 10 ? 2 : span >= 1 ? 3 : span >= 0.01 ? 4 : 6;
+    return range[0].toFixed(digits) + ' .. ' + range[1].toFixed(digits);
+  }
+
+  return {
+    MAX_SELECTED, decodeKnots, perScenario, candidateRows, candidateCurves, axes, axisValue,
+    extent, setBrush, clearBrush, insideBrushes, filterRows, sortRows, listedRows, toggleSelection,
+    differences, xinputText, commands, rangeText,
+  };
+})();
+
+if (typeof module !== 'undefined' && module.exports) module.exports = ExplorerLogic;

@@ -1,0 +1,217 @@
+// Drives the candidate explorer of a report in headless Chromium as a user
+// would, and checks what the page shows against the programs' own results:
+//   - selecting the rule of xinput.txt through the table draws its rule curves
+//     (compared with rulesim's rule_curves.txt and rule_curves2.txt) and its
+//     values (compared with ruleeval's objectives for its genes);
+//   - a second candidate selected is compared side by side, and its genes
+//     saved from the page are its gene lines of My_NSGA2.txt;
+//   - brushing one axis of the parallel coordinates leaves exactly the
+//     candidates of My_NSGA2.txt inside the brushed range in the table and
+//     in the front plot, and clearing the brush brings all back;
+//   - a click on a point of the front plot selects that candidate;
+//   - no console error, page error or network request.
+// Used by scripts/check_report_in_browser.sh --explorer.
+//
+//   node check_explorer.mjs REPORT_HTML RUN_FOLDER RULEEVAL CHROMIUM USER_DATA_DIR [SCREENSHOT_PNG]
+import {chromium} from 'playwright-core';
+import {pathToFileURL} from 'node:url';
+import {spawnSync} from 'node:child_process';
+import {readFileSync} from 'node:fs';
+import path from 'node:path';
+
+const [reportPath, runFolder, ruleeval, executablePath, userDataDir, screenshotPath] = process.argv.slice(2);
+const reportUrl = pathToFileURL(path.resolve(reportPath)).href;
+const problems = [];
+const started = Date.now();
+
+// The candidates of My_NSGA2.txt: position, gene lines and the three values.
+function readPopulation(file) {
+  const text = readFileSync(file, 'utf8');
+  const blocks = text.split(/The (\d+) generation situation:/).slice(1);
+  const members = [];
+  for (let i = 0; i < blocks.length; i += 2) {
+    const body = blocks[i + 1];
+    const values = body.match(/f1\(x\)=(\S+) f2\(x\)=(\S+) f3\(x\)=(\S+)/);
+    const genes = body.slice(0, values.index).trim().split(/\s+/);
+    members.push({position: Number(blocks[i]), genes, values: values.slice(1, 4).map(Number)});
+  }
+  return members;
+}
+
+// ruleeval's three objectives for the genes of one candidate.
+function ruleevalObjectives(member) {
+  const run = spawnSync(ruleeval, [], {cwd: runFolder, input: member.genes.join('\n') + '\n', encoding: 'utf8'});
+  if (run.status !== 0) throw new Error('ruleeval failed: ' + run.stderr);
+  return run.stdout.trim().split(/\s+/).map(Number);
+}
+
+// rulesim's curves of one reservoir: four arrays of 366 levels.
+function readCurveFile(file) {
+  const numbers = readFileSync(file, 'latin1').replace(/\0/g, ' ').trim().split(/\s+/).map(Number);
+  return [0, 1, 2, 3].map((c) => Array.from({length: 366}, (_, d) => numbers[4 * d + c]));
+}
+
+function check(condition, message) {
+  if (!condition) problems.push(message);
+  return condition;
+}
+
+const population = readPopulation(path.join(runFolder, 'My_NSGA2.txt'));
+const context = await chromium.launchPersistentContext(userDataDir, {
+  executablePath,
+  headless: true,
+  viewport: {width: 1440, height: 1000},
+  acceptDownloads: true,
+  args: [
+    '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  ],
+});
+
+try {
+  await context.route('**/*', (route) => {
+    const url = route.request().url();
+    if (url === reportUrl || url.startsWith('data:') || url.startsWith('blob:')) return route.continue();
+    problems.push('request to ' + url);
+    return route.abort();
+  });
+  const page = context.pages()[0] ?? await context.newPage();
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push('console error: ' + message.text());
+  });
+  page.on('pageerror', (error) => problems.push('page error: ' + error.message));
+  page.on('request', (request) => {
+    const url = request.url();
+    if (url !== reportUrl && !url.startsWith('data:') && !url.startsWith('blob:')) problems.push('request to ' + url);
+  });
+
+  const opening = Date.now();
+  await page.goto(reportUrl, {waitUntil: 'load', timeout: 120000});
+  const state = await page.waitForFunction(() => document.body.dataset.charts, null, {timeout: 120000})
+    .then((handle) => handle.jsonValue(), () => 'never finished');
+  check(state === 'ready', 'charts: ' + state);
+  const loaded = Date.now() - opening;
+
+  const total = await page.$eval('#table-count', (el) => Number(el.dataset.count));
+  check(total === population.length, `table counts ${total} candidates, My_NSGA2.txt holds ${population.length}`);
+
+  // The rule of xinput.txt, marked in the table; select it there.
+  const picked = await page.$eval('#candidate-table tr.picked', (tr) => Number(tr.dataset.position)).catch(() => null);
+  if (check(picked !== null, 'no table row marked as the rule of xinput.txt')) {
+    const other = population.find((m) => m.position !== picked).position;
+    await page.click(`#candidate-table tr[data-position="${picked}"]`);
+    await page.waitForFunction((p) => document.getElementById('selection').dataset.curves === String(p), picked, {timeout: 120000});
+
+    // Its curves in both charts, against rulesim's files.
+    for (const [r, file] of [[1, 'rule_curves.txt'], [2, 'rule_curves2.txt']]) {
+      const lines = await page.evaluate((id) => document.getElementById(id).reportView.data('lines')
+        .map((d) => ({day: d.day, level: d.level, curve: d.curve, candidate: d.candidate})), 'explorer-curves-' + r);
+      const written = readCurveFile(path.join(runFolder, file));
+      let worst = 0;
+      for (const line of lines) {
+        check(line.candidate === 'Candidate ' + picked, `reservoir ${r}: chart holds ${line.candidate}`);
+        const c = Number(line.curve.slice(6)) - 1;
+        worst = Math.max(worst, Math.abs(line.level - written[c][line.day - 1]));
+      }
+      check(lines.length === 4 * 366, `reservoir ${r}: chart holds ${lines.length} points, expected ${4 * 366}`);
+      // 1 mm of the compact form plus rulesim's six significant digits.
+      check(worst <= 0.0015, `reservoir ${r}: curves differ from ${file} by up to ${worst} m`);
+    }
+
+    // Its values, read back from the page, against ruleeval.
+    const compareValues = async (position) => {
+      const expected = ruleevalObjectives(population.find((m) => m.position === position));
+      for (let o = 1; o <= 3; ++o) {
+        const shown = await page.$eval(`#compare-table td[data-candidate="${position}"][data-field="objective-${o}"]`,
+          (td) => td.firstChild.textContent).catch(() => 'missing');
+        check(Number(shown) === expected[o - 1], `candidate ${position} objective ${o}: page shows ${shown}, ruleeval gives ${expected[o - 1]}`);
+      }
+    };
+    await compareValues(picked);
+
+    // A second candidate: compared side by side, both in the curve chart.
+    await page.click(`#candidate-table tr[data-position="${other}"]`);
+    const both = `${picked},${other}`;
+    await page.waitForFunction((s) => document.getElementById('selection').dataset.curves === s, both, {timeout: 120000});
+    await compareValues(other);
+    const shownCandidates = await page.evaluate(() => [...new Set(document.getElementById('explorer-curves-1')
+      .reportView.data('lines').map((d) => d.candidate))]);
+    check(shownCandidates.join() === `Candidate ${picked},Candidate ${other}`, 'curve chart holds ' + shownCandidates.join());
+    // The second candidate's genes saved from the page as xinput.txt.
+    const [download] = await Promise.all([
+      page.waitForEvent('download', {timeout: 120000}),
+      page.click(`button.save-genes[data-position="${other}"]`),
+    ]);
+    const saved = readFileSync(await download.path(), 'utf8');
+    check(download.suggestedFilename() === 'xinput.txt', 'the genes are saved as ' + download.suggestedFilename());
+    const genes = population.find((m) => m.position === other).genes;
+    check(saved === genes.join('\n') + '\n', `saved xinput.txt of candidate ${other} is not its 48 gene lines`);
+    const deltas = await page.$$eval('#compare-table .delta', (spans) => spans.length);
+    check(deltas > 0, 'no differences to the first selected candidate shown');
+    if (screenshotPath) {
+      const explorer = await page.$('#explorer');
+      await explorer.scrollIntoViewIfNeeded();
+      await page.mouse.move(0, 0);
+      // The sticky navigation bar would lie over the top of the section.
+      await page.evaluate(() => { document.querySelector('nav').style.position = 'static'; });
+      await explorer.screenshot({path: screenshotPath});
+      await page.evaluate(() => { document.querySelector('nav').style.position = ''; });
+    }
+  }
+
+  // Brush the upper half of the f1 axis.
+  const canvas = await page.$('#parcoords');
+  await canvas.scrollIntoViewIfNeeded();
+  const box = await canvas.boundingBox();
+  const geometry = await page.$eval('#parcoords', (el) => ({axes: JSON.parse(el.dataset.axes), top: Number(el.dataset.top), bottom: Number(el.dataset.bottom)}));
+  const f1 = geometry.axes.find((a) => a.key === 'f1');
+  await page.mouse.move(box.x + f1.x + 4, box.y + geometry.top + 2);
+  await page.mouse.down();
+  await page.mouse.move(box.x + f1.x + 4, box.y + (geometry.top + geometry.bottom) / 2, {steps: 8});
+  await page.mouse.up();
+  const range = await page.$eval('#brush-ranges .brush-range[data-key="f1"]', (el) => [Number(el.dataset.low), Number(el.dataset.high)])
+    .catch(() => null);
+  if (check(range !== null, 'no brushed range shown for f1')) {
+    const inside = population.filter((m) => m.values[0] >= range[0] && m.values[0] <= range[1]).length;
+    const counted = await page.$eval('#table-count', (el) => Number(el.dataset.count));
+    const rows = await page.$$eval('#candidate-table tbody tr', (trs) => trs.length);
+    check(counted === inside, `brush f1 ${range}: the page counts ${counted} candidates, My_NSGA2.txt has ${inside} inside`);
+    if (inside <= 300) check(rows === inside, `brush f1 ${range}: the table lists ${rows} rows, expected ${inside}`);
+    check(inside < population.length, 'the brush over the upper half of f1 kept every candidate');
+    // The front plots fade the candidates outside the brush.
+    const kept = () => document.getElementById('front-scatter').reportView.data('candidates').filter((d) => d.inside).length;
+    const faded = await page.waitForFunction(`(${kept})() === ${inside}`, null, {timeout: 10000})
+      .then(() => inside, () => page.evaluate(kept));
+    check(faded === inside, `brush f1: the front plot keeps ${faded} candidates, expected ${inside}`);
+    await page.click('#brush-clear');
+    const cleared = await page.$$eval('#candidate-table tbody tr', (trs) => trs.length);
+    const clearedCount = await page.$eval('#table-count', (el) => Number(el.dataset.count));
+    check(clearedCount === population.length, `after clearing the brush the page counts ${clearedCount} candidates`);
+    if (population.length <= 300) check(cleared === population.length, `after clearing the brush the table lists ${cleared} rows`);
+  }
+  // A click on a point of the front plot selects that candidate too.
+  const third = population[population.length - 1].position;
+  const point = await page.evaluate((position) => {
+    const view = document.getElementById('front-scatter').reportView;
+    view.container().scrollIntoView({block: 'center'});
+    const d = view.data('candidates').find((c) => c.position === position);
+    const [ox, oy] = view.origin();
+    const box = view.container().querySelector('canvas').getBoundingClientRect();
+    return {x: box.x + ox + view.scale('x')(d.revenue), y: box.y + oy + view.scale('y')(d.guarantee)};
+  }, third);
+  await page.mouse.move(point.x - 4, point.y - 4);
+  await page.mouse.click(point.x, point.y);
+  const chosen = await page.waitForFunction((p) => document.getElementById('selection').dataset.selected.split(',').includes(String(p)), third, {timeout: 120000})
+    .then(() => true, () => false);
+  check(chosen, `a click on candidate ${third} in the front plot did not select it`);
+
+  console.log(`check_explorer: page opened and every chart drawn in ${loaded} ms; whole check ${Date.now() - started} ms`);
+} finally {
+  await context.close();
+}
+
+if (problems.length > 0) {
+  for (const problem of problems) console.error('check_explorer: ' + problem);
+  process.exit(1);
+}
+console.log('check_explorer: ' + reportPath + ': selection, curves, values and brushing as expected');

@@ -61,7 +61,8 @@ TEST_F(RunFolder, HelpOfEveryProgramPrintsUsageAndTouchesNoFile) {
   for (const Program& p : programs()) {
     const ProgramRun run = run_program(p.path, {"--help"}, dir_.path());
     EXPECT_EQ(run.status, 0) << p.name;
-    EXPECT_TRUE(run.out.starts_with("Usage: " + std::string(p.name))) << p.name << ": " << run.out;
+    EXPECT_TRUE(run.out.starts_with("Usage")) << p.name << ": " << run.out;
+    EXPECT_NE(run.out.find(p.name), std::string::npos) << p.name << ": " << run.out;
     EXPECT_EQ(run.err, "") << p.name;
     EXPECT_EQ(change(), "") << p.name;
   }

@@ -69,21 +69,20 @@ std::optional<std::string> read_decision_vector(const std::filesystem::path& fil
 std::optional<std::string> read_decision_vector(const std::filesystem::path& file,
                                                 DecisionVector& genes, const std::string& shown) {
   std::string text;
-  const std::string& name = shown;
-  if (!read_whole_file(file, text)) return "The " + name + " can not be opened!";
+  if (!read_whole_file(file, text)) return "The " + shown + " can not be opened!";
 
   std::size_t pos = 0;
   for (int i = 0; i < GENE_COUNT; ++i) {
     const std::string_view token = next_token(text, pos);
     if (token.empty()) {
-      return gene_label(name, i) + " is missing: the file holds " + std::to_string(i) +
+      return gene_label(shown, i) + " is missing: the file holds " + std::to_string(i) +
              " numbers, a rule needs " + std::to_string(GENE_COUNT);
     }
     const std::optional<double> value = parse_number(token);
-    if (!value) return gene_label(name, i) + " is not a number: " + quoted(token);
+    if (!value) return gene_label(shown, i) + " is not a number: " + quoted(token);
     // A gene outside [0, 1] would place curve anchors outside the year; NaN fails both tests.
     if (!(*value >= 0.0 && *value <= 1.0)) {
-      return gene_label(name, i) + " is " + quoted(token) + ", not in [0, 1]";
+      return gene_label(shown, i) + " is " + quoted(token) + ", not in [0, 1]";
     }
     genes[i] = *value;
   }

@@ -1,8 +1,9 @@
 # Writes OUT from TEMPLATE with the project VERSION and the git commit of
 # SOURCE_DIR: the abbreviated commit, with "-modified" when tracked files differ
-# from it; empty when SOURCE_DIR is not the top of a git checkout (a source
-# archive, say, unpacked inside some other repository). OUT keeps its time stamp
-# when its content stays the same.
+# from it (looked at without taking git's index lock, so that a build never
+# gets in the way of a git command); empty when SOURCE_DIR is not the top of a
+# git checkout (a source archive, say, unpacked inside some other repository).
+# OUT keeps its time stamp when its content stays the same.
 set(COMMIT "")
 if(GIT_EXECUTABLE)
   execute_process(
@@ -24,7 +25,7 @@ if(GIT_EXECUTABLE)
       set(COMMIT "")
     else()
       execute_process(
-        COMMAND "${GIT_EXECUTABLE}" status --porcelain --untracked-files=no
+        COMMAND "${GIT_EXECUTABLE}" --no-optional-locks status --porcelain --untracked-files=no
         WORKING_DIRECTORY "${SOURCE_DIR}"
         OUTPUT_VARIABLE changes
         ERROR_QUIET)

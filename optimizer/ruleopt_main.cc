@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "program_version.h"
 #include "ruleopt_options.h"
 #include "rulesearch_run.h"
 #ifdef CASCADE_MPI
@@ -108,6 +109,7 @@ int run_under_mpi(int argc, char** argv, const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (cascade::version_requested(argc, argv, "ruleopt")) return 0;
   const std::vector<std::string> args(argv + 1, argv + argc);
 #ifdef CASCADE_MPI
   if (cascade::started_by_mpi_launcher()) return run_under_mpi(argc, argv, args);

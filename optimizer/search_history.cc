@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "program_version.h"
+
 namespace cascade {
 
 namespace {
@@ -75,6 +77,7 @@ std::optional<std::string> HistoryFile::open(const std::filesystem::path& path,
     return "The history file " + name_ + " can not be created: " + std::strerror(errno);
   }
   for (const std::string& note : notes) check(std::fprintf(file_, "# %s\n", note.c_str()) >= 0);
+  check(std::fprintf(file_, "# written by %s\n", version_text().c_str()) >= 0);
   for (const char* note : COLUMN_NOTES) check(std::fprintf(file_, "# %s\n", note) >= 0);
   check(std::fputs(HEADER, file_) >= 0);
   check(std::fflush(file_) == 0);

@@ -2,8 +2,10 @@
 # Installs what building and testing cascade-rules needs on a fresh Debian machine:
 # compiler, CMake, GoogleTest, Google Benchmark, Open MPI (the cluster back end of
 # ruleopt), faketime (to start rulesearch at a chosen clock second in tests) and
-# Python 3 (for the sample-data generator). Does nothing when everything is
-# already there.
+# Python 3 (for the sample-data generator), and npm (to fetch the charting
+# runtime of rulereport, which the install and package tests carry), dpkg-dev
+# and file (with which CPack reads the Debian package's dependencies off the
+# programs). Does nothing when everything is already there.
 set -euo pipefail
 
 need=()
@@ -16,10 +18,12 @@ command -v python3 >/dev/null || need+=(python3)
 command -v mpicxx >/dev/null || need+=(libopenmpi-dev)
 command -v mpirun >/dev/null || need+=(openmpi-bin)
 command -v faketime >/dev/null || need+=(faketime)
-# The report's page logic tests and its browser test.
+# The report's page logic tests and its browser test; the Debian package.
 command -v node >/dev/null || need+=(nodejs)
 command -v npm >/dev/null || need+=(npm)
 [ -x /usr/bin/chromium ] || need+=(chromium)
+command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+command -v file >/dev/null || need+=(file)
 
 if [ ${#need[@]} -gt 0 ]; then
   echo "Installing: ${need[*]}"

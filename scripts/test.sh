@@ -6,6 +6,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 
 "$root/scripts/setup.sh"
+# The charting runtime that installing rulereport carries (the install and
+# package tests skip themselves without it).
+[ -f "$root/tools/rulereport/js/node_modules/vega/build/vega.min.js" ] ||
+  "$root/scripts/install_report_deps.sh" ||
+  echo "The charting runtime could not be installed: the install and package tests are skipped."
 
 run_suite() {
   local dir=$1

@@ -1,32 +1,103 @@
 // rulesim: runs one operating rule, read from xinput.txt, through the cascade
 // model once and writes the daily series, the typical-year and weighted
-// results and the rule curves into the working directory.
+// results and the rule curves into the working directory. Options name another
+// rule file, data folder and result folder, and add a CSV file for
+// spreadsheets (see rulesim --help).
 //
-// Exit status 0 after a complete run, 2 when the data set or the rule cannot be
-// read (nothing is written then) or when a result file cannot be written (the
-// other files are still written). Every problem is one line on standard output.
+// Exit status 0 after a complete run, 2 for bad options, when the data set or
+// the rule cannot be read (nothing is written then) or when a result file cannot
+// be written (the other files are still written). A problem with the options is
+// one line on standard error, every other problem one line on standard output.
+#include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "cascade_data.h"
+#include "daily_csv.h"
+#include "program_version.h"
+#include "result_files.h"
+#include "sim_options.h"
 #include "sim_run.h"
 
-int main() {
-  using namespace cascade;
-  constexpr int input_failure = 2;
-  constexpr int output_failure = 2;
+namespace {
 
+using namespace cascade;
+
+constexpr int EXIT_FAILED = 2;
+
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  return EXIT_FAILED;
+}
+
+int input_error(const std::string& message) {
+  std::cout << message << "\n";
+  return EXIT_FAILED;
+}
+
+bool same_place(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ea, eb;
+  const auto ca = std::filesystem::weakly_canonical(a, ea);
+  const auto cb = std::filesystem::weakly_canonical(b, eb);
+  return !ea && !eb && ca == cb;
+}
+
+// The CSV file must not take the place of an input or of one of the 28 result
+// files: it would replace the rule or data, or be replaced itself.
+std::optional<std::string> csv_clash(const SimOptions& options) {
+  const std::filesystem::path& csv = *options.csv_file;
+  std::vector<std::filesystem::path> taken{options.rule_file};
+  for (const std::string& name : data_file_names(DataSetKind::simulator)) {
+    taken.push_back(options.data_dir / name);
+  }
+  for (const std::string& name : result_file_names()) taken.push_back(options.out_dir / name);
+  for (const std::filesystem::path& file : taken) {
+    if (same_place(csv, file)) {
+      return "rulesim: --csv \"" + csv.string() + "\" would replace " + file.string();
+    }
+  }
+  return std::nullopt;
+}
+
+int run(const SimOptions& options) {
   auto ws = std::make_unique<SimulatorWorkspace>();
-  if (auto message = load_data_set(".", DataSetKind::simulator, ws->data)) {
-    std::cout << *message << "\n";
-    return input_failure;
+  if (auto message = load_data_set(options.data_dir, DataSetKind::simulator, ws->data)) {
+    return input_error(*message);
   }
   DecisionVector genes{};
-  if (auto message = read_decision_vector(RULE_FILE, genes)) {
-    std::cout << *message << "\n";
-    return input_failure;
+  if (auto message = read_decision_vector(options.rule_file, genes, options.rule_file.string())) {
+    return input_error(*message);
   }
-  const std::vector<std::string> failed = simulate_rule(genes, *ws, ".");
+  std::optional<DailyCsv> csv;
+  if (options.csv_file) {
+    csv.emplace(*options.csv_file);
+    if (auto message = csv->check_writable()) return input_error(*message);
+  }
+  ScenarioObserver to_csv;
+  if (csv) to_csv = [&csv](int k, const DaySeries& days) { csv->add_scenario(k, days); };
+
+  std::vector<std::string> failed = simulate_rule(genes, *ws, options.out_dir, to_csv);
+  if (csv && !csv->write()) failed.push_back(csv->file().string());
   for (const std::string& name : failed) std::cout << "The " << name << " can not be written!\n";
-  return failed.empty() ? 0 : output_failure;
+  return failed.empty() ? 0 : EXIT_FAILED;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (version_requested(argc, argv, "rulesim")) return 0;
+  SimOptions options;
+  if (auto message = parse_sim_options({argv + 1, argv + argc}, options)) {
+    return usage_error(*message);
+  }
+  if (options.help) {
+    std::fputs(sim_help(), stdout);
+    return 0;
+  }
+  if (auto message = check_sim_folders(options)) return usage_error(*message);
+  if (options.csv_file) {
+    if (auto message = csv_clash(options)) return usage_error(*message);
+  }
+  return run(options);
 }

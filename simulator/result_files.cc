@@ -41,6 +41,25 @@ class ResultFile {
   std::ofstream out_;
 };
 
+}  // namespace
+
+std::vector<std::string> result_file_names() {
+  std::vector<std::string> names;
+  for (int k = 1; k <= SCENARIO_COUNT; ++k) {
+    for (SeriesKind kind :
+         {SeriesKind::output, SeriesKind::level, SeriesKind::release, SeriesKind::price}) {
+      names.push_back(series_file_name(k, kind));
+    }
+  }
+  for (const char* name :
+       {TYPICAL_YEAR_FILE, MULTI_SCENARIO_FILE, RULE_CURVES_1_FILE, RULE_CURVES_2_FILE}) {
+    names.emplace_back(name);
+  }
+  return names;
+}
+
+namespace {
+
 void write_output_file(const std::filesystem::path& dir, int k, const DaySeries& days,
                        RunSummary& summary, std::vector<std::string>& failed) {
   ResultFile file(dir, series_file_name(k, SeriesKind::output));

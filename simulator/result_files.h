@@ -34,6 +34,9 @@ enum class SeriesKind { output, level, release, price };
 // "sce<k>PP.txt", "sce<k>Zup.txt", "sce<k>Qout.txt" or "sce<k>PRICE.txt".
 std::string series_file_name(int scenario, SeriesKind kind);
 
+// The 28 result files of a run, in the order they are written.
+std::vector<std::string> result_file_names();
+
 // The series files hold the last 120 days of the run (2 January to 30 April
 // 2020) first, then the run from its first day to 1 January 2020.
 constexpr int FIRST_RECORD_DAY = 4263;

@@ -55,30 +55,34 @@ bool read_whole_file(const std::filesystem::path& file, std::string& text) {
   return std::ferror(in.get()) == 0;
 }
 
-std::string gene_label(int i) {
-  return std::string(RULE_FILE) + ": number " + std::to_string(i + 1) + " (gene " +
-         std::to_string(i) + ")";
+std::string gene_label(const std::string& file, int i) {
+  return file + ": number " + std::to_string(i + 1) + " (gene " + std::to_string(i) + ")";
 }
 
 }  // namespace
 
 std::optional<std::string> read_decision_vector(const std::filesystem::path& file,
                                                 DecisionVector& genes) {
+  return read_decision_vector(file, genes, RULE_FILE);
+}
+
+std::optional<std::string> read_decision_vector(const std::filesystem::path& file,
+                                                DecisionVector& genes, const std::string& shown) {
   std::string text;
-  if (!read_whole_file(file, text)) return std::string("The ") + RULE_FILE + " can not be opened!";
+  if (!read_whole_file(file, text)) return "The " + shown + " can not be opened!";
 
   std::size_t pos = 0;
   for (int i = 0; i < GENE_COUNT; ++i) {
     const std::string_view token = next_token(text, pos);
     if (token.empty()) {
-      return gene_label(i) + " is missing: the file holds " + std::to_string(i) +
+      return gene_label(shown, i) + " is missing: the file holds " + std::to_string(i) +
              " numbers, a rule needs " + std::to_string(GENE_COUNT);
     }
     const std::optional<double> value = parse_number(token);
-    if (!value) return gene_label(i) + " is not a number: " + quoted(token);
+    if (!value) return gene_label(shown, i) + " is not a number: " + quoted(token);
     // A gene outside [0, 1] would place curve anchors outside the year; NaN fails both tests.
     if (!(*value >= 0.0 && *value <= 1.0)) {
-      return gene_label(i) + " is " + quoted(token) + ", not in [0, 1]";
+      return gene_label(shown, i) + " is " + quoted(token) + ", not in [0, 1]";
     }
     genes[i] = *value;
   }
@@ -106,7 +110,8 @@ void add_scenario_to_summary(RunSummary& summary, const ScenarioResult& result,
 }  // namespace
 
 std::vector<std::string> simulate_rule(const DecisionVector& genes, SimulatorWorkspace& ws,
-                                       const std::filesystem::path& dir) {
+                                       const std::filesystem::path& dir,
+                                       const ScenarioObserver& after_scenario) {
   EvaluationWorkspace& m = ws.model;
   m.params = decode_rule(genes);
   build_rule_curves(m.params, m.curves);
@@ -125,6 +130,7 @@ std::vector<std::string> simulate_rule(const DecisionVector& genes, SimulatorWor
     const ScenarioResult result = scenario_result(m.totals, m.market_totals);
     const double mean_annual_generation = recorder.cascade_energy_total / 12;
     write_scenario_series(dir, k, days, ws.summary, failed);
+    if (after_scenario) after_scenario(k, days);
     add_scenario_to_summary(ws.summary, result, mean_annual_generation, k);
     reset_scenario_sums(m.totals, m.market_totals);
     demand_level += DEMAND_STEP;

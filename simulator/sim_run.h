@@ -5,6 +5,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,18 +68,26 @@ inline constexpr char RULE_FILE[] = "xinput.txt";
 
 // Reads the 48 genes of a rule: the first 48 white-space separated numbers of
 // `file`, anything after them ignored. Every gene must be a number in [0, 1].
-// Returns the one-line message for the user when the file cannot be read or a
-// gene is missing, not a number or out of range.
+// Returns the one-line message for the user, naming the file as `shown`, when
+// the file cannot be read or a gene is missing, not a number or out of range.
+std::optional<std::string> read_decision_vector(const std::filesystem::path& file,
+                                                DecisionVector& genes, const std::string& shown);
+// The same, the file shown as xinput.txt.
 std::optional<std::string> read_decision_vector(const std::filesystem::path& file,
                                                 DecisionVector& genes);
 
 // Sum over scenarios and days of price_gap x scenario weight, divided by DAYS.
 double weighted_price_gap(const PriceGapTable& price_gap);
 
+// Called after the series files of each scenario are written, while `days`
+// still holds that scenario's daily values.
+using ScenarioObserver = std::function<void(int scenario, const DaySeries& days)>;
+
 // Runs the rule through scenarios 1 to 6 on the loaded data of `ws` and writes
 // the 28 result files into `dir`. A file that cannot be written does not stop
 // the run; the names of all such files are returned, in the order of writing.
 std::vector<std::string> simulate_rule(const DecisionVector& genes, SimulatorWorkspace& ws,
-                                       const std::filesystem::path& dir);
+                                       const std::filesystem::path& dir,
+                                       const ScenarioObserver& after_scenario = {});
 
 }  // namespace cascade

@@ -126,7 +126,11 @@ void write_files(const fs::path& dir, const std::map<std::string, std::string>& 
 }
 
 ProgramRun run_rulesim(const fs::path& dir) {
-  return cascade::testing::run_in(dir, "exec '" RULESIM_BINARY "' ignored-arg");
+  return cascade::testing::run_program(RULESIM_BINARY, {}, dir);
+}
+
+ProgramRun run_rulesim(const fs::path& dir, const std::vector<std::string>& args) {
+  return cascade::testing::run_program(RULESIM_BINARY, args, dir);
 }
 
 const char* const TYPICAL_YEAR_NAME =

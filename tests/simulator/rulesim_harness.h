@@ -36,8 +36,10 @@ using cascade::testing::write_file;
 
 void write_files(const fs::path& dir, const std::map<std::string, std::string>& files);
 
-// Runs the rulesim program with `dir` as its working directory.
+// Runs the rulesim program with `dir` as its working directory, without
+// arguments or with `args`.
 ProgramRun run_rulesim(const fs::path& dir);
+ProgramRun run_rulesim(const fs::path& dir, const std::vector<std::string>& args);
 
 // The 28 result files in the order the program writes them.
 std::vector<std::string> result_file_names();

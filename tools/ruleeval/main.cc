@@ -10,6 +10,7 @@
 #include "cascade_data.h"
 #include "evaluation.h"
 #include "gene_reader.h"
+#include "program_version.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ int fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (cascade::version_requested(argc, argv, "ruleeval")) return 0;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {

@@ -9,6 +9,7 @@
 
 #include "front_pick.h"
 #include "population_file.h"
+#include "program_version.h"
 #include "text_number.h"
 #include "whole_file.h"
 
@@ -51,7 +52,7 @@ const char* const HELP =
     "  --input FILE      result file to read (default: My_NSGA2.txt)\n"
     "  --output FILE     gene file to write (default: xinput.txt)\n"
     "  --force           replace the gene file if it exists (default: refuse)\n"
-    "  --help            show this text\n"
+    "  --help            show this text (--version: the version)\n"
     "\n"
     "Prints the candidate taken and its objective line as the result file shows it.\n"
     "Exit status: 0 done; 1 result file unreadable, empty, cut short or malformed,\n"
@@ -183,6 +184,7 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (cascade::version_requested(argc, argv, "rulepick")) return 0;
   Options options;
   if (auto error = parse_options(argc, argv, options)) return usage_error(*error);
   if (options.help) {

@@ -55,6 +55,14 @@ std::string inline_script_text(std::string_view code) {
   return out;
 }
 
+std::filesystem::path runtime_beside_program() {
+  const std::filesystem::path from_program = RULEREPORT_RUNTIME_FROM_PROGRAM;
+  std::error_code ec;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return from_program;
+  return (program.parent_path() / from_program).lexically_normal();
+}
+
 std::optional<std::string> load_chart_runtime(const std::filesystem::path& package_dir,
                                               ChartRuntime& runtime) {
   runtime.scripts.clear();

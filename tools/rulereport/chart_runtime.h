@@ -20,6 +20,12 @@ inline constexpr std::array<std::string_view, 3> RUNTIME_FILES{
 inline constexpr char RUNTIME_ENV[] = "RULEREPORT_RUNTIME";
 inline constexpr char INSTALL_COMMAND[] = "scripts/install_report_deps.sh";
 
+// Where the runtime lies beside the program: RULEREPORT_RUNTIME_FROM_PROGRAM
+// (share/cascade-rules/chart-runtime of the installation) taken from the folder
+// of the running executable. In the build tree that place links to the runtime
+// that INSTALL_COMMAND installs.
+std::filesystem::path runtime_beside_program();
+
 struct ChartRuntime {
   std::vector<std::string> scripts;  // ready to sit inside <script> elements
 };

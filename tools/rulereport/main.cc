@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "chart_runtime.h"
+#include "program_version.h"
 #include "report_page.h"
 #include "run_inputs.h"
 #include "whole_file.h"
@@ -51,10 +52,10 @@ const char* const HELP =
     "  --runtime DIR     the installed npm packages (node_modules) that hold vega,\n"
     "                    vega-lite and vega-embed (default: $RULEREPORT_RUNTIME, else\n"
     "                    " RULEREPORT_DEFAULT_RUNTIME
-    ")\n"
+    " from the program's folder)\n"
     "  --threads N       threads that evaluate the candidates (default: every\n"
     "                    hardware thread); the page is the same for any N\n"
-    "  --help            show this text\n"
+    "  --help            show this text (--version: the version)\n"
     "\n"
     "Prints the path of the page written. Exit status: 0 done; 1 runtime missing,\n"
     "malformed input or page not writable; 2 bad options.\n";
@@ -151,7 +152,7 @@ std::filesystem::path runtime_folder(const Options& options) {
   if (options.runtime) return *options.runtime;
   const char* from_env = std::getenv(RUNTIME_ENV);
   if (from_env && *from_env) return from_env;
-  return RULEREPORT_DEFAULT_RUNTIME;
+  return runtime_beside_program();
 }
 
 void print_missing(const RunInputs& inputs) {
@@ -199,6 +200,7 @@ int run(const Options& options, int threads) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (cascade::version_requested(argc, argv, "rulereport")) return 0;
   Options options;
   if (auto error = parse_options(argc, argv, options)) {
     return fail(EXIT_USAGE, *error + " (see rulereport --help)");

@@ -1,0 +1,105 @@
+#include "daily_csv.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+
+namespace cascade {
+
+const char* const DAILY_CSV_HEADER =
+    "date,scenario,level_1 (m),level_2 (m),level_3 (m),release_1 (m3/s),release_2 (m3/s),"
+    "release_3 (m3/s),output (MW),price (p.u.)\n";
+
+namespace {
+
+// The shortest text that reads back as the same double.
+void append_number(std::string& out, double value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
+}
+
+// A file name beside `file` for the text before it replaces `file`.
+std::filesystem::path temporary_beside(const std::filesystem::path& file) {
+  std::filesystem::path temporary = file;
+  temporary += ".partial-" + std::to_string(static_cast<long>(::getpid()));
+  return temporary;
+}
+
+bool write_text(const std::filesystem::path& file, const std::string& text) {
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  if (out == nullptr) return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  return std::fclose(out) == 0 && written;
+}
+
+}  // namespace
+
+void append_iso_date(std::string& out, int day_index) {
+  using namespace std::chrono;
+  const year_month_day date{sys_days{year{2008} / May / 1} + days{day_index}};
+  char text[16];
+  const int length =
+      std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                    static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  out.append(text, static_cast<std::size_t>(length));
+}
+
+std::string iso_date(int day_index) {
+  std::string text;
+  append_iso_date(text, day_index);
+  return text;
+}
+
+DailyCsv::DailyCsv(std::filesystem::path file) : file_(std::move(file)) {
+  constexpr std::size_t ROW_BYTES = 110;
+  text_.reserve(ROW_BYTES * SCENARIO_COUNT * DAYS);
+  text_ = DAILY_CSV_HEADER;
+}
+
+std::optional<std::string> DailyCsv::check_writable() const {
+  std::error_code ec;
+  if (std::filesystem::is_directory(file_, ec)) {
+    return "The " + file_.string() + " can not be written: it is a folder";
+  }
+  const std::filesystem::path probe = temporary_beside(file_);
+  std::FILE* out = std::fopen(probe.c_str(), "wb");
+  if (out == nullptr) return "The " + file_.string() + " can not be written!";
+  std::fclose(out);
+  std::filesystem::remove(probe, ec);
+  return std::nullopt;
+}
+
+void DailyCsv::add_scenario(int scenario, const DaySeries& days) {
+  const auto& level = days.cascade.level;
+  const auto& release = days.cascade.release;
+  const auto& output = days.cascade.output;
+  const std::string scenario_text = std::to_string(scenario);
+  for (int d = 0; d < DAYS; ++d) {
+    append_iso_date(text_, d);
+    text_ += ',';
+    text_ += scenario_text;
+    for (double value :
+         {level[1][d], level[2][d], level[3][d], release[1][d], release[2][d], release[3][d],
+          (output[1][d] + output[2][d]) + output[3][d], days.market.price[d]}) {
+      text_ += ',';
+      append_number(text_, value);
+    }
+    text_ += '\n';
+  }
+}
+
+bool DailyCsv::write() const {
+  const std::filesystem::path temporary = temporary_beside(file_);
+  std::error_code ec;
+  if (write_text(temporary, text_)) {
+    std::filesystem::rename(temporary, file_, ec);
+    if (!ec) return true;
+  }
+  std::filesystem::remove(temporary, ec);
+  return false;
+}
+
+}  // namespace cascade

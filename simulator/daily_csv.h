@@ -1,0 +1,45 @@
+// The simulator's spreadsheet file: one tidy CSV with a header row that names
+// the units and one row per scenario and day, scenario 1 first and the days of
+// each scenario in calendar order from 1 May 2008.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "sim_run.h"
+
+namespace cascade {
+
+// "date,scenario,level_1 (m),...,price (p.u.)" and its line feed.
+extern const char* const DAILY_CSV_HEADER;
+
+// "2008-05-01" for day 0, "2020-04-30" for day 4382.
+std::string iso_date(int day_index);
+void append_iso_date(std::string& out, int day_index);
+
+// The file is built in memory and written at the end to a temporary file beside
+// the target, then renamed over it, so the target is either the previous file or
+// the complete new one.
+class DailyCsv {
+ public:
+  explicit DailyCsv(std::filesystem::path file);
+
+  // Checks that the file can be written where it is to go, before the run.
+  // Returns the one-line message when it cannot.
+  std::optional<std::string> check_writable() const;
+
+  // Appends the rows of scenario k from the days just simulated.
+  void add_scenario(int scenario, const DaySeries& days);
+
+  // Writes the file; returns false when it could not be written completely.
+  bool write() const;
+
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  std::filesystem::path file_;
+  std::string text_;
+};
+
+}  // namespace cascade

@@ -1,0 +1,33 @@
+#include "folder_snapshot.h"
+
+#include "program_run.h"
+
+namespace cascade::testing {
+
+FolderSnapshot folder_snapshot(const std::filesystem::path& dir) {
+  FolderSnapshot snapshot;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    EntryState state;
+    state.is_folder = entry.is_directory();
+    if (!state.is_folder) state.content = read_file(entry.path());
+    state.modified = entry.last_write_time();
+    snapshot[std::filesystem::relative(entry.path(), dir).string()] = state;
+  }
+  return snapshot;
+}
+
+std::string snapshot_difference(const FolderSnapshot& before, const FolderSnapshot& after) {
+  for (const auto& [name, state] : before) {
+    const auto found = after.find(name);
+    if (found == after.end()) return name + " is gone";
+    if (found->second.is_folder != state.is_folder) return name + " changed its kind";
+    if (found->second.content != state.content) return name + " changed its content";
+    if (found->second.modified != state.modified) return name + " was written";
+  }
+  for (const auto& [name, state] : after) {
+    if (!before.contains(name)) return name + " appeared";
+  }
+  return "";
+}
+
+}  // namespace cascade::testing

@@ -1,43 +1,124 @@
 #include "gene_reader.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
+
+#include "population_file.h"
 
 namespace cascade {
 namespace {
 
-std::string where(const std::string& source, std::size_t rule, int gene) {
-  std::ostringstream out;
-  out << source << ": rule " << rule + 1 << ", gene " << gene;
-  return out.str();
+bool is_separator(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+// A token for a message: short, without control characters.
+std::string shown(std::string_view text) {
+  std::string s;
+  for (char c : text.substr(0, 40)) s += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+  if (text.size() > 40) s += "...";
+  return s;
+}
+
+bool is_result_file(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && text.substr(first).starts_with("Problem ");
 }
 
 }  // namespace
 
+std::string RuleAssembler::where() const {
+  std::ostringstream out;
+  out << source_ << ": rule " << rules_ + 1 << ", gene " << count_;
+  return out.str();
+}
+
+std::optional<std::string> RuleAssembler::add_value(std::string_view text,
+                                                    std::vector<DecisionVector>& rules) {
+  const std::string token(text);
+  char* end = nullptr;
+  const double v = std::strtod(token.c_str(), &end);
+  if (end != token.c_str() + token.size())
+    return where() + ": \"" + shown(token) + "\" is not a number";
+  if (!(v >= 0.0 && v <= 1.0)) return where() + ": " + shown(token) + " lies outside [0, 1]";
+  genes_[count_++] = v;
+  if (count_ == GENE_COUNT) {
+    rules.push_back(genes_);
+    ++rules_;
+    count_ = 0;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> RuleAssembler::add_line(std::string_view line,
+                                                   std::vector<DecisionVector>& rules) {
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (is_separator(line[i])) {
+      ++i;
+      continue;
+    }
+    // One white-space separated word; commas inside it separate values, and
+    // two commas in a row mark a value left out.
+    std::size_t end = i;
+    while (end < line.size() && !is_separator(line[end])) ++end;
+    const std::string_view word = line.substr(i, end - i);
+    if (word.find(",,") != std::string_view::npos) return where() + ": an empty value between commas";
+    std::size_t start = 0;
+    while (start <= word.size()) {
+      const std::size_t comma = std::min(word.find(',', start), word.size());
+      if (comma > start) {
+        if (auto error = add_value(word.substr(start, comma - start), rules)) return error;
+      }
+      start = comma + 1;
+    }
+    i = end;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> RuleAssembler::finish() const {
+  if (count_ == 0) return std::nullopt;
+  std::ostringstream out;
+  out << source_ << ": rule " << rules_ + 1 << " has only " << count_ << " of " << GENE_COUNT
+      << " genes";
+  return out.str();
+}
+
 std::optional<std::string> read_rules(std::istream& in, const std::string& source,
                                       std::vector<DecisionVector>& rules) {
-  DecisionVector genes{};
-  int count = 0;
-  std::string token;
-  while (in >> token) {
-    const std::size_t rule = rules.size();
-    char* end = nullptr;
-    const double v = std::strtod(token.c_str(), &end);
-    if (end == token.c_str() || *end != '\0')
-      return where(source, rule, count) + ": \"" + token + "\" is not a number";
-    if (!(v >= 0.0 && v <= 1.0))
-      return where(source, rule, count) + ": " + token + " lies outside [0, 1]";
-    genes[count++] = v;
-    if (count == GENE_COUNT) {
-      rules.push_back(genes);
-      count = 0;
-    }
+  RuleAssembler assembler(source);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (auto error = assembler.add_line(line, rules)) return error;
   }
-  if (count != 0) {
-    std::ostringstream out;
-    out << source << ": rule " << rules.size() + 1 << " has only " << count << " of " << GENE_COUNT
-        << " genes";
-    return out.str();
+  return assembler.finish();
+}
+
+std::optional<std::string> read_rule_file(const std::filesystem::path& path,
+                                          std::vector<DecisionVector>& rules) {
+  const std::string name = path.string();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "The " + name + " can not be opened!";
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::string content = std::move(text).str();
+  if (!is_result_file(content)) {
+    std::istringstream lines(content);
+    return read_rules(lines, name, rules);
+  }
+  std::vector<Candidate> candidates;
+  if (auto error = parse_population_text(content, name, candidates)) return error;
+  for (const Candidate& c : candidates) {
+    for (int g = 0; g < GENE_COUNT; ++g) {
+      if (!(c.genes[g] >= 0.0 && c.genes[g] <= 1.0)) {
+        return name + ": candidate " + std::to_string(c.position) + ", gene " +
+               std::to_string(g) + ": " + c.gene_text[g] + " lies outside [0, 1]";
+      }
+    }
+    rules.push_back(c.genes);
   }
   return std::nullopt;
 }

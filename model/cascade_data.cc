@@ -38,8 +38,8 @@ std::string bad_value(const FileSpec& spec, const DataToken& token, TokenValue k
 std::string too_few_values(const FileSpec& spec, int found) {
   const int needed = spec.values_needed();
   std::ostringstream msg;
-  msg << spec.name << ": needs " << needed << " values (" << needed / spec.columns
-      << " rows of " << spec.columns << "), found " << found;
+  msg << spec.name << ": needs " << needed << " values (" << needed / spec.columns << " rows of "
+      << spec.columns << "), found " << found;
   return msg.str();
 }
 
@@ -164,8 +164,8 @@ std::string data_folder_hint(const std::filesystem::path& dir, const std::string
     std::error_code ec;
     std::filesystem::path folder = std::filesystem::absolute(dir, ec);
     if (ec) folder = dir;
-    folder = folder.lexically_normal();
-    const std::string where = folder.string();
+    std::string where = folder.lexically_normal().string();
+    if (where.size() > 1 && where.back() == '/') where.pop_back();
     const std::filesystem::path file = dir / spec.name;
     if (std::filesystem::exists(file, ec)) {
       return std::string(spec.name) + " in " + where +

@@ -140,9 +140,9 @@ TEST_F(Loader, NonFiniteValueIsNamedByRowAndColumn) {
     const char* text;
   };
   const Case cases[] = {
-      {"TGRZV.txt", 3, 2, "inf"},          {"qintenday.txt", 2000, 1, "nan"},
+      {"TGRZV.txt", 3, 2, "inf"},           {"qintenday.txt", 2000, 1, "nan"},
       {"intervalflow.txt", 17, 2, "1e999"}, {"SX.txt", 4383, 1, "-INFINITY"},
-      {"COR_PRICE.txt", 5, 6, "NaN(1)"},   {"TGRXZ_3.txt", 1, 1, "-1e400"},
+      {"COR_PRICE.txt", 5, 6, "NaN(1)"},    {"TGRXZ_3.txt", 1, 1, "-1e400"},
   };
   for (const Case& c : cases) {
     const std::string kept = read(c.file);
@@ -183,7 +183,9 @@ TEST_F(Loader, ByteOrderMarkAndWindowsLineEndsReadTheSameValues) {
   EXPECT_EQ(loaded->storage_level_2.y, source.storage_level_2.y);
   EXPECT_EQ(loaded->inflow_1, source.inflow_1);
   // A mark anywhere but first is not white space: it belongs to the value.
-  rewrite("TGRZQ.txt", "1 2\n\xEF\xBB\xBF" "3 4\n");
+  rewrite("TGRZQ.txt",
+          "1 2\n\xEF\xBB\xBF"
+          "3 4\n");
   EXPECT_EQ(load(), std::string("TGRZQ.txt: row 2, column 1 holds \"\xEF\xBB\xBF"
                                 "3\", which is not a number"));
 }

@@ -65,12 +65,13 @@ std::optional<std::string> RuleAssembler::add_line(std::string_view line,
     std::size_t end = i;
     while (end < line.size() && !is_separator(line[end])) ++end;
     const std::string_view word = line.substr(i, end - i);
-    if (word.find(",,") != std::string_view::npos) return where() + ": an empty value between commas";
     std::size_t start = 0;
     while (start <= word.size()) {
       const std::size_t comma = std::min(word.find(',', start), word.size());
       if (comma > start) {
         if (auto error = add_value(word.substr(start, comma - start), rules)) return error;
+      } else if (start > 0 && comma < word.size()) {
+        return where() + ": an empty value between commas";
       }
       start = comma + 1;
     }
@@ -114,8 +115,8 @@ std::optional<std::string> read_rule_file(const std::filesystem::path& path,
   for (const Candidate& c : candidates) {
     for (int g = 0; g < GENE_COUNT; ++g) {
       if (!(c.genes[g] >= 0.0 && c.genes[g] <= 1.0)) {
-        return name + ": candidate " + std::to_string(c.position) + ", gene " +
-               std::to_string(g) + ": " + c.gene_text[g] + " lies outside [0, 1]";
+        return name + ": candidate " + std::to_string(c.position) + ", gene " + std::to_string(g) +
+               ": " + c.gene_text[g] + " lies outside [0, 1]";
       }
     }
     rules.push_back(c.genes);

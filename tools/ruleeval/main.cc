@@ -136,8 +136,8 @@ class RuleEvaluator {
       for (const cascade::RuleDetail& d : details) append_detail_line(d, text);
     } else {
       std::vector<cascade::Objectives> objectives(rules.size());
-      const cascade::GeneBatch batch{
-          {rules.front().data(), rules.size() * cascade::GENE_COUNT}, cascade::GENE_COUNT};
+      const cascade::GeneBatch batch{{rules.front().data(), rules.size() * cascade::GENE_COUNT},
+                                     cascade::GENE_COUNT};
       if (auto failure = problem_->evaluate(batch, objectives)) return failure;
       for (const cascade::Objectives& f : objectives) append_values(f, text);
     }

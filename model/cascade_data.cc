@@ -158,6 +158,12 @@ std::optional<std::string> load_data_set(const std::filesystem::path& dir, DataS
   return error;
 }
 
+std::optional<std::string> read_data_values(const std::filesystem::path& dir,
+                                            const DataFileSpec& spec, std::vector<double>& values) {
+  values.clear();
+  return read_file(dir, spec, [&](int, int, double v) { values.push_back(v); });
+}
+
 std::string data_folder_hint(const std::filesystem::path& dir, const std::string& failure) {
   for (const DataFileSpec& spec : data_file_specs(DataSetKind::simulator)) {
     if (failure != cannot_open(spec)) continue;

@@ -70,6 +70,13 @@ std::vector<std::string> data_file_names(DataSetKind kind);
 std::optional<std::string> load_data_set(const std::filesystem::path& dir, DataSetKind kind,
                                          CascadeData& data);
 
+// Reads the values of one data file the way load_data_set does (the first
+// rows x columns values, every one a finite number; the last row may be
+// missing where the layout allows) into `values`, in file order. Returns the
+// loader's message on failure.
+std::optional<std::string> read_data_values(const std::filesystem::path& dir,
+                                            const DataFileSpec& spec, std::vector<double>& values);
+
 // The second line that follows a "The X can not be opened!" message of a data
 // file: the folder in which the file was looked for and how to point at
 // another. Empty for every other message. Programs write the classic line on

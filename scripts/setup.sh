@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what building and testing cascade-rules needs on a fresh Debian machine:
 # compiler, CMake, GoogleTest, Google Benchmark, Open MPI (the cluster back end of
-# ruleopt), faketime (to start rulesearch at a chosen clock second in tests) and
-# Python 3 (for the sample-data generator). Does nothing when everything is
-# already there.
+# ruleopt), faketime (to start rulesearch at a chosen clock second in tests),
+# Python 3 (for the sample-data generator) and, for the Python module
+# cascade_rules, pybind11, the Python headers, NumPy and DEAP (its example) of
+# /usr/bin/python3. Does nothing when everything is already there.
 set -euo pipefail
 
 need=()
@@ -16,6 +17,10 @@ command -v python3 >/dev/null || need+=(python3)
 command -v mpicxx >/dev/null || need+=(libopenmpi-dev)
 command -v mpirun >/dev/null || need+=(openmpi-bin)
 command -v faketime >/dev/null || need+=(faketime)
+[ -f /usr/include/pybind11/pybind11.h ] || need+=(pybind11-dev)
+ls /usr/include/python3*/Python.h >/dev/null 2>&1 || need+=(python3-dev)
+/usr/bin/python3 -c 'import numpy' >/dev/null 2>&1 || need+=(python3-numpy)
+/usr/bin/python3 -c 'import deap' >/dev/null 2>&1 || need+=(python3-deap)
 
 if [ ${#need[@]} -gt 0 ]; then
   echo "Installing: ${need[*]}"

@@ -137,7 +137,7 @@ class Model {
   std::filesystem::path data_dir_;
   int threads_;
   std::unique_ptr<CascadeProblem> problem_;
-  LoadedDataSet detail_data_;
+  PreparedData detail_data_;
   std::mutex mutex_;
 };
 

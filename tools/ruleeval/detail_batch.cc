@@ -8,6 +8,13 @@
 
 namespace cascade {
 
+std::optional<std::string> PreparedData::load(const std::filesystem::path& dir) {
+  prepared.reset();
+  if (auto failure = load_data_set(dir, DataSetKind::search, *data)) return failure;
+  prepared.emplace(*data);
+  return std::nullopt;
+}
+
 void evaluate_detail_batch(const PreparedDataSet& prepared, std::span<const DecisionVector> rules,
                            int threads, std::span<RuleDetail> out) {
   std::atomic<std::size_t> next{0};

@@ -171,7 +171,7 @@ class RuleEvaluator {
   const Options& options_;
   int threads_ = 1;
   std::unique_ptr<cascade::CascadeProblem> problem_;
-  cascade::LoadedDataSet loaded_;
+  cascade::PreparedData loaded_;
 };
 
 int evaluate_files(const Options& options, RuleEvaluator& evaluator) {

@@ -13,20 +13,6 @@ std::string cannot_open(const FileSpec& spec) {
   return std::string("The ") + spec.message_name + " can not be opened!";
 }
 
-// The whole content of a file; false when it cannot be opened or read (a
-// folder of that name opens but does not read).
-bool read_content(const std::filesystem::path& path, std::string& content) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  content.clear();
-  char block[1 << 16];
-  std::size_t got = 0;
-  while ((got = std::fread(block, 1, sizeof block, file)) > 0) content.append(block, got);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  return !failed;
-}
-
 std::string bad_value(const FileSpec& spec, const DataToken& token, TokenValue kind) {
   std::ostringstream msg;
   msg << spec.name << ": row " << token.row << ", column " << token.column << " holds \""
@@ -49,7 +35,7 @@ template <class Store>
 std::optional<std::string> read_file(const std::filesystem::path& dir, const FileSpec& spec,
                                      Store&& store) {
   std::string content;
-  if (!read_content(dir / spec.name, content)) return cannot_open(spec);
+  if (!read_whole_file(dir / spec.name, content)) return cannot_open(spec);
   const int wanted = spec.rows * spec.columns;
   int n = 0;
   std::optional<std::string> failure;

@@ -1,9 +1,22 @@
 #include "data_text.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace cascade {
+
+bool read_whole_file(const std::filesystem::path& path, std::string& content) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  content.clear();
+  char block[1 << 16];
+  std::size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) content.append(block, got);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  return !failed;
+}
 
 std::string_view without_byte_order_mark(std::string_view content) {
   constexpr std::string_view BOM = "\xEF\xBB\xBF";

@@ -2,6 +2,7 @@
 // in rows, read as one stream.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ struct DataToken {
   int row = 0;
   int column = 0;
 };
+
+// The whole content of a file; false when it cannot be opened or read (a
+// folder of that name opens but does not read).
+bool read_whole_file(const std::filesystem::path& path, std::string& content);
 
 // The content without the UTF-8 byte-order mark that some editors put first.
 std::string_view without_byte_order_mark(std::string_view content);

@@ -132,14 +132,7 @@ class FileCheck {
   // of values, and rows beyond those the model reads.
   void check_layout() {
     std::string content;
-    {
-      std::FILE* f = std::fopen((dir_ / spec_.name).c_str(), "rb");
-      if (f == nullptr) return;
-      char block[1 << 16];
-      std::size_t got = 0;
-      while ((got = std::fread(block, 1, sizeof block, f)) > 0) content.append(block, got);
-      std::fclose(f);
-    }
+    if (!read_whole_file(dir_ / spec_.name, content)) return;
     std::map<int, int> per_row;  // row -> values on it
     for_each_token(without_byte_order_mark(content), [&](const DataToken& t) {
       per_row[t.row] = t.column;

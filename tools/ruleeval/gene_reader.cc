@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "data_text.h"
 #include "population_file.h"
 
 namespace cascade {
@@ -12,14 +13,6 @@ namespace {
 
 bool is_separator(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-}
-
-// A token for a message: short, without control characters.
-std::string shown(std::string_view text) {
-  std::string s;
-  for (char c : text.substr(0, 40)) s += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
-  if (text.size() > 40) s += "...";
-  return s;
 }
 
 bool is_result_file(std::string_view text) {
@@ -41,8 +34,9 @@ std::optional<std::string> RuleAssembler::add_value(std::string_view text,
   char* end = nullptr;
   const double v = std::strtod(token.c_str(), &end);
   if (end != token.c_str() + token.size())
-    return where() + ": \"" + shown(token) + "\" is not a number";
-  if (!(v >= 0.0 && v <= 1.0)) return where() + ": " + shown(token) + " lies outside [0, 1]";
+    return where() + ": \"" + printable_token(token) + "\" is not a number";
+  if (!(v >= 0.0 && v <= 1.0))
+    return where() + ": " + printable_token(token) + " lies outside [0, 1]";
   genes_[count_++] = v;
   if (count_ == GENE_COUNT) {
     rules.push_back(genes_);

@@ -110,7 +110,7 @@ TEST_F(RuleEval, EqualsTheReferenceEvaluationOnRandomRulesForAnyThreadCount) {
 
 TEST_F(RuleEval, ReadsRulesFromSeveralFilesCsvRowsAndResultFiles) {
   write("two.txt", rule_text(0.25, "\n") + rule_text(0.75, " "));
-  write("one.csv", rule_text(0.5, ",") + "\r\n");
+  write("one.csv", "\xEF\xBB\xBF" + rule_text(0.5, ",") + "\r\n");
   std::ostringstream result;
   result << "Problem ZDT1\n\n";
   for (int c = 0; c < 2; ++c) {

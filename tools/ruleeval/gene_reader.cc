@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "data_text.h"
@@ -48,6 +47,8 @@ std::optional<std::string> RuleAssembler::add_value(std::string_view text,
 
 std::optional<std::string> RuleAssembler::add_line(std::string_view line,
                                                    std::vector<DecisionVector>& rules) {
+  if (first_line_) line = without_byte_order_mark(line);
+  first_line_ = false;
   std::size_t i = 0;
   while (i < line.size()) {
     if (is_separator(line[i])) {
@@ -95,13 +96,11 @@ std::optional<std::string> read_rules(std::istream& in, const std::string& sourc
 std::optional<std::string> read_rule_file(const std::filesystem::path& path,
                                           std::vector<DecisionVector>& rules) {
   const std::string name = path.string();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "The " + name + " can not be opened!";
-  std::ostringstream text;
-  text << in.rdbuf();
-  const std::string content = std::move(text).str();
+  std::string whole;
+  if (!read_whole_file(path, whole)) return "The " + name + " can not be opened!";
+  const std::string_view content = without_byte_order_mark(whole);
   if (!is_result_file(content)) {
-    std::istringstream lines(content);
+    std::istringstream lines{std::string(content)};
     return read_rules(lines, name, rules);
   }
   std::vector<Candidate> candidates;

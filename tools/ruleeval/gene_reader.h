@@ -20,7 +20,8 @@ class RuleAssembler {
  public:
   explicit RuleAssembler(std::string source) : source_(std::move(source)) {}
 
-  // Appends every rule that `line` completes to `rules`. Returns a one-line
+  // Appends every rule that `line` completes to `rules` (a byte-order mark
+  // before the first line is skipped). Returns a one-line
   // message for a value that is not a number, a gene outside [0, 1] (or NaN),
   // or an empty value between commas.
   std::optional<std::string> add_line(std::string_view line, std::vector<DecisionVector>& rules);
@@ -38,6 +39,7 @@ class RuleAssembler {
   DecisionVector genes_{};
   int count_ = 0;          // genes of the rule being read
   std::size_t rules_ = 0;  // rules completed so far
+  bool first_line_ = true;
 };
 
 // Appends every complete rule of `in` to `rules`; `source` names the stream in

@@ -213,6 +213,9 @@ TEST_F(RuleCheck, WhatTheProgramsRefuseIsAnError) {
       {"missing file", [](RuleCheck& t) { std::filesystem::remove(t.dir / "SX.txt"); },
        "error: The SX.txt can not be opened!"},
   };
+  const ProgramRun no_folder = testing::run_program(RULECHECK_PATH, {"no-such-folder"}, dir);
+  EXPECT_EQ(no_folder.status, 2);
+  EXPECT_EQ(no_folder.out, "error: no-such-folder is not a folder\n");
   for (const Refusal& c : refusals) {
     testing::write_data_set(testing::fixture_data(), dir);
     c.make(*this);

@@ -2,6 +2,7 @@
 // ranges), then a warning for what the model accepts but a user most likely
 // got wrong, and an error for what the programs refuse.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "data_check.h"
@@ -40,6 +41,11 @@ int main(int argc, char** argv) {
       return 2;
     }
     dir = arg;
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) {
+    std::printf("error: %s is not a folder\n", dir.c_str());
+    return 2;
   }
   const auto findings = cascade::check_data_set(dir);
   for (const cascade::Finding& f : findings) std::printf("%s\n", cascade::report_line(f).c_str());

@@ -170,14 +170,6 @@ std::string data_folder_hint(const std::filesystem::path& dir, const std::string
   return "";
 }
 
-void report_load_failure(const std::filesystem::path& dir, const std::string& failure,
-                         std::FILE* out) {
-  std::fprintf(out, "%s\n", failure.c_str());
-  std::fflush(out);
-  const std::string hint = data_folder_hint(dir, failure);
-  if (!hint.empty()) std::fprintf(stderr, "%s\n", hint.c_str());
-}
-
 const CurveTable& storage_level_table(const CascadeData& data, int reservoir) {
   return reservoir == 1   ? data.storage_level_1
          : reservoir == 2 ? data.storage_level_2

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -82,12 +81,6 @@ std::optional<std::string> read_data_values(const std::filesystem::path& dir,
 // another. Empty for every other message. Programs write the classic line on
 // standard output and this one on standard error.
 std::string data_folder_hint(const std::filesystem::path& dir, const std::string& failure);
-
-// Writes a loader failure the way every program does: the message on `out`
-// (standard output for the classic programs), the folder hint, when there is
-// one, on standard error.
-void report_load_failure(const std::filesystem::path& dir, const std::string& failure,
-                         std::FILE* out);
 
 // Station tables by reservoir number 1..3.
 const CurveTable& storage_level_table(const CascadeData& data, int reservoir);

@@ -1,83 +1,56 @@
 #include "cascade_data.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "data_text.h"
 
 namespace cascade {
 namespace {
 
-// One data file: its name, the name its "can not be opened" message uses, how
-// many rows it must have and where each column goes. `optional_last_row`
-// allows the last row to be missing (the unused extra day of the market series).
-struct FileSpec {
-  const char* name;
-  const char* message_name;
-  int rows;
-  int columns;
-  bool optional_last_row;
-};
-
-// Reads white-space separated numbers the way the formatted reader does, but
-// refuses a token that is not a number instead of stopping silently.
-class NumberReader {
- public:
-  explicit NumberReader(std::ifstream& in) : in_(in) {}
-
-  enum class Status { ok, end, not_a_number };
-
-  Status next(double& value) {
-    if (!(in_ >> token_)) return Status::end;
-    const char* begin = token_.c_str();
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(begin, &end);
-    if (end == begin || *end != '\0') return Status::not_a_number;
-    return Status::ok;
-  }
-  const std::string& token() const { return token_; }
-
- private:
-  std::ifstream& in_;
-  std::string token_;
-};
+using FileSpec = DataFileSpec;
 
 std::string cannot_open(const FileSpec& spec) {
   return std::string("The ") + spec.message_name + " can not be opened!";
 }
 
+std::string bad_value(const FileSpec& spec, const DataToken& token, TokenValue kind) {
+  std::ostringstream msg;
+  msg << spec.name << ": row " << token.row << ", column " << token.column << " holds \""
+      << printable_token(token.text) << "\", which is "
+      << (kind == TokenValue::not_finite ? "not a finite number" : "not a number");
+  return msg.str();
+}
+
+std::string too_few_values(const FileSpec& spec, int found) {
+  const int needed = spec.values_needed();
+  std::ostringstream msg;
+  msg << spec.name << ": needs " << needed << " values (" << needed / spec.columns << " rows of "
+      << spec.columns << "), found " << found;
+  return msg.str();
+}
+
 // Reads rows x columns values; value j of row i is passed to store(i, j, v).
+// What follows them is not looked at.
 template <class Store>
 std::optional<std::string> read_file(const std::filesystem::path& dir, const FileSpec& spec,
                                      Store&& store) {
-  std::ifstream in(dir / spec.name);
-  if (!in) return cannot_open(spec);
-  NumberReader reader(in);
-  const int needed = spec.rows * spec.columns;
-  for (int n = 0; n < needed; ++n) {
+  std::string content;
+  if (!read_whole_file(dir / spec.name, content)) return cannot_open(spec);
+  const int wanted = spec.rows * spec.columns;
+  int n = 0;
+  std::optional<std::string> failure;
+  for_each_token(without_byte_order_mark(content), [&](const DataToken& token) {
     double v = 0.0;
-    switch (reader.next(v)) {
-      case NumberReader::Status::ok:
-        store(n / spec.columns, n % spec.columns, v);
-        break;
-      case NumberReader::Status::not_a_number: {
-        std::ostringstream msg;
-        msg << spec.name << ": row " << n / spec.columns + 1 << " holds \"" << reader.token()
-            << "\", which is not a number";
-        return msg.str();
-      }
-      case NumberReader::Status::end: {
-        if (in.bad()) return cannot_open(spec);
-        if (spec.optional_last_row && n == needed - spec.columns) return std::nullopt;
-        std::ostringstream msg;
-        msg << spec.name << ": needs " << needed << " values (" << spec.rows << " rows of "
-            << spec.columns << "), found " << n;
-        return msg.str();
-      }
+    const TokenValue kind = read_token_value(token.text, v);
+    if (kind != TokenValue::finite) {
+      failure = bad_value(spec, token, kind);
+      return false;
     }
-  }
+    store(n / spec.columns, n % spec.columns, v);
+    return ++n < wanted;
+  });
+  if (failure) return failure;
+  if (n < spec.values_needed()) return too_few_values(spec, n);
   return std::nullopt;
 }
 
@@ -114,13 +87,19 @@ constexpr FileSpec GZB{"GZB.txt", "GZB.txt", MARKET_DAYS, 1, true};
 
 }  // namespace
 
+std::vector<DataFileSpec> data_file_specs(DataSetKind kind) {
+  std::vector<DataFileSpec> specs{TGRZQ, TGRZQ_2, TGRZQ_3};
+  if (kind == DataSetKind::simulator) specs.push_back(COR_PRICE);
+  for (const FileSpec& f : {TGRXZ, TGRZV, TGRZQDOWN, QINTENDAY, TGRXZ_2, TGRZV_2, TGRZQDOWN_2,
+                            TGRXZ_3, TGRZV_3, TGRZQDOWN_3, INTERVALFLOW, SX, GZB}) {
+    specs.push_back(f);
+  }
+  return specs;
+}
+
 std::vector<std::string> data_file_names(DataSetKind kind) {
-  std::vector<std::string> names{TGRZQ.name, TGRZQ_2.name, TGRZQ_3.name};
-  if (kind == DataSetKind::simulator) names.push_back(COR_PRICE.name);
-  for (const FileSpec* f :
-       {&TGRXZ, &TGRZV, &TGRZQDOWN, &QINTENDAY, &TGRXZ_2, &TGRZV_2, &TGRZQDOWN_2, &TGRXZ_3,
-        &TGRZV_3, &TGRZQDOWN_3, &INTERVALFLOW, &SX, &GZB})
-    names.push_back(f->name);
+  std::vector<std::string> names;
+  for (const DataFileSpec& spec : data_file_specs(kind)) names.emplace_back(spec.name);
   return names;
 }
 
@@ -163,6 +142,32 @@ std::optional<std::string> load_data_set(const std::filesystem::path& dir, DataS
     return read_series(dir, GZB, data.gzb);
   });
   return error;
+}
+
+std::optional<std::string> read_data_values(const std::filesystem::path& dir,
+                                            const DataFileSpec& spec, std::vector<double>& values) {
+  values.clear();
+  return read_file(dir, spec, [&](int, int, double v) { values.push_back(v); });
+}
+
+std::string data_folder_hint(const std::filesystem::path& dir, const std::string& failure) {
+  for (const DataFileSpec& spec : data_file_specs(DataSetKind::simulator)) {
+    if (failure != cannot_open(spec)) continue;
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::absolute(dir, ec);
+    if (ec) folder = dir;
+    std::string where = folder.lexically_normal().string();
+    if (where.size() > 1 && where.back() == '/') where.pop_back();
+    const std::filesystem::path file = dir / spec.name;
+    if (std::filesystem::exists(file, ec)) {
+      return std::string(spec.name) + " in " + where +
+             " is there but cannot be read: check that it is a file you may read.";
+    }
+    return std::string("No ") + spec.name + " in " + where +
+           ": run the program in the data set's folder, or name that folder with --data DIR "
+           "where the program takes it.";
+  }
+  return "";
 }
 
 const CurveTable& storage_level_table(const CascadeData& data, int reservoir) {

@@ -38,16 +38,49 @@ struct CascadeData {
 // Which files a load reads: the search needs 16, the simulator also COR_PRICE.txt.
 enum class DataSetKind { search, simulator };
 
+// The layout of one data file: its name, the name its "can not be opened"
+// message uses, how many rows of how many values the model reads, and whether
+// the last row may be missing (the unused extra day of the market series).
+struct DataFileSpec {
+  const char* name;
+  const char* message_name;
+  int rows;
+  int columns;
+  bool optional_last_row;
+  // The values that a program needs: the last row is optional for some files.
+  int values_needed() const { return (optional_last_row ? rows - 1 : rows) * columns; }
+};
+
+// The layouts of the data files in the order of loading.
+std::vector<DataFileSpec> data_file_specs(DataSetKind kind);
+
 // The data files in the order of loading.
 std::vector<std::string> data_file_names(DataSetKind kind);
 
 // Reads every data file of `kind` from `dir` into `data`, strictly one after the
-// other in the fixed order. On failure returns the one-line message (without line
-// feed) for the user: the classic "The X can not be opened!" for a file that cannot
-// be opened, or a line naming the file and what is wrong with its values. On
-// failure `data` may be partly overwritten and must not be used.
+// other in the fixed order. The values of a file are read as one stream of
+// white-space separated numbers (a leading UTF-8 byte-order mark is skipped,
+// "\r\n" line ends are white space too); every value must be a finite number.
+// On failure returns the one-line message (without line feed) for the user: the
+// classic "The X can not be opened!" for a file that cannot be opened, or a line
+// naming the file and what is wrong with its values (for a bad value: its row,
+// its column and the text found). On failure `data` may be partly overwritten
+// and must not be used.
 std::optional<std::string> load_data_set(const std::filesystem::path& dir, DataSetKind kind,
                                          CascadeData& data);
+
+// Reads the values of one data file the way load_data_set does (the first
+// rows x columns values, every one a finite number; the last row may be
+// missing where the layout allows) into `values`, in file order. Returns the
+// loader's message on failure.
+std::optional<std::string> read_data_values(const std::filesystem::path& dir,
+                                            const DataFileSpec& spec, std::vector<double>& values);
+
+// The second line that follows a "The X can not be opened!" message of a data
+// file: the folder in which the file was looked for and how to point at
+// another. Empty for every other message. Programs write the classic line on
+// standard output and this one on standard error.
+std::string data_folder_hint(const std::filesystem::path& dir, const std::string& failure);
 
 // Station tables by reservoir number 1..3.
 const CurveTable& storage_level_table(const CascadeData& data, int reservoir);

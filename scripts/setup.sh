@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what building and testing cascade-rules needs on a fresh Debian machine:
 # compiler, CMake, GoogleTest, Google Benchmark, Open MPI (the cluster back end of
-# ruleopt), faketime (to start rulesearch at a chosen clock second in tests) and
-# Python 3 (for the sample-data generator), and npm (to fetch the charting
-# runtime of rulereport, which the install and package tests carry), dpkg-dev
-# and file (with which CPack reads the Debian package's dependencies off the
-# programs). Does nothing when everything is already there.
+# ruleopt), faketime (to start rulesearch at a chosen clock second in tests),
+# Python 3 (for the sample-data generator); pybind11, the Python headers, NumPy
+# and DEAP of /usr/bin/python3 (the Python module cascade_rules and its example);
+# Node.js, npm and Chromium (the report's charting runtime, its page-logic tests
+# and its browser test); dpkg-dev and file (with which CPack reads the Debian
+# package's dependencies off the programs). Does nothing when everything is
+# already there.
 set -euo pipefail
 
 need=()
@@ -24,6 +26,10 @@ command -v npm >/dev/null || need+=(npm)
 [ -x /usr/bin/chromium ] || need+=(chromium)
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
 command -v file >/dev/null || need+=(file)
+[ -f /usr/include/pybind11/pybind11.h ] || need+=(pybind11-dev)
+ls /usr/include/python3*/Python.h >/dev/null 2>&1 || need+=(python3-dev)
+/usr/bin/python3 -c 'import numpy' >/dev/null 2>&1 || need+=(python3-numpy)
+/usr/bin/python3 -c 'import deap' >/dev/null 2>&1 || need+=(python3-deap)
 
 if [ ${#need[@]} -gt 0 ]; then
   echo "Installing: ${need[*]}"

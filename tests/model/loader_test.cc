@@ -3,6 +3,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "cascade_data.h"
 #include "fixture_data.h"
@@ -107,8 +108,12 @@ TEST_F(Loader, ShortOrMalformedFileIsNamed) {
       {"TGRZQ_3.txt", "50\t800\n60\t900\n", "TGRZQ_3.txt: needs 12 values (6 rows of 2), found 4"},
       {"qintenday.txt", "", "qintenday.txt: needs 4383 values (4383 rows of 1), found 0"},
       {"TGRZQDOWN.txt", "0 190\n2000 abc\n",
-       "TGRZQDOWN.txt: row 2 holds \"abc\", which is not a number"},
-      {"GZB.txt", "1\n2\n", "GZB.txt: needs 4384 values (4384 rows of 1), found 2"},
+       "TGRZQDOWN.txt: row 2, column 2 holds \"abc\", which is not a number"},
+      // The market series need one value a day; their unused extra day may be missing.
+      {"GZB.txt", "1\n2\n", "GZB.txt: needs 4383 values (4383 rows of 1), found 2"},
+      {"TGRZQ.txt", "1,5 2\n", "TGRZQ.txt: row 1, column 1 holds \"1,5\", which is not a number"},
+      {"TGRZQ.txt", "1 2\n\x01\x1b[2J 3\n",
+       "TGRZQ.txt: row 2, column 1 holds \"??[2J\", which is not a number"},
   };
   for (const BadValuesCase& c : cases) {
     const std::string kept = read(c.file);
@@ -116,6 +121,94 @@ TEST_F(Loader, ShortOrMalformedFileIsNamed) {
     EXPECT_EQ(load(), std::string(c.message)) << c.file;
     rewrite(c.file, kept);
   }
+}
+
+TEST_F(Loader, ShortMarketSeriesCountsTheDaysTheModelNeeds) {
+  std::string text = read("SX.txt");
+  for (int cut = 0; cut < 2; ++cut) text.erase(text.rfind('\n', text.size() - 2) + 1);
+  rewrite("SX.txt", text);
+  EXPECT_EQ(load(), std::string("SX.txt: needs 4383 values (4383 rows of 1), found 4382"));
+}
+
+// A value that is not a finite number stops the load wherever it stands, named
+// by its row and column, instead of leaving infinities or zeros in the data.
+TEST_F(Loader, NonFiniteValueIsNamedByRowAndColumn) {
+  struct Case {
+    const char* file;
+    int row;
+    int column;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"TGRZV.txt", 3, 2, "inf"},           {"qintenday.txt", 2000, 1, "nan"},
+      {"intervalflow.txt", 17, 2, "1e999"}, {"SX.txt", 4383, 1, "-INFINITY"},
+      {"COR_PRICE.txt", 5, 6, "NaN(1)"},    {"TGRXZ_3.txt", 1, 1, "-1e400"},
+  };
+  for (const Case& c : cases) {
+    const std::string kept = read(c.file);
+    std::istringstream lines(kept);
+    std::ostringstream changed;
+    std::string line;
+    for (int row = 1; std::getline(lines, line); ++row) {
+      if (row == c.row) {
+        std::vector<std::string> values;
+        std::istringstream in(line);
+        for (std::string v; in >> v;) values.push_back(v);
+        values[c.column - 1] = c.text;
+        line.clear();
+        for (const std::string& v : values) line += (line.empty() ? "" : "\t") + v;
+      }
+      changed << line << '\n';
+    }
+    rewrite(c.file, changed.str());
+    std::ostringstream expected;
+    expected << c.file << ": row " << c.row << ", column " << c.column << " holds \"" << c.text
+             << "\", which is not a finite number";
+    EXPECT_EQ(load(DataSetKind::simulator), expected.str()) << c.file;
+    rewrite(c.file, kept);
+  }
+  // Tiny values are finite: they read as the nearest double, as they always did.
+  rewrite("TGRZQDOWN_3.txt", "1e-400 48\n" + read("TGRZQDOWN_3.txt"));
+  EXPECT_EQ(load(), std::nullopt);
+}
+
+TEST_F(Loader, ByteOrderMarkAndWindowsLineEndsReadTheSameValues) {
+  std::string table = read("TGRZV_2.txt");
+  std::string crlf;
+  for (char c : table) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  rewrite("TGRZV_2.txt", "\xEF\xBB\xBF" + crlf);
+  rewrite("qintenday.txt", "\xEF\xBB\xBF" + read("qintenday.txt"));
+  ASSERT_EQ(load(), std::nullopt);
+  EXPECT_EQ(loaded->storage_level_2.x, source.storage_level_2.x);
+  EXPECT_EQ(loaded->storage_level_2.y, source.storage_level_2.y);
+  EXPECT_EQ(loaded->inflow_1, source.inflow_1);
+  // A mark anywhere but first is not white space: it belongs to the value.
+  rewrite("TGRZQ.txt",
+          "1 2\n\xEF\xBB\xBF"
+          "3 4\n");
+  EXPECT_EQ(load(), std::string("TGRZQ.txt: row 2, column 1 holds \"\xEF\xBB\xBF"
+                                "3\", which is not a number"));
+}
+
+// The second line of a missing-file message says where the file was looked
+// for; it names the file on disk, also where the classic line does not.
+TEST_F(Loader, MissingFileHintNamesTheFolderAndTheRealFile) {
+  std::filesystem::remove(dir / "intervalflow.txt");
+  const auto failure = load();
+  ASSERT_EQ(failure, std::string("The interval.txt can not be opened!"));
+  const std::string folder = std::filesystem::absolute(dir).lexically_normal().string();
+  EXPECT_EQ(data_folder_hint(dir, *failure),
+            "No intervalflow.txt in " + folder +
+                ": run the program in the data set's folder, or name that folder with --data DIR "
+                "where the program takes it.");
+  std::filesystem::create_directory(dir / "intervalflow.txt");
+  EXPECT_EQ(load(), std::string("The interval.txt can not be opened!"));
+  EXPECT_EQ(data_folder_hint(dir, *load()),
+            "intervalflow.txt in " + folder +
+                " is there but cannot be read: check that it is a file you may read.");
+  EXPECT_EQ(data_folder_hint(dir, "The xinput.txt can not be opened!"), "")
+      << "only data files get the folder hint";
+  EXPECT_EQ(data_folder_hint(dir, "SX.txt: needs 4383 values (4383 rows of 1), found 2"), "");
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST_F(RulesearchTest, LeavesTheResultFileEmptyWhenAnEvaluationFindsTheDataSetBr
   for (const char* mode : {"literal", "fast"}) {
     const ProgramRun run = run_in(dir_, small_run(std::string("4 2 1234 2 ") + mode));
     EXPECT_EQ(run.status, 2) << mode;
-    EXPECT_EQ(run.out, "GZB.txt: needs 4384 values (4384 rows of 1), found 1\n") << mode;
+    EXPECT_EQ(run.out, "GZB.txt: needs 4383 values (4383 rows of 1), found 1\n") << mode;
     EXPECT_EQ(std::filesystem::file_size(dir_ / "My_NSGA2.txt"), 0u) << mode;
   }
 }

@@ -1,73 +1,227 @@
-// ruleeval: the cascade model as a black box. Loads the data set of the working
-// directory once, then prints the three objectives of every rule it reads.
+// ruleeval: the cascade model as a black box. Loads a data set once, then
+// prints the objectives of every rule it reads: from files, all at once on
+// several threads; from standard input, each rule as soon as its line has
+// arrived, so that an optimisation framework can keep it open as its problem.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
 #include <memory>
+#include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "cascade_data.h"
-#include "evaluation.h"
+#include "cascade_problem.h"
+#include "detail_batch.h"
 #include "gene_reader.h"
+#include "line_input.h"
 #include "program_version.h"
 
 namespace {
 
 const char* const HELP =
-    "Usage: ruleeval [FILE...]\n"
+    "Usage: ruleeval [--data DIR] [--threads N] [--detail] [FILE...]\n"
     "\n"
-    "Evaluates operating rules of the cascade with the model of rulesearch.\n"
-    "Loads the data set (TGRZQ.txt ... GZB.txt) of the working directory once,\n"
-    "then reads rules from each FILE in turn, or from standard input when no\n"
-    "FILE is given. A rule is 48 genes in [0, 1]; numbers may be separated by\n"
-    "any white space, and a file may hold several rules one after another.\n"
+    "Evaluates operating rules of the cascade with the model of the search.\n"
+    "Loads the data set (TGRZQ.txt ... GZB.txt) once, then reads rules from each\n"
+    "FILE in turn, or from standard input when no FILE is given. A rule is 48\n"
+    "genes in [0, 1], separated by white space or commas; a rule may stand on\n"
+    "one line or be spread over several. A search result file (My_NSGA2.txt)\n"
+    "gives the genes of its candidates.\n"
     "\n"
     "For every rule, in input order, prints one line with its three objectives\n"
     "(all minimised), each with 17 significant digits:\n"
     "  200 - weighted mean annual revenue, 200 - weighted guarantee rate (%),\n"
     "  weighted spill rate (%)\n"
+    "From standard input each rule is answered, and the line flushed, as soon as\n"
+    "its last gene has been read, so a program can write one rule, read its\n"
+    "line and write the next.\n"
     "\n"
+    "Options:\n"
+    "  --data DIR    read the data set from DIR (default: the working directory)\n"
+    "  --threads N   evaluate on N threads (default: every hardware thread);\n"
+    "                the output is the same for any N\n"
+    "  --detail      after the objectives also print the guarantee rate (%), the\n"
+    "                spill rate (%) and the mean annual revenue of scenarios 1..6\n"
+    "  -h, --help    show this help\n"
+    "\n"
+    "Standard output carries result lines only; messages go to standard error.\n"
     "Exit status: 0 on success; 2 when the data set or a rule file cannot be\n"
-    "read, or a rule is malformed (nothing is printed but the message then).\n";
+    "read or a rule is malformed (rules from files: nothing is printed then;\n"
+    "from standard input: the rules before the bad one have been answered).\n";
 
-using cascade::DecisionVector;
+struct Options {
+  std::filesystem::path data_dir = ".";
+  int threads = 0;  // 0: every hardware thread
+  bool detail = false;
+  bool help = false;
+  std::vector<std::string> files;
+};
+
+std::optional<int> parse_thread_count(const char* text) {
+  char* end = nullptr;
+  const long n = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || n < 1 || n > 1024) return std::nullopt;
+  return static_cast<int>(n);
+}
+
+std::optional<std::string> parse_options(int argc, char** argv, Options& options) {
+  bool only_files = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (only_files || arg.empty() || arg[0] != '-' || arg == "-") {
+      options.files.push_back(arg);
+    } else if (arg == "--") {
+      only_files = true;
+    } else if (arg == "-h" || arg == "--help") {
+      options.help = true;
+    } else if (arg == "--detail") {
+      options.detail = true;
+    } else if (arg == "--data" || arg == "--threads") {
+      if (i + 1 == argc) return arg + " needs a value";
+      const char* value = argv[++i];
+      if (arg == "--data") {
+        options.data_dir = value;
+      } else if (auto n = parse_thread_count(value)) {
+        options.threads = *n;
+      } else {
+        return std::string("--threads takes a whole number from 1 to 1024, not \"") + value + "\"";
+      }
+    } else {
+      return "unknown option " + arg;
+    }
+  }
+  return std::nullopt;
+}
 
 int fail(const std::string& message) {
-  std::printf("%s\n", message.c_str());
+  std::fprintf(stderr, "%s\n", message.c_str());
   return 2;
+}
+
+// Evaluates rules and writes their result lines, in order.
+class RuleEvaluator {
+ public:
+  explicit RuleEvaluator(const Options& options) : options_(options) {
+    threads_ = options.threads > 0 ? options.threads : cascade::default_worker_count();
+  }
+
+  // Loads the data set; the message of a failure (both lines, for standard error).
+  std::optional<std::string> load() {
+    std::optional<std::string> failure;
+    if (options_.detail) {
+      failure = loaded_.load(options_.data_dir);
+    } else {
+      problem_ = std::make_unique<cascade::CascadeProblem>(cascade::CascadeProblemSettings{
+          .data_dir = options_.data_dir,
+          .reload = cascade::DataReload::once,
+          .worker_count = threads_,
+      });
+      failure = problem_->refresh();
+    }
+    if (!failure) return std::nullopt;
+    const std::string hint = cascade::data_folder_hint(options_.data_dir, *failure);
+    return hint.empty() ? *failure : *failure + "\n" + hint;
+  }
+
+  // Evaluates `rules` and writes one line per rule to standard output, flushed.
+  std::optional<std::string> answer(const std::vector<cascade::DecisionVector>& rules) {
+    if (rules.empty()) return std::nullopt;
+    std::string text;
+    if (options_.detail) {
+      std::vector<cascade::RuleDetail> details(rules.size());
+      cascade::evaluate_detail_batch(*loaded_.prepared, rules, threads_, details);
+      for (const cascade::RuleDetail& d : details) append_detail_line(d, text);
+    } else {
+      std::vector<cascade::Objectives> objectives(rules.size());
+      const cascade::GeneBatch batch{{rules.front().data(), rules.size() * cascade::GENE_COUNT},
+                                     cascade::GENE_COUNT};
+      if (auto failure = problem_->evaluate(batch, objectives)) return failure;
+      for (const cascade::Objectives& f : objectives) append_values(f, text);
+    }
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fflush(stdout) != 0) {
+      return std::string("standard output can not be written: ") + std::strerror(errno);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  static void append_values(std::span<const double> values, std::string& text) {
+    char number[32];
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      std::snprintf(number, sizeof number, "%.17g", values[i]);
+      if (i > 0) text += ' ';
+      text += number;
+    }
+    text += '\n';
+  }
+
+  static void append_detail_line(const cascade::RuleDetail& d, std::string& text) {
+    std::vector<double> values(d.objectives.begin(), d.objectives.end());
+    values.push_back(d.scenario[1].guarantee_rate);
+    values.push_back(d.scenario[1].spill_rate);
+    for (int k = 1; k <= cascade::SCENARIO_COUNT; ++k)
+      values.push_back(d.scenario[k].mean_annual_revenue);
+    append_values(values, text);
+  }
+
+  const Options& options_;
+  int threads_ = 1;
+  std::unique_ptr<cascade::CascadeProblem> problem_;
+  cascade::PreparedData loaded_;
+};
+
+int evaluate_files(const Options& options, RuleEvaluator& evaluator) {
+  std::vector<cascade::DecisionVector> rules;
+  for (const std::string& name : options.files) {
+    if (auto error = cascade::read_rule_file(name, rules)) return fail(*error);
+  }
+  if (auto failure = evaluator.answer(rules)) return fail(*failure);
+  return 0;
+}
+
+// Rules are answered whenever the input has nothing more waiting, so a writer
+// that waits for each answer gets it, and a burst of rules is one batch.
+int evaluate_stream(RuleEvaluator& evaluator) {
+  cascade::LineInput input(STDIN_FILENO);
+  cascade::RuleAssembler assembler("standard input");
+  std::vector<cascade::DecisionVector> pending;
+  std::string line;
+  while (input.next_line(line)) {
+    const auto error = assembler.add_line(line, pending);
+    if (error || !input.more_waiting()) {
+      if (auto failure = evaluator.answer(pending)) return fail(*failure);
+      pending.clear();
+    }
+    if (error) return fail(*error);
+  }
+  if (input.failed()) return fail("standard input can not be read");
+  if (auto failure = evaluator.answer(pending)) return fail(*failure);
+  if (auto error = assembler.finish()) return fail(*error);
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (cascade::version_requested(argc, argv, "ruleeval")) return 0;
-  std::vector<std::string> files;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(HELP, stdout);
-      return 0;
-    }
-    files.emplace_back(argv[i]);
+  Options options;
+  if (auto error = parse_options(argc, argv, options)) {
+    std::fprintf(stderr, "ruleeval: %s (see ruleeval --help)\n", error->c_str());
+    return 2;
   }
-  auto data = std::make_unique<cascade::CascadeData>();
-  if (auto error = cascade::load_data_set(".", cascade::DataSetKind::search, *data))
-    return fail(*error);
-
-  std::vector<DecisionVector> rules;
-  if (files.empty()) {
-    if (auto error = cascade::read_rules(std::cin, "standard input", rules)) return fail(*error);
+  if (options.help) {
+    std::fputs(HELP, stdout);
+    return 0;
   }
-  for (const std::string& name : files) {
-    std::ifstream in(name);
-    if (!in) return fail("The " + name + " can not be opened!");
-    if (auto error = cascade::read_rules(in, name, rules)) return fail(*error);
+  RuleEvaluator evaluator(options);
+  if (auto failure = evaluator.load()) {
+    std::fprintf(stderr, "%s\n", failure->c_str());
+    return 2;
   }
-
-  auto ws = std::make_unique<cascade::EvaluationWorkspace>();
-  for (const DecisionVector& genes : rules) {
-    const cascade::ObjectiveVector f = cascade::evaluate_rule(*data, genes, *ws);
-    std::printf("%.17g %.17g %.17g\n", f[0], f[1], f[2]);
-  }
-  return 0;
+  return options.files.empty() ? evaluate_stream(evaluator) : evaluate_files(options, evaluator);
 }

@@ -7,7 +7,7 @@ reservoir (3); the twelve hydrological years of daily flow (1 May 2008 to
 30 April 2020) and the market series come from a fixed-seed random generator,
 so every run writes byte-identical files.
 
-Usage: python3 tools/make_sample_data.py [output folder]
+Usage: python3 data/make_sample_data.py [output folder]
 The default folder is data/sample of this repository.
 """
 
@@ -312,7 +312,7 @@ def write_rows(folder, name, rows, digits):
 
 
 def main(argv):
-    default = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "sample")
+    default = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sample")
     folder = argv[1] if len(argv) > 1 else os.path.normpath(default)
     os.makedirs(folder, exist_ok=True)
     rng = random.Random(SEED)

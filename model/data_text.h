@@ -1,0 +1,67 @@
+// The text of a data file as the loader sees it: white-space separated numbers
+// in rows, read as one stream.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace cascade {
+
+// One white-space separated piece of a data file and where it stands: `row` is
+// the line of the file (1 = first), `column` its place on that line (1 = first).
+struct DataToken {
+  std::string_view text;
+  int row = 0;
+  int column = 0;
+};
+
+// The whole content of a file; false when it cannot be opened or read (a
+// folder of that name opens but does not read).
+bool read_whole_file(const std::filesystem::path& path, std::string& content);
+
+// The content without the UTF-8 byte-order mark that some editors put first.
+std::string_view without_byte_order_mark(std::string_view content);
+
+// Calls visit(token) for every token of `content` in file order; a token ends
+// at any white space (blank, tab, line feed, carriage return, form feed,
+// vertical tab), as the formatted reader takes it. Stops early when visit
+// returns false.
+template <class Visit>
+void for_each_token(std::string_view content, Visit&& visit) {
+  int row = 1;
+  int column = 0;
+  std::size_t i = 0;
+  const std::size_t n = content.size();
+  while (i < n) {
+    const char c = content[i];
+    if (c == '\n') {
+      ++row;
+      column = 0;
+      ++i;
+    } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+      ++i;
+    } else {
+      std::size_t end = i + 1;
+      while (end < n && content[end] != ' ' && content[end] != '\t' && content[end] != '\n' &&
+             content[end] != '\r' && content[end] != '\f' && content[end] != '\v') {
+        ++end;
+      }
+      if (!visit(DataToken{content.substr(i, end - i), row, ++column})) return;
+      i = end;
+    }
+  }
+}
+
+// How a token reads as a value of the data set.
+enum class TokenValue { finite, not_a_number, not_finite };
+
+// Reads the whole token as a double the way "%lf" does (decimal or hexadecimal
+// forms, "inf" and "nan" included) and says whether it is a finite number.
+TokenValue read_token_value(std::string_view token, double& value);
+
+// The token for a message: at most 40 characters, control characters shown
+// as '?', so that a binary file cannot garble the terminal.
+std::string printable_token(std::string_view token);
+
+}  // namespace cascade

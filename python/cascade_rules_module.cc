@@ -1,0 +1,171 @@
+// The Python module cascade_rules: the cascade model of a data set as a
+// function of NumPy arrays of rules, for optimisers written in Python.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl/filesystem.h>
+
+#include <charconv>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "batch_evaluator.h"
+#include "cascade_data.h"
+#include "cascade_problem.h"
+#include "detail_batch.h"
+
+namespace py = pybind11;
+
+namespace cascade {
+namespace {
+
+using GeneArray = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+std::string shortest(double v) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, v);
+  return std::string(text, result.ptr);
+}
+
+std::string shape_text(const py::array& a) {
+  std::string s = "(";
+  for (py::ssize_t i = 0; i < a.ndim(); ++i) s += (i ? ", " : "") + std::to_string(a.shape(i));
+  return s + (a.ndim() == 1 ? ",)" : ")");
+}
+
+// The rules of an (n, 48) array of genes in [0, 1]; ValueError otherwise.
+std::vector<DecisionVector> rules_of(const py::object& genes) {
+  const GeneArray a = GeneArray::ensure(genes);
+  if (!a) throw py::value_error("genes must be an array of numbers of shape (n, 48)");
+  if (a.ndim() != 2 || a.shape(1) != GENE_COUNT) {
+    throw py::value_error("genes must have shape (n, 48), found shape " + shape_text(a));
+  }
+  const auto view = a.unchecked<2>();
+  std::vector<DecisionVector> rules(static_cast<std::size_t>(a.shape(0)));
+  for (py::ssize_t i = 0; i < a.shape(0); ++i) {
+    for (int g = 0; g < GENE_COUNT; ++g) {
+      const double v = view(i, g);
+      if (!(v >= 0.0 && v <= 1.0)) {
+        throw py::value_error("rule " + std::to_string(i + 1) + " (row " + std::to_string(i) +
+                              "), gene " + std::to_string(g) + ": " + shortest(v) +
+                              " lies outside [0, 1]");
+      }
+      rules[i][g] = v;
+    }
+  }
+  return rules;
+}
+
+// Turns a loader failure into the Python error a caller expects: a file that
+// cannot be opened is an OSError, bad values a ValueError; both carry the
+// programs' words and the folder hint.
+[[noreturn]] void raise_load_failure(const std::filesystem::path& dir, const std::string& failure) {
+  const std::string hint = data_folder_hint(dir, failure);
+  const std::string text = hint.empty() ? failure : failure + "\n" + hint;
+  if (failure.ends_with(" can not be opened!")) {
+    PyErr_SetString(PyExc_FileNotFoundError, text.c_str());
+    throw py::error_already_set();
+  }
+  throw py::value_error(text);
+}
+
+class Model {
+ public:
+  Model(const std::filesystem::path& data_dir, int threads)
+      : data_dir_(data_dir), threads_(threads > 0 ? threads : default_worker_count()) {
+    if (threads < 0) throw py::value_error("threads must be 0 (every hardware thread) or more");
+    problem_ = std::make_unique<CascadeProblem>(CascadeProblemSettings{
+        .data_dir = data_dir_, .reload = DataReload::once, .worker_count = threads_});
+    if (auto failure = problem_->refresh()) raise_load_failure(data_dir_, *failure);
+    if (auto failure = detail_data_.load(data_dir_)) raise_load_failure(data_dir_, *failure);
+  }
+
+  py::array_t<double> evaluate(const py::object& genes) {
+    const std::vector<DecisionVector> rules = rules_of(genes);
+    py::array_t<double> result({static_cast<py::ssize_t>(rules.size()), py::ssize_t{3}});
+    std::span<Objectives> out(reinterpret_cast<Objectives*>(result.mutable_data()), rules.size());
+    std::optional<std::string> failure;
+    if (!rules.empty()) {
+      py::gil_scoped_release unlocked;
+      const std::lock_guard<std::mutex> one_batch_at_a_time(mutex_);
+      failure =
+          problem_->evaluate({{rules.front().data(), rules.size() * GENE_COUNT}, GENE_COUNT}, out);
+    }
+    if (failure) throw std::runtime_error(*failure);
+    return result;
+  }
+
+  py::dict evaluate_detail(const py::object& genes) {
+    const std::vector<DecisionVector> rules = rules_of(genes);
+    const auto n = static_cast<py::ssize_t>(rules.size());
+    std::vector<RuleDetail> details(rules.size());
+    if (!rules.empty()) {
+      py::gil_scoped_release unlocked;
+      evaluate_detail_batch(*detail_data_.prepared, rules, threads_, details);
+    }
+    py::array_t<double> objectives({n, py::ssize_t{3}});
+    py::array_t<double> revenue({n, py::ssize_t{SCENARIO_COUNT}});
+    py::array_t<double> guarantee({n, py::ssize_t{SCENARIO_COUNT}});
+    py::array_t<double> spill({n, py::ssize_t{SCENARIO_COUNT}});
+    auto o = objectives.mutable_unchecked<2>();
+    auto r = revenue.mutable_unchecked<2>();
+    auto g = guarantee.mutable_unchecked<2>();
+    auto s = spill.mutable_unchecked<2>();
+    for (py::ssize_t i = 0; i < n; ++i) {
+      const RuleDetail& d = details[i];
+      for (int j = 0; j < 3; ++j) o(i, j) = d.objectives[j];
+      for (int k = 1; k <= SCENARIO_COUNT; ++k) {
+        r(i, k - 1) = d.scenario[k].mean_annual_revenue;
+        g(i, k - 1) = d.scenario[k].guarantee_rate;
+        s(i, k - 1) = d.scenario[k].spill_rate;
+      }
+    }
+    py::dict result;
+    result["objectives"] = objectives;
+    result["revenue"] = revenue;
+    result["guarantee_rate"] = guarantee;
+    result["spill_rate"] = spill;
+    return result;
+  }
+
+  std::string data_dir() const { return data_dir_.string(); }
+  int threads() const { return threads_; }
+
+ private:
+  std::filesystem::path data_dir_;
+  int threads_;
+  std::unique_ptr<CascadeProblem> problem_;
+  PreparedData detail_data_;
+  std::mutex mutex_;
+};
+
+}  // namespace
+}  // namespace cascade
+
+PYBIND11_MODULE(cascade_rules, m) {
+  using cascade::Model;
+  m.doc() =
+      "The cascade model of three hydropower reservoirs: operating rules of 48 genes\n"
+      "in [0, 1] in, three objectives to minimise out.";
+  m.attr("GENE_COUNT") = cascade::GENE_COUNT;
+  m.attr("OBJECTIVE_COUNT") = 3;
+  m.attr("SCENARIO_COUNT") = cascade::SCENARIO_COUNT;
+  py::class_<Model>(m, "Model", "A data set loaded once; its rules are evaluated on every thread.")
+      .def(py::init<const std::filesystem::path&, int>(), py::arg("data_dir") = ".",
+           py::arg("threads") = 0,
+           "Loads the data set of folder data_dir (TGRZQ.txt ... GZB.txt). threads = 0\n"
+           "uses every hardware thread. Raises FileNotFoundError for a missing file and\n"
+           "ValueError for a file with bad values.")
+      .def("evaluate", &Model::evaluate, py::arg("genes"),
+           "genes: array of shape (n, 48), values in [0, 1]. Returns an (n, 3) array:\n"
+           "200 - weighted mean annual revenue, 200 - weighted guarantee rate (%),\n"
+           "weighted spill rate (%), all minimised. Runs without the interpreter lock.")
+      .def("evaluate_detail", &Model::evaluate_detail, py::arg("genes"),
+           "Like evaluate, with the results of market scenarios 1..6: a dict of\n"
+           "'objectives' (n, 3), 'revenue' (n, 6) mean annual revenue,\n"
+           "'guarantee_rate' (n, 6) and 'spill_rate' (n, 6) in percent.")
+      .def_property_readonly("data_dir", &Model::data_dir)
+      .def_property_readonly("threads", &Model::threads);
+}

@@ -1,0 +1,148 @@
+"""The Python module against ruleeval, bit for bit, and its refusals."""
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import unittest
+from pathlib import Path
+
+import numpy as np
+
+import cascade_rules
+
+SAMPLE = Path(os.environ["CASCADE_SAMPLE_DATA"])
+RULEEVAL = os.environ["CASCADE_RULEEVAL"]
+EXAMPLE = os.environ["CASCADE_DEAP_EXAMPLE"]
+
+
+def random_rules(count, seed):
+    rules = np.random.default_rng(seed).random((count, cascade_rules.GENE_COUNT))
+    rules[rules < 0.03] = 0.0
+    rules[rules > 0.97] = 1.0
+    return rules
+
+
+def ruleeval(rules, *options):
+    text = "".join(" ".join(repr(float(g)) for g in rule) + "\n" for rule in rules)
+    run = subprocess.run([RULEEVAL, "--data", str(SAMPLE), *options], input=text,
+                         capture_output=True, text=True, check=True)
+    return np.array([[float(v) for v in line.split()] for line in run.stdout.splitlines()])
+
+
+def same_bits(a, b):
+    return a.shape == b.shape and a.dtype == b.dtype and a.tobytes() == b.tobytes()
+
+
+class ModelTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.model = cascade_rules.Model(SAMPLE, threads=2)
+
+    def test_objectives_equal_ruleeval_bit_for_bit(self):
+        rules = random_rules(24, 11)
+        self.assertTrue(same_bits(self.model.evaluate(rules), ruleeval(rules)))
+        single = cascade_rules.Model(str(SAMPLE), threads=1)
+        self.assertTrue(same_bits(single.evaluate(rules), self.model.evaluate(rules)))
+
+    def test_detail_equals_ruleeval_detail(self):
+        rules = random_rules(6, 12)
+        detail = self.model.evaluate_detail(rules)
+        line = ruleeval(rules, "--detail")
+        self.assertTrue(same_bits(detail["objectives"], line[:, 0:3]))
+        self.assertTrue(same_bits(detail["guarantee_rate"][:, 0], line[:, 3]))
+        self.assertTrue(same_bits(detail["spill_rate"][:, 0], line[:, 4]))
+        self.assertTrue(same_bits(detail["revenue"], line[:, 5:11]))
+        self.assertTrue(same_bits(detail["objectives"], self.model.evaluate(rules)))
+
+    def test_lists_and_integer_arrays_are_taken_as_numbers(self):
+        rules = [[0] * 48, [1] * 48]
+        self.assertTrue(same_bits(self.model.evaluate(rules),
+                                  self.model.evaluate(np.array(rules, dtype=float))))
+        self.assertEqual(self.model.evaluate(np.zeros((0, 48))).shape, (0, 3))
+
+    def test_threads_of_python_evaluate_side_by_side(self):
+        rules = random_rules(8, 13)
+        expected = self.model.evaluate(rules)
+        results = [None] * 3
+
+        def run(i):
+            results[i] = self.model.evaluate(rules)
+
+        threads = [threading.Thread(target=run, args=(i,)) for i in range(3)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        for r in results:
+            self.assertTrue(same_bits(r, expected))
+
+    def test_malformed_genes_raise_value_error(self):
+        good = random_rules(2, 14)
+        above = good.copy()
+        above[1, 5] = 1.5
+        nan = good.copy()
+        nan[0, 0] = np.nan
+        cases = [
+            ("one rule as a flat array", good[0], "genes must have shape (n, 48), found shape (48,)"),
+            ("47 genes", good[:, :47], "genes must have shape (n, 48), found shape (2, 47)"),
+            ("three dimensions", good.reshape(2, 48, 1), "found shape (2, 48, 1)"),
+            ("gene above one", above, "rule 2 (row 1), gene 5: 1.5 lies outside [0, 1]"),
+            ("NaN", nan, "rule 1 (row 0), gene 0: nan lies outside [0, 1]"),
+            ("text", [["a"] * 48], "genes must be an array of numbers of shape (n, 48)"),
+            ("ragged rows", [[0.5] * 48, [0.5] * 47], "genes must"),
+        ]
+        for what, genes, words in cases:
+            for evaluate in (self.model.evaluate, self.model.evaluate_detail):
+                with self.subTest(what=what, function=evaluate.__name__):
+                    with self.assertRaises(ValueError) as raised:
+                        evaluate(genes)
+                    self.assertIn(words, str(raised.exception))
+
+
+class DataSetTest(unittest.TestCase):
+    def copy_sample(self, folder):
+        for f in SAMPLE.iterdir():
+            (Path(folder) / f.name).write_bytes(f.read_bytes())
+
+    def test_missing_file_raises_with_the_programs_words_and_the_folder(self):
+        with tempfile.TemporaryDirectory() as folder:
+            self.copy_sample(folder)
+            os.remove(Path(folder) / "intervalflow.txt")
+            with self.assertRaises(FileNotFoundError) as raised:
+                cascade_rules.Model(folder)
+            message = str(raised.exception)
+            self.assertTrue(message.startswith("The interval.txt can not be opened!\n"))
+            self.assertIn("No intervalflow.txt in " + str(Path(folder).resolve()), message)
+
+    def test_bad_value_raises_value_error_naming_row_and_column(self):
+        with tempfile.TemporaryDirectory() as folder:
+            self.copy_sample(folder)
+            path = Path(folder) / "qintenday.txt"
+            lines = path.read_text().splitlines()
+            lines[9] = "inf"
+            path.write_text("\n".join(lines) + "\n")
+            with self.assertRaises(ValueError) as raised:
+                cascade_rules.Model(folder)
+            self.assertEqual(str(raised.exception),
+                             'qintenday.txt: row 10, column 1 holds "inf", which is not a finite number')
+
+
+class DeapExampleTest(unittest.TestCase):
+    def test_small_search_runs_and_prints_its_front(self):
+        run = subprocess.run([sys.executable, EXAMPLE, "--data", str(SAMPLE), "--population", "8",
+                              "--generations", "2", "--threads", "2", "--genes"],
+                             capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        lines = run.stdout.splitlines()
+        self.assertEqual(lines[:2], ["generation 1: 16 evaluations", "generation 2: 24 evaluations"])
+        self.assertTrue(lines[2].startswith("first front: "))
+        front = np.array([[float(v) for v in line.split()] for line in lines[3:]])
+        self.assertEqual(front.shape[1], 3 + 48)
+        self.assertEqual(len(front), int(lines[2].split()[2]))
+        model = cascade_rules.Model(SAMPLE, threads=1)
+        self.assertTrue(same_bits(model.evaluate(front[:, 3:]), front[:, :3]))
+
+
+if __name__ == "__main__":
+    unittest.main()

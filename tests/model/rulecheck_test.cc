@@ -1,0 +1,229 @@
+// rulecheck end to end: each slip that the model would silently accept gives
+// its warning, on a small hand-made data set with that one slip.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fixture_data.h"
+#include "program_run.h"
+
+namespace cascade {
+namespace {
+
+using testing::ProgramRun;
+
+// The rows of a file as lines, to be changed and written back.
+struct Rows {
+  std::vector<std::string> lines;
+  std::string text() const {
+    std::string t;
+    for (const std::string& l : lines) t += l + "\n";
+    return t;
+  }
+};
+
+class RuleCheck : public ::testing::Test {
+ public:
+  void SetUp() override {
+    dir = testing::fresh_temp_dir("rulecheck");
+    testing::write_data_set(testing::fixture_data(), dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  Rows rows(const std::string& name) {
+    std::ifstream in(dir / name);
+    Rows r;
+    for (std::string line; std::getline(in, line);) r.lines.push_back(line);
+    return r;
+  }
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+  }
+  ProgramRun rulecheck() { return testing::run_program(RULECHECK_PATH, {dir.string()}, dir); }
+
+  std::filesystem::path dir;
+};
+
+std::vector<std::string> lines_starting(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> found;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with(prefix)) found.push_back(line);
+  return found;
+}
+
+TEST_F(RuleCheck, CleanDataSetGivesOneLinePerFileAndStatusZero) {
+  const ProgramRun r = rulecheck();
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(lines_starting(r.out, "warning:").size(), 0u) << r.out;
+  EXPECT_EQ(
+      lines_starting(r.out, "TGRZV_2.txt: 46 rows of 2; storage 0 .. 5000, water level 120 .. 261"),
+      std::vector<std::string>{
+          "TGRZV_2.txt: 46 rows of 2; storage 0 .. 5000, water level 120 .. 261"});
+  std::istringstream in(r.out);
+  int lines = 0;
+  for (std::string line; std::getline(in, line);) ++lines;
+  EXPECT_EQ(lines, 17);
+  const ProgramRun sample = testing::run_program(RULECHECK_PATH, {CASCADE_SAMPLE_DIR}, dir);
+  EXPECT_EQ(sample.status, 0) << sample.out;
+}
+
+struct Slip {
+  const char* what;
+  std::function<void(RuleCheck&)> make;
+  std::vector<std::string> warnings;  // exactly these, in this order
+};
+
+TEST_F(RuleCheck, EverySlipTheModelAcceptsGivesItsWarning) {
+  const Slip slips[] = {
+      {"reversed storage table",
+       [](RuleCheck& t) {
+         Rows r = t.rows("TGRZV.txt");
+         std::reverse(r.lines.begin(), r.lines.end());
+         t.write("TGRZV.txt", r.text());
+       },
+       {"warning: TGRZV.txt: column 1 (storage) falls from 8000 on row 1 to 7500 on row 2: the "
+        "model looks the table up from its first row and needs it rising (a reversed file or "
+        "swapped columns?)",
+        "warning: TGRZV.txt: column 2 (water level) falls from 492 on row 1 to 480 on row 2: the "
+        "model looks the table up from its first row and needs it rising (a reversed file or "
+        "swapped columns?)"}},
+      {"tail-water table out of order",
+       [](RuleCheck& t) {
+         Rows r = t.rows("TGRZQDOWN_2.txt");
+         std::swap(r.lines[3], r.lines[4]);
+         t.write("TGRZQDOWN_2.txt", r.text());
+       },
+       {"warning: TGRZQDOWN_2.txt: column 1 (release) falls from 8000 on row 4 to 6000 on row 5: "
+        "the model looks the table up from its first row and needs it rising (a reversed file or "
+        "swapped columns?)"}},
+      {"release-limit table with swapped columns",
+       [](RuleCheck& t) {
+         Rows r = t.rows("TGRZQ_3.txt");
+         for (std::string& line : r.lines) {
+           const auto tab = line.find('\t');
+           line = line.substr(tab + 1) + "\t" + line.substr(0, tab);
+         }
+         t.write("TGRZQ_3.txt", r.text());
+       },
+       {"warning: TGRZQ_3.txt: column 1 (water level) spans 800 .. 6000 m, but reservoir 3 is "
+        "held between 59 and 80 m: outside the table the model holds its end value (swapped "
+        "columns?)"}},
+      {"a row with one value too many",
+       [](RuleCheck& t) {
+         Rows r = t.rows("TGRZV_2.txt");
+         r.lines[4] += "\t7";
+         t.write("TGRZV_2.txt", r.text());
+       },
+       // The shifted values show up as a falling table, too.
+       {"warning: TGRZV_2.txt: row 5 holds 3 values, the rows of this file hold 2: the model "
+        "reads the values as one stream, so every value after it is read in the wrong place",
+        "warning: TGRZV_2.txt: column 1 (storage) falls from 444.4444444 on row 5 to 7 on row 6: "
+        "the model looks the table up from its first row and needs it rising (a reversed file or "
+        "swapped columns?)",
+        "warning: TGRZV_2.txt: reservoir 2 starts at storage 2602.763 (10^6 m3), outside the "
+        "table's 0 .. 444.4444444: its first days are looked up at the table's end"}},
+      {"a row with one value too few",
+       [](RuleCheck& t) {
+         Rows r = t.rows("intervalflow.txt");
+         r.lines[9] = r.lines[9].substr(0, r.lines[9].find('\t'));
+         r.lines.push_back("1\t2");
+         t.write("intervalflow.txt", r.text());
+       },
+       {"warning: intervalflow.txt: row 10 holds 1 value, the rows of this file hold 2: the model "
+        "reads the values as one stream, so every value after it is read in the wrong place",
+        "warning: intervalflow.txt: holds 4384 rows, the model reads 4383 and ignores the rest: a "
+        "header line, an extra row or a split row shifts the values"}},
+      {"a blank line in the middle",
+       [](RuleCheck& t) {
+         Rows r = t.rows("qintenday.txt");
+         r.lines.insert(r.lines.begin() + 99, "");
+         t.write("qintenday.txt", r.text() + "\n\n");
+       },
+       {"warning: qintenday.txt: row 100 is blank: the model skips it; if it stands for a "
+        "missing day, every later day is read one day early"}},
+      {"a header line of numbers",
+       [](RuleCheck& t) { t.write("TGRXZ_2.txt", "11\n" + t.rows("TGRXZ_2.txt").text()); },
+       {"warning: TGRXZ_2.txt: row 1 holds 1 value, the rows of this file hold 2: a header line? "
+        "The model reads the values as one stream, so every value is read one place off",
+        "warning: TGRXZ_2.txt: holds 12 rows, the model reads 11 and ignores the rest: a header "
+        "line, an extra row or a split row shifts the values"}},
+      {"negative inflows",
+       [](RuleCheck& t) {
+         Rows r = t.rows("qintenday.txt");
+         r.lines[2] = "-5";
+         r.lines[7] = "-0.5";
+         t.write("qintenday.txt", r.text());
+       },
+       {"warning: qintenday.txt: 2 negative inflow values in column 1, the first -5 on row 3: "
+        "inflows are not negative (a sign or unit slip?)"}},
+      {"start storage outside its table",
+       [](RuleCheck& t) {
+         Rows r = t.rows("TGRZV_3.txt");
+         for (std::string& line : r.lines) {
+           const auto tab = line.find('\t');
+           line = std::to_string(std::stod(line.substr(0, tab)) / 4.0) + line.substr(tab);
+         }
+         t.write("TGRZV_3.txt", r.text());
+       },
+       {"warning: TGRZV_3.txt: reservoir 3 starts at storage 375.85 (10^6 m3), outside the "
+        "table's 0 .. 200: its first days are looked up at the table's end"}},
+      {"a price that is not positive",
+       [](RuleCheck& t) {
+         Rows r = t.rows("COR_PRICE.txt");
+         r.lines[1] = "0.3\t0.3\t0\t0.3\t0.3\t0.3";
+         t.write("COR_PRICE.txt", r.text());
+       },
+       {"warning: COR_PRICE.txt: 1 non-positive price 3 values in column 3, the first 0 on row 2: "
+        "prices are positive (a sign or unit slip?)"}},
+  };
+  for (const Slip& s : slips) {
+    testing::write_data_set(testing::fixture_data(), dir);
+    s.make(*this);
+    const ProgramRun r = rulecheck();
+    EXPECT_EQ(r.status, 1) << s.what << "\n" << r.out;
+    EXPECT_EQ(lines_starting(r.out, "warning:"), s.warnings) << s.what;
+    EXPECT_EQ(lines_starting(r.out, "error:").size(), 0u) << s.what;
+  }
+}
+
+TEST_F(RuleCheck, WhatTheProgramsRefuseIsAnError) {
+  struct Refusal {
+    const char* what;
+    std::function<void(RuleCheck&)> make;
+    std::string error;
+  };
+  const Refusal refusals[] = {
+      {"infinite inflow",
+       [](RuleCheck& t) {
+         Rows r = t.rows("qintenday.txt");
+         r.lines[20] = "inf";
+         t.write("qintenday.txt", r.text());
+       },
+       "error: qintenday.txt: row 21, column 1 holds \"inf\", which is not a finite number"},
+      {"a header line of words",
+       [](RuleCheck& t) { t.write("TGRXZ.txt", "head\toutput\n" + t.rows("TGRXZ.txt").text()); },
+       "error: TGRXZ.txt: row 1, column 1 holds \"head\", which is not a number (a header line? "
+       "data files hold numbers only)"},
+      {"missing file", [](RuleCheck& t) { std::filesystem::remove(t.dir / "SX.txt"); },
+       "error: The SX.txt can not be opened!"},
+  };
+  const ProgramRun no_folder = testing::run_program(RULECHECK_PATH, {"no-such-folder"}, dir);
+  EXPECT_EQ(no_folder.status, 2);
+  EXPECT_EQ(no_folder.out, "error: no-such-folder is not a folder\n");
+  for (const Refusal& c : refusals) {
+    testing::write_data_set(testing::fixture_data(), dir);
+    c.make(*this);
+    const ProgramRun r = rulecheck();
+    EXPECT_EQ(r.status, 2) << c.what << "\n" << r.out;
+    EXPECT_EQ(lines_starting(r.out, "error:"), std::vector<std::string>{c.error}) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace cascade

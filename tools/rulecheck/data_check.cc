@@ -1,0 +1,297 @@
+#include "data_check.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string_view>
+
+#include "cascade_data.h"
+#include "data_text.h"
+#include "evaluation.h"
+
+namespace cascade {
+namespace {
+
+// What a file's columns hold, and which reservoir's levels a level column must cover.
+enum class Role { other, level, storage, inflow, price };
+
+struct Column {
+  const char* name;
+  Role role;
+};
+
+struct FileMeaning {
+  std::vector<Column> columns;
+  int reservoir = 0;   // 1..3 for a station curve, 0 otherwise
+  bool curve = false;  // looked up by column 1 (and column 2 in a storage table)
+  bool storage_table = false;
+};
+
+FileMeaning meaning_of(std::string_view name) {
+  const auto reservoir_of = [&](std::string_view n) {
+    return n.find("_2.") != std::string_view::npos   ? 2
+           : n.find("_3.") != std::string_view::npos ? 3
+                                                     : 1;
+  };
+  const int r = reservoir_of(name);
+  if (name.starts_with("TGRZQDOWN")) {
+    return {{{"release", Role::other}, {"tail-water level", Role::other}}, r, true, false};
+  }
+  if (name.starts_with("TGRZQ")) {
+    return {{{"water level", Role::level}, {"maximum release", Role::other}}, r, true, false};
+  }
+  if (name.starts_with("TGRXZ")) {
+    return {{{"head", Role::other}, {"maximum output", Role::other}}, r, true, false};
+  }
+  if (name.starts_with("TGRZV")) {
+    return {{{"storage", Role::storage}, {"water level", Role::level}}, r, true, true};
+  }
+  if (name == "qintenday.txt") return {{{"inflow", Role::inflow}}};
+  if (name == "intervalflow.txt") {
+    return {{{"local inflow 1-2", Role::inflow}, {"local inflow 2-3", Role::inflow}}};
+  }
+  if (name == "COR_PRICE.txt") {
+    std::vector<Column> columns;
+    static const char* const NAMES[] = {"price 1", "price 2", "price 3",
+                                        "price 4", "price 5", "price 6"};
+    for (const char* n : NAMES) columns.push_back({n, Role::price});
+    return {columns};
+  }
+  return {{{name == "SX.txt" ? "sx" : "gzb", Role::other}}};
+}
+
+std::string number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.10g", v);
+  return text;
+}
+
+// The levels between which the model holds each reservoir, over all seasons.
+struct LevelRange {
+  double lower;
+  double upper;
+};
+LevelRange level_range(int reservoir) {
+  const LevelBounds summer = level_bounds(reservoir, SeasonWindow::may_sep);
+  const LevelBounds rest = level_bounds(reservoir, SeasonWindow::oct_dec);
+  return {std::min(summer.lower, rest.lower), std::max(summer.upper, rest.upper)};
+}
+
+class FileCheck {
+ public:
+  FileCheck(const std::filesystem::path& dir, const DataFileSpec& spec,
+            std::vector<Finding>& findings)
+      : dir_(dir), spec_(spec), meaning_(meaning_of(spec.name)), findings_(findings) {}
+
+  void run() {
+    std::vector<double> values;
+    if (auto failure = read_data_values(dir_, spec_, values)) {
+      error(*failure + header_suspicion(*failure));
+      const std::string hint = data_folder_hint(dir_, *failure);
+      if (!hint.empty()) note(hint);
+      return;
+    }
+    rows_read_ = static_cast<int>(values.size()) / spec_.columns;
+    column_values_.assign(spec_.columns, {});
+    for (std::size_t i = 0; i < values.size(); ++i)
+      column_values_[i % spec_.columns].push_back(values[i]);
+    note(summary());
+    check_layout();
+    if (meaning_.curve) check_curve();
+    check_signs();
+  }
+
+ private:
+  void note(const std::string& text) { findings_.push_back({Severity::note, text}); }
+  void warn(const std::string& text) {
+    findings_.push_back({Severity::warning, std::string(spec_.name) + ": " + text});
+  }
+  void error(const std::string& text) { findings_.push_back({Severity::error, text}); }
+
+  std::string header_suspicion(const std::string& failure) const {
+    const std::string first = std::string(spec_.name) + ": row 1, ";
+    const bool row_one = failure.starts_with(first) && failure.ends_with("which is not a number");
+    return row_one ? " (a header line? data files hold numbers only)" : "";
+  }
+
+  std::string summary() const {
+    std::ostringstream s;
+    s << spec_.name << ": " << rows_read_ << " rows of " << spec_.columns;
+    for (int c = 0; c < spec_.columns; ++c) {
+      const auto [low, high] =
+          std::minmax_element(column_values_[c].begin(), column_values_[c].end());
+      s << (c == 0 ? "; " : ", ") << meaning_.columns[c].name << " " << number(*low) << " .. "
+        << number(*high);
+    }
+    return s.str();
+  }
+
+  // The rows of the text: blank rows inside the data, rows with another count
+  // of values, and rows beyond those the model reads.
+  void check_layout() {
+    std::string content;
+    if (!read_whole_file(dir_ / spec_.name, content)) return;
+    std::map<int, int> per_row;  // row -> values on it
+    for_each_token(without_byte_order_mark(content), [&](const DataToken& t) {
+      per_row[t.row] = t.column;
+      return true;
+    });
+    if (per_row.empty()) return;
+    const int last_row = per_row.rbegin()->first;
+    int blank_rows = 0, first_blank = 0, odd_rows = 0, first_odd = 0, odd_count = 0;
+    for (int row = 1; row <= last_row; ++row) {
+      const auto found = per_row.find(row);
+      if (found == per_row.end()) {
+        if (blank_rows++ == 0) first_blank = row;
+      } else if (found->second != spec_.columns) {
+        if (odd_rows++ == 0) first_odd = row, odd_count = found->second;
+      }
+    }
+    if (first_odd > 0) {
+      std::ostringstream s;
+      s << "row " << first_odd << " holds " << odd_count << (odd_count == 1 ? " value" : " values")
+        << ", the rows of this file hold " << spec_.columns;
+      if (odd_rows > 1) s << " (" << odd_rows << " such rows)";
+      s << (first_odd == 1 ? ": a header line? The model reads the values as one stream, so "
+                             "every value is read one place off"
+                           : ": the model reads the values as one stream, so every value after "
+                             "it is read in the wrong place");
+      warn(s.str());
+    }
+    if (first_blank > 0) {
+      std::ostringstream s;
+      s << "row " << first_blank << " is blank";
+      if (blank_rows > 1) s << " (" << blank_rows << " blank rows inside the data)";
+      s << ": the model skips it; if it stands for a missing day, every later day is read one "
+           "day early";
+      warn(s.str());
+    }
+    const int rows = static_cast<int>(per_row.size());
+    if (rows > spec_.rows) {
+      std::ostringstream s;
+      s << "holds " << rows << " rows, the model reads " << spec_.rows
+        << " and ignores the rest: a header line, an extra row or a split row shifts the values";
+      warn(s.str());
+    }
+  }
+
+  void check_ascending(int column) {
+    const std::vector<double>& v = column_values_[column];
+    for (std::size_t i = 1; i < v.size(); ++i) {
+      if (v[i] < v[i - 1]) {
+        std::ostringstream s;
+        s << "column " << column + 1 << " (" << meaning_.columns[column].name << ") falls from "
+          << number(v[i - 1]) << " on row " << i << " to " << number(v[i]) << " on row " << i + 1
+          << ": the model looks the table up from its first row and needs it rising "
+             "(a reversed file or swapped columns?)";
+        warn(s.str());
+        return;
+      }
+    }
+  }
+
+  void check_level_column(int column) {
+    const std::vector<double>& v = column_values_[column];
+    const auto [low, high] = std::minmax_element(v.begin(), v.end());
+    const LevelRange range = level_range(meaning_.reservoir);
+    if (*low <= range.lower && *high >= range.upper) return;
+    std::ostringstream s;
+    s << "column " << column + 1 << " (water level) spans " << number(*low) << " .. "
+      << number(*high) << " m, but reservoir " << meaning_.reservoir << " is held between "
+      << number(range.lower) << " and " << number(range.upper)
+      << " m: outside the table the model holds its end value (swapped columns?)";
+    warn(s.str());
+  }
+
+  void check_start(int column, double start, const char* what, const char* unit) {
+    const std::vector<double>& v = column_values_[column];
+    const auto [low, high] = std::minmax_element(v.begin(), v.end());
+    if (start >= *low && start <= *high) return;
+    std::ostringstream s;
+    s << "reservoir " << meaning_.reservoir << " starts at " << what << " " << number(start) << unit
+      << ", outside the table's " << number(*low) << " .. " << number(*high)
+      << ": its first days are looked up at the table's end";
+    warn(s.str());
+  }
+
+  void check_curve() {
+    check_ascending(0);
+    if (meaning_.storage_table) check_ascending(1);
+    for (int c = 0; c < spec_.columns; ++c) {
+      if (meaning_.columns[c].role == Role::level) check_level_column(c);
+    }
+    if (meaning_.storage_table) {
+      check_start(0, INITIAL_STORAGE[meaning_.reservoir], "storage", " (10^6 m3)");
+      check_start(1, INITIAL_LEVEL[meaning_.reservoir], "level", " m");
+    }
+  }
+
+  // Negative inflows and prices that are not positive.
+  void check_signs() {
+    for (int c = 0; c < spec_.columns; ++c) {
+      const Role role = meaning_.columns[c].role;
+      if (role != Role::inflow && role != Role::price) continue;
+      const std::vector<double>& v = column_values_[c];
+      const auto bad = [&](double x) { return role == Role::inflow ? x < 0.0 : x <= 0.0; };
+      const auto first = std::find_if(v.begin(), v.end(), bad);
+      if (first == v.end()) continue;
+      std::ostringstream s;
+      s << std::count_if(v.begin(), v.end(), bad) << " "
+        << (role == Role::inflow ? "negative " : "non-positive ") << meaning_.columns[c].name
+        << " values in column " << c + 1 << ", the first " << number(*first) << " on row "
+        << (first - v.begin()) + 1
+        << (role == Role::inflow ? ": inflows are not negative (a sign or unit slip?)"
+                                 : ": prices are positive (a sign or unit slip?)");
+      warn(s.str());
+    }
+  }
+
+  const std::filesystem::path& dir_;
+  const DataFileSpec& spec_;
+  FileMeaning meaning_;
+  std::vector<Finding>& findings_;
+  int rows_read_ = 0;
+  std::vector<std::vector<double>> column_values_;
+};
+
+}  // namespace
+
+std::vector<Finding> check_data_set(const std::filesystem::path& dir) {
+  std::vector<Finding> findings;
+  for (const DataFileSpec& spec : data_file_specs(DataSetKind::simulator)) {
+    const bool only_simulator = std::string_view(spec.name) == "COR_PRICE.txt";
+    std::error_code ec;
+    if (only_simulator && !std::filesystem::exists(dir / spec.name, ec)) {
+      findings.push_back({Severity::note, std::string(spec.name) +
+                                              ": not there; only rulesim needs it (its "
+                                              "reference prices)"});
+      continue;
+    }
+    FileCheck(dir, spec, findings).run();
+  }
+  return findings;
+}
+
+int exit_status(const std::vector<Finding>& findings) {
+  int status = 0;
+  for (const Finding& f : findings) {
+    if (f.severity == Severity::error) status = 2;
+    if (f.severity == Severity::warning) status = std::max(status, 1);
+  }
+  return status;
+}
+
+std::string report_line(const Finding& finding) {
+  switch (finding.severity) {
+    case Severity::warning:
+      return "warning: " + finding.text;
+    case Severity::error:
+      return "error: " + finding.text;
+    default:
+      return finding.text;
+  }
+}
+
+}  // namespace cascade

@@ -1,5 +1,6 @@
 #include "cascade_data.h"
 
+#include <cstdio>
 #include <sstream>
 
 #include "data_text.h"
@@ -168,6 +169,13 @@ std::string data_folder_hint(const std::filesystem::path& dir, const std::string
            "where the program takes it.";
   }
   return "";
+}
+
+void print_load_failure(const std::filesystem::path& dir, const std::string& failure) {
+  std::printf("%s\n", failure.c_str());
+  std::fflush(stdout);
+  const std::string hint = data_folder_hint(dir, failure);
+  if (!hint.empty()) std::fprintf(stderr, "%s\n", hint.c_str());
 }
 
 const CurveTable& storage_level_table(const CascadeData& data, int reservoir) {

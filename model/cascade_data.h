@@ -82,6 +82,10 @@ std::optional<std::string> read_data_values(const std::filesystem::path& dir,
 // standard output and this one on standard error.
 std::string data_folder_hint(const std::filesystem::path& dir, const std::string& failure);
 
+// Prints a loader failure the way the programs report it: the message on
+// standard output, then the folder hint, when there is one, on standard error.
+void print_load_failure(const std::filesystem::path& dir, const std::string& failure);
+
 // Station tables by reservoir number 1..3.
 const CurveTable& storage_level_table(const CascadeData& data, int reservoir);
 const CurveTable& release_limit_table(const CascadeData& data, int reservoir);

@@ -63,7 +63,8 @@ std::optional<std::string> csv_clash(const SimOptions& options) {
 int run(const SimOptions& options) {
   auto ws = std::make_unique<SimulatorWorkspace>();
   if (auto message = load_data_set(options.data_dir, DataSetKind::simulator, ws->data)) {
-    return input_error(*message);
+    print_load_failure(options.data_dir, *message);
+    return EXIT_FAILED;
   }
   DecisionVector genes{};
   if (auto message = read_decision_vector(options.rule_file, genes, options.rule_file.string())) {

@@ -9,6 +9,7 @@
 #include "clearing_scan.h"
 #include "evaluation.h"
 #include "fast_evaluation.h"
+#include "grouped_evaluation.h"
 #include "market.h"
 #include "population.h"
 #include "release_solver.h"
@@ -54,6 +55,43 @@ void BM_EvaluateRuleFast(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(evaluate_rule_fast(prepared, g, *ws));
 }
 BENCHMARK(BM_EvaluateRuleFast)->Unit(benchmark::kMillisecond);
+
+// A set of different rules, as a generation of the search brings them: the
+// single-rule path and the grouped one are timed on the same set, and their
+// times are given per rule.
+constexpr int RULE_SET_SIZE = 24;
+
+std::vector<DecisionVector> rule_set() {
+  std::mt19937 rng(7);
+  std::vector<DecisionVector> rules;
+  for (int i = 0; i < RULE_SET_SIZE; ++i) rules.push_back(random_rule(rng));
+  return rules;
+}
+
+void BM_RuleSetSingle(benchmark::State& state) {
+  const PreparedDataSet prepared(sample_data());
+  auto ws = std::make_unique<EvaluationWorkspace>();
+  const std::vector<DecisionVector> rules = rule_set();
+  for (auto _ : state) {
+    for (const DecisionVector& g : rules)
+      benchmark::DoNotOptimize(evaluate_rule_fast(prepared, g, *ws));
+  }
+  state.SetItemsProcessed(state.iterations() * RULE_SET_SIZE);
+}
+BENCHMARK(BM_RuleSetSingle)->Unit(benchmark::kMillisecond);
+
+void BM_RuleSetGrouped(benchmark::State& state) {
+  const PreparedDataSet prepared(sample_data());
+  RuleGroup group(static_cast<int>(state.range(0)));
+  const std::vector<DecisionVector> rules = rule_set();
+  std::vector<ObjectiveVector> out(rules.size());
+  for (auto _ : state) {
+    evaluate_rules_grouped(prepared, rules, out, group);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * RULE_SET_SIZE);
+}
+BENCHMARK(BM_RuleSetGrouped)->DenseRange(1, MAX_GROUP_SIZE)->Unit(benchmark::kMillisecond);
 
 // The literal evaluation as the search did it: the data set read anew first.
 void BM_LoadAndEvaluateLiteral(benchmark::State& state) {

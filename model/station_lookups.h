@@ -56,6 +56,10 @@ class FastLookups {
   double release_limit(int i, double z) const { return release_limit_[i](z); }
   double tailwater(int i, double q) const { return tailwater_[i](q); }
   double output_limit(int i, double h) const { return output_limit_[i](h); }
+  // The prepared curves of the release searches of station i, for searches
+  // that run side by side.
+  const TableSearch& level_search(int i) const { return level_[i]; }
+  const TableSearch& tailwater_search(int i) const { return tailwater_[i]; }
   double solve(const SolverVariant& v, double s0, double inflow, double q) const {
     const TableSearch& level = level_[v.station];
     const TableSearch& tail = tailwater_[v.station];

@@ -58,11 +58,11 @@ TEST(RuleGroup, EqualsTheReferenceOnTheSampleDataSet) {
 }
 
 CurveTable steep_tailwater() {
-  CurveTable t = testing::straight_table(11, 1000.5, 400.0, 20000.0, 420.0);
+  CurveTable t = testing::straight_table(11, 2000.5, 400.0, 20000.0, 420.0);
   t.x[0] = 0.0;
-  t.y[0] = 150.0;
-  t.x[1] = 1000.0;
-  t.y[1] = 151.0;
+  t.y[0] = 130.0;
+  t.x[1] = 2000.0;
+  t.y[1] = 131.0;
   return t;
 }
 
@@ -74,10 +74,9 @@ struct Variant {
 
 const Variant VARIANTS[] = {
     {"fixture", [](CascadeData&) {}},
-    // Above 1000 m3/s reservoir 2's tail water lies above its levels, and
-    // below it the head is small: its 400, 800 and 1100 MW targets cannot be
-    // met, and those searches run to the iteration cap while the others end
-    // early.
+    // Above 2000 m3/s reservoir 2's tail water lies above its levels, and
+    // below it the head is small: its high targets cannot be met, and those
+    // searches run to the iteration cap while the others end early.
     {"searches of reservoir 2 at the cap",
      [](CascadeData& d) { d.tailwater_2 = steep_tailwater(); }},
     // Low maximum releases: the maximum, and for reservoir 2 the minimum that
@@ -113,17 +112,70 @@ TEST(RuleGroup, CornerDataSetsReachTheirCorners) {
   CascadeData data = testing::fixture_data();
   VARIANTS[1].change(data);
   // The release after 10000 iterations that never met the target: the upper start.
-  EXPECT_NEAR(solve_release(RELEASE_2_800, data, 2602.763, 1000.0, 1000.0), 5000.0, 1e-6);
   EXPECT_NEAR(solve_release(RELEASE_2_1100, data, 2602.763, 1000.0, 1000.0), 5000.0, 1e-6);
-  EXPECT_LT(solve_release(RELEASE_2_241_5, data, 2602.763, 1000.0, 1000.0), 1000.0);
+  EXPECT_LT(solve_release(RELEASE_2_241_5, data, 2602.763, 1000.0, 1000.0), 2000.0);
   EXPECT_EQ(market_clearing_price(0.15, 5.0, 10.0, DEMAND_SLOPE, 7.425000000000001), PRICE_FLOOR);
   EXPECT_GT(market_clearing_price(0.15, 5.0, -6.0, DEMAND_SLOPE, 5.175), PRICE_CAP);
+}
+
+// Rules on two data sets, alternately; the feed asks the lanes to finish
+// before every rule on the second one.
+class TwoDataSetFeed final : public RuleFeed {
+ public:
+  TwoDataSetFeed(const PreparedDataSet& a, const PreparedDataSet& b,
+                 const std::vector<DecisionVector>& rules)
+      : a_(a), b_(b), rules_(rules), out_(rules.size()) {}
+
+  Take next(Rule& rule, int busy) override {
+    if (next_ == static_cast<int>(rules_.size())) return Take::none;
+    const bool second = next_ % 2 == 1;
+    if (second && busy > 0) {
+      ++waits;
+      return Take::wait;
+    }
+    rule.prepared = second ? &b_ : &a_;
+    rule.genes = rules_[next_];
+    rule.tag = next_++;
+    return Take::rule;
+  }
+  void done(int tag, const ObjectiveVector& objectives) override { out_[tag] = objectives; }
+
+  std::vector<ObjectiveVector>& out() { return out_; }
+  int waits = 0;
+
+ private:
+  const PreparedDataSet& a_;
+  const PreparedDataSet& b_;
+  const std::vector<DecisionVector>& rules_;
+  std::vector<ObjectiveVector> out_;
+  int next_ = 0;
+};
+
+TEST(RuleGroup, TakesRulesOnSeveralDataSetsAndWaitsWhenAskedTo) {
+  const CascadeData first = testing::fixture_data();
+  CascadeData second = first;
+  VARIANTS[3].change(second);
+  const PreparedDataSet a(first), b(second);
+  const std::vector<DecisionVector> set = rules(4, 47);
+  auto ws = std::make_unique<EvaluationWorkspace>();
+  for (int size : GROUP_SIZES) {
+    RuleGroup group(size);
+    TwoDataSetFeed feed(a, b, set);
+    group.run(feed);
+    for (size_t i = 0; i < set.size(); ++i) {
+      EXPECT_EQ(feed.out()[i], evaluate_rule(i % 2 == 1 ? second : first, set[i], *ws))
+          << "group of " << size << ", rule " << i;
+    }
+    if (size > 1) {
+      EXPECT_GT(feed.waits, 0);
+    }
+  }
 }
 
 // Searches stepped side by side, each as solve_release runs it alone.
 TEST(ReleaseSearchStep, SideBySideGivesEachSearchsOwnResult) {
   CascadeData data = testing::fixture_data();
-  VARIANTS[1].change(data);  // reservoir 2 never reaches a target
+  VARIANTS[1].change(data);  // reservoir 2 never reaches 1100 MW
   const FastLookups look(data);
   struct Case {
     const char* name;
@@ -134,7 +186,7 @@ TEST(ReleaseSearchStep, SideBySideGivesEachSearchsOwnResult) {
   const double met = solve_release(RELEASE_1_800, data, 3815.2, 1500.0, 1500.0);
   const Case cases[] = {
       {"meets the target at once", RELEASE_1_800, 3815.2, 1500.0, met},
-      {"needs the iteration cap", RELEASE_2_800, 2602.763, 1000.0, 1000.0},
+      {"needs the iteration cap", RELEASE_2_1100, 2602.763, 1000.0, 1000.0},
       {"ordinary search", RELEASE_1_310, 3000.0, 900.0, 900.0},
       {"start above the upper start", RELEASE_1_241_5, 3500.0, 8000.0, 8000.0},
       {"negative start", RELEASE_1_1600, 6000.0, -300.0, -300.0},

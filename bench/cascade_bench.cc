@@ -6,6 +6,7 @@
 #include <random>
 
 #include "cascade_data.h"
+#include "cascade_problem.h"
 #include "clearing_scan.h"
 #include "evaluation.h"
 #include "fast_evaluation.h"
@@ -92,6 +93,34 @@ void BM_RuleSetGrouped(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * RULE_SET_SIZE);
 }
 BENCHMARK(BM_RuleSetGrouped)->DenseRange(1, MAX_GROUP_SIZE)->Unit(benchmark::kMillisecond);
+
+// The search's batch evaluator on the same set of rules, on `workers` threads
+// with groups of `group` rules (1: one rule at a time). Wall time: the
+// workers' threads are not the benchmark's.
+void BM_ProblemBatch(benchmark::State& state) {
+  CascadeProblemSettings settings;
+  settings.data_dir = CASCADE_SAMPLE_DIR;
+  settings.reload = DataReload::once;
+  settings.worker_count = static_cast<int>(state.range(0));
+  settings.group_size = static_cast<int>(state.range(1));
+  CascadeProblem problem(settings);
+  if (problem.refresh()) {
+    state.SkipWithError("cannot read the sample data set");
+    return;
+  }
+  std::vector<double> genes;
+  for (const DecisionVector& g : rule_set()) genes.insert(genes.end(), g.begin(), g.end());
+  std::vector<Objectives> out(RULE_SET_SIZE);
+  for (auto _ : state) {
+    problem.evaluate({genes, GENE_COUNT}, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * RULE_SET_SIZE);
+}
+BENCHMARK(BM_ProblemBatch)
+    ->ArgsProduct({{1, 2}, {1, GROUP_SIZE}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The literal evaluation as the search did it: the data set read anew first.
 void BM_LoadAndEvaluateLiteral(benchmark::State& state) {

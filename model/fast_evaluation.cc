@@ -9,7 +9,8 @@ namespace {
 void operate_reservoirs(const PreparedDataSet& prepared, EvaluationWorkspace& ws) {
   set_initial_state(ws.series);
   ws.totals = ScenarioTotals{};
-  DailyOperation<FastLookups> op(prepared.lookups, ws.curves, ws.series, ws.totals);
+  const HintedLookups look(prepared.lookups);
+  DailyOperation<HintedLookups> op(look, ws.curves, ws.series, ws.totals);
   for (int s = 0; s < DAYS; ++s) {
     op.cascade_day(s, prepared.calendar[s].window, prepared.calendar[s].curve_day);
   }

@@ -13,7 +13,8 @@ struct RuleGroup::Lane {
   bool busy = false;
   RuleFeed::Rule rule;
   std::unique_ptr<EvaluationWorkspace> ws = std::make_unique<EvaluationWorkspace>();
-  std::optional<DailyOperation<FastLookups>> op;
+  std::optional<HintedLookups> look;
+  std::optional<DailyOperation<HintedLookups>> op;
   int s = 0;          // the day being operated
   int searching = 0;  // the reservoir whose release search is running
   ReleaseSearchStep<TableSearch> search;
@@ -21,8 +22,8 @@ struct RuleGroup::Lane {
   const CalendarDay& day() const { return rule.prepared->calendar[s]; }
 
   void start_search(const SolverVariant& v, int i) {
-    const FastLookups& look = rule.prepared->lookups;
-    search.start(v, look.level_search(v.station), look.tailwater_search(v.station),
+    const FastLookups& fast = rule.prepared->lookups;
+    search.start(v, fast.level_search(v.station), fast.tailwater_search(v.station),
                  op->start_storage(i, s), op->inflow(i, s), op->release(i, s));
     searching = i;
   }
@@ -67,7 +68,8 @@ struct RuleGroup::Lane {
     build_rule_curves(w.params, w.curves);
     set_initial_state(w.series);
     w.totals = ScenarioTotals{};
-    op.emplace(rule.prepared->lookups, w.curves, w.series, w.totals);
+    look.emplace(rule.prepared->lookups);
+    op.emplace(*look, w.curves, w.series, w.totals);
     s = 0;
     return start_day() || run_to_next_search(1);
   }

@@ -182,6 +182,23 @@ TEST_F(CascadeProblemTest, GroupsGiveEachRuleItsOwnObjectives) {
   }
 }
 
+TEST_F(CascadeProblemTest, GroupsReadAChangedFileAtTheNextEvaluation) {
+  const std::vector<double> genes = two_rules();
+  const GeneBatch batch{genes, GENE_COUNT};
+  CascadeProblemSettings s = settings(DataReload::when_changed, 1);
+  s.evaluation = evaluate_rule_fast;
+  CascadeProblem problem(s);
+  ASSERT_FALSE(problem.refresh());
+  std::vector<Objectives> out(2);
+  ASSERT_FALSE(problem.evaluate(batch, out));
+  CascadeData dearer = *data_;
+  dearer.sx.fill(9.0);
+  testing::write_data_set(dearer, dir_);
+  // No refresh in between: the worker reads the changed data for its group.
+  ASSERT_FALSE(problem.evaluate(batch, out));
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(out[i], direct(dearer, batch.row(i))) << i;
+}
+
 TEST_F(CascadeProblemTest, GroupsReportARuleOfTheWrongLength) {
   std::vector<double> genes = two_rules();
   genes.pop_back();

@@ -6,9 +6,11 @@
 #include <random>
 
 #include "cascade_data.h"
+#include "cascade_problem.h"
 #include "clearing_scan.h"
 #include "evaluation.h"
 #include "fast_evaluation.h"
+#include "grouped_evaluation.h"
 #include "market.h"
 #include "population.h"
 #include "release_solver.h"
@@ -54,6 +56,71 @@ void BM_EvaluateRuleFast(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(evaluate_rule_fast(prepared, g, *ws));
 }
 BENCHMARK(BM_EvaluateRuleFast)->Unit(benchmark::kMillisecond);
+
+// A set of different rules, as a generation of the search brings them: the
+// single-rule path and the grouped one are timed on the same set, and their
+// times are given per rule.
+constexpr int RULE_SET_SIZE = 24;
+
+std::vector<DecisionVector> rule_set() {
+  std::mt19937 rng(7);
+  std::vector<DecisionVector> rules;
+  for (int i = 0; i < RULE_SET_SIZE; ++i) rules.push_back(random_rule(rng));
+  return rules;
+}
+
+void BM_RuleSetSingle(benchmark::State& state) {
+  const PreparedDataSet prepared(sample_data());
+  auto ws = std::make_unique<EvaluationWorkspace>();
+  const std::vector<DecisionVector> rules = rule_set();
+  for (auto _ : state) {
+    for (const DecisionVector& g : rules)
+      benchmark::DoNotOptimize(evaluate_rule_fast(prepared, g, *ws));
+  }
+  state.SetItemsProcessed(state.iterations() * RULE_SET_SIZE);
+}
+BENCHMARK(BM_RuleSetSingle)->Unit(benchmark::kMillisecond);
+
+void BM_RuleSetGrouped(benchmark::State& state) {
+  const PreparedDataSet prepared(sample_data());
+  RuleGroup group(static_cast<int>(state.range(0)));
+  const std::vector<DecisionVector> rules = rule_set();
+  std::vector<ObjectiveVector> out(rules.size());
+  for (auto _ : state) {
+    evaluate_rules_grouped(prepared, rules, out, group);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * RULE_SET_SIZE);
+}
+BENCHMARK(BM_RuleSetGrouped)->DenseRange(1, MAX_GROUP_SIZE)->Unit(benchmark::kMillisecond);
+
+// The search's batch evaluator on the same set of rules, on `workers` threads
+// with groups of `group` rules (1: one rule at a time). Wall time: the
+// workers' threads are not the benchmark's.
+void BM_ProblemBatch(benchmark::State& state) {
+  CascadeProblemSettings settings;
+  settings.data_dir = CASCADE_SAMPLE_DIR;
+  settings.reload = DataReload::once;
+  settings.worker_count = static_cast<int>(state.range(0));
+  settings.group_size = static_cast<int>(state.range(1));
+  CascadeProblem problem(settings);
+  if (problem.refresh()) {
+    state.SkipWithError("cannot read the sample data set");
+    return;
+  }
+  std::vector<double> genes;
+  for (const DecisionVector& g : rule_set()) genes.insert(genes.end(), g.begin(), g.end());
+  std::vector<Objectives> out(RULE_SET_SIZE);
+  for (auto _ : state) {
+    problem.evaluate({genes, GENE_COUNT}, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * RULE_SET_SIZE);
+}
+BENCHMARK(BM_ProblemBatch)
+    ->ArgsProduct({{1, 2}, {1, GROUP_SIZE}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The literal evaluation as the search did it: the data set read anew first.
 void BM_LoadAndEvaluateLiteral(benchmark::State& state) {

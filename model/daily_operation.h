@@ -92,6 +92,70 @@ class DailyOperation {
     finish_day(3, s, window, RES23_SUBSTITUTE);
   }
 
+  // A day of reservoir 1 or 2 in two halves around its release search, for
+  // callers that run the searches of several rules side by side. The first
+  // half starts the day and decides the zone: it returns the zone's solver, or
+  // nullptr when none runs. The caller stores the search's result with
+  // set_release, then the second half applies the limits and ends the day.
+  // Together they do exactly what reservoir_1 and reservoir_2 do.
+  const SolverVariant* reservoir_1_zone(int s, SeasonWindow window, int curve_day) {
+    const double z = start_day(1, s);
+    const auto& rc = curves_.res1;
+    const double c1 = rc[1][curve_day], c2 = rc[2][curve_day];
+    const double c3 = rc[3][curve_day], c4 = rc[4][curve_day];
+    if (z > c1) return &RELEASE_1_1600;
+    if (c1 >= z && z >= c2) return &RELEASE_1_800;
+    if (c2 >= z && z >= c3) return &RELEASE_1_800;
+    if (c3 > z && z >= c4) return &RELEASE_1_310;
+    if (c4 > z && (window != SeasonWindow::oct_dec || z >= RES1_OCT_DEC_ZONE5_FLOOR)) {
+      return &RELEASE_1_241_5;
+    }
+    return nullptr;
+  }
+
+  void reservoir_1_limits(int s, SeasonWindow window) {
+    const double qmax = look_.release_limit(1, c_.level[1][s]);
+    if (c_.release[1][s] >= qmax) {
+      c_.release[1][s] = qmax;
+    } else if (c_.release[1][s] <= RES1_MIN_RELEASE) {
+      c_.release[1][s] = RES1_MIN_RELEASE;
+    }
+    finish_day(1, s, window, RES1_SUBSTITUTE);
+  }
+
+  const SolverVariant* reservoir_2_zone(int s, int curve_day) {
+    const double z = start_day(2, s);
+    const auto& rc = curves_.res2;
+    const double c1 = rc[1][curve_day], c2 = rc[2][curve_day];
+    const double c3 = rc[3][curve_day], c4 = rc[4][curve_day];
+    if (z > c1) return &RELEASE_2_1100;
+    if (c1 >= z && z >= c2) return &RELEASE_2_800;
+    if (c2 >= z && z >= c3) return &RELEASE_2_400;
+    if (c3 > z && z >= c4) return &RELEASE_2_241_5;
+    if (c4 > z) return &RELEASE_2_71;
+    return nullptr;
+  }
+
+  void reservoir_2_limits(int s, SeasonWindow window) {
+    const double qmax = look_.release_limit(2, c_.level[2][s]);
+    if (c_.release[2][s] >= qmax) c_.release[2][s] = qmax;
+    if (c_.release[2][s] <= RES2_MIN_RELEASE) c_.release[2][s] = RES2_MIN_RELEASE;
+    finish_day(2, s, window, RES23_SUBSTITUTE);
+  }
+
+  // What a release search of reservoir i on day s starts from: the start-of-day
+  // storage, the inflow and the provisional release.
+  double start_storage(int i, int s) const { return c_.storage[i][s]; }
+  double inflow(int i, int s) const { return c_.inflow[i][s]; }
+  double release(int i, int s) const { return c_.release[i][s]; }
+  void set_release(int i, int s, double q) { c_.release[i][s] = q; }
+
+  // The inflows of reservoirs 1, 2 and 3 on day s, each set just before that
+  // reservoir's day.
+  void set_inflow_1(int s) { c_.inflow[1][s] = look_.data().inflow_1[s]; }
+  void set_inflow_2(int s) { c_.inflow[2][s] = c_.release[1][s] + look_.data().local_inflow_2[s]; }
+  void set_inflow_3(int s) { c_.inflow[3][s] = c_.release[2][s] + look_.data().local_inflow_3[s]; }
+
   void cascade_day(int s, SeasonWindow window, int curve_day) {
     const CascadeData& data = look_.data();
     c_.inflow[1][s] = data.inflow_1[s];

@@ -9,7 +9,8 @@ namespace {
 void operate_reservoirs(const PreparedDataSet& prepared, EvaluationWorkspace& ws) {
   set_initial_state(ws.series);
   ws.totals = ScenarioTotals{};
-  DailyOperation<FastLookups> op(prepared.lookups, ws.curves, ws.series, ws.totals);
+  const HintedLookups look(prepared.lookups);
+  DailyOperation<HintedLookups> op(look, ws.curves, ws.series, ws.totals);
   for (int s = 0; s < DAYS; ++s) {
     op.cascade_day(s, prepared.calendar[s].window, prepared.calendar[s].curve_day);
   }
@@ -39,22 +40,27 @@ void settle_six_scenarios(const CascadeData& data, const CascadeSeries& series,
 
 }  // namespace
 
+RuleDetail settle_scenarios(const PreparedDataSet& prepared, const CascadeSeries& series,
+                            const ScenarioTotals& totals) {
+  SixScenarioMarket market;
+  settle_six_scenarios(prepared.data, series, market);
+  RuleDetail detail;
+  WeightedResults weighted;
+  for (int k = 1; k <= SCENARIO_COUNT; ++k) {
+    const MarketTotals market_totals{market.revenue_total[k], market.firm_days};
+    detail.scenario[k] = scenario_result(totals, market_totals);
+    add_weighted(weighted, detail.scenario[k], k);
+  }
+  detail.objectives = objectives_from(weighted);
+  return detail;
+}
+
 RuleDetail evaluate_rule_fast_detail(const PreparedDataSet& prepared, const DecisionVector& genes,
                                      EvaluationWorkspace& ws) {
   ws.params = decode_rule(genes);
   build_rule_curves(ws.params, ws.curves);
   operate_reservoirs(prepared, ws);
-  SixScenarioMarket market;
-  settle_six_scenarios(prepared.data, ws.series, market);
-  RuleDetail detail;
-  WeightedResults weighted;
-  for (int k = 1; k <= SCENARIO_COUNT; ++k) {
-    const MarketTotals totals{market.revenue_total[k], market.firm_days};
-    detail.scenario[k] = scenario_result(ws.totals, totals);
-    add_weighted(weighted, detail.scenario[k], k);
-  }
-  detail.objectives = objectives_from(weighted);
-  return detail;
+  return settle_scenarios(prepared, ws.series, ws.totals);
 }
 
 ObjectiveVector evaluate_rule_fast(const PreparedDataSet& prepared, const DecisionVector& genes,

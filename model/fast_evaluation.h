@@ -39,4 +39,10 @@ struct RuleDetail {
 RuleDetail evaluate_rule_fast_detail(const PreparedDataSet& prepared, const DecisionVector& genes,
                                      EvaluationWorkspace& ws);
 
+// The market of the six scenarios and the objectives of a rule whose
+// reservoirs have been operated: `series` holds the outputs of every day and
+// `totals` the flow sums.
+RuleDetail settle_scenarios(const PreparedDataSet& prepared, const CascadeSeries& series,
+                            const ScenarioTotals& totals);
+
 }  // namespace cascade

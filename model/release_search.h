@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "branchless.h"
 #include "release_solver.h"
 
 namespace cascade {
@@ -106,5 +107,68 @@ double search_release_paired(const SolverVariant& variant, LevelOf&& level_of,
   if (q < 0) q = SOLVER_NEGATIVE_FALLBACK;
   return q;
 }
+
+}  // namespace cascade
+
+namespace cascade {
+
+// One release search taken one iteration at a time, so that the searches of
+// several rules can be advanced side by side: their chains of look-ups and
+// divisions are independent, and the processor overlaps them. Every release
+// tried, every bound and the result are those of search_release. Curve is a
+// look-up with a hint, such as TableSearch.
+template <class Curve>
+struct ReleaseSearchStep {
+  const Curve* level = nullptr;      // storage -> level of the station
+  const Curve* tailwater = nullptr;  // release -> tail-water level
+  double target = 0.0;
+  double tolerance = 0.0;
+  double start_storage = 0.0;
+  double inflow = 0.0;
+  double start_level = 0.0;
+  double lower = 0.0;
+  double upper = 0.0;
+  double q = 0.0;  // the release to try next; the result once ended
+  int iterations = 0;
+  int level_hint = 1;
+  int tailwater_hint = 1;
+
+  void start(const SolverVariant& variant, const Curve& level_curve, const Curve& tailwater_curve,
+             double storage, double day_inflow, double initial_release) {
+    level = &level_curve;
+    tailwater = &tailwater_curve;
+    target = variant.target;
+    tolerance = variant.tolerance;
+    start_storage = storage;
+    inflow = day_inflow;
+    lower = 0.0;
+    upper = variant.upper_start;
+    q = initial_release;
+    iterations = 0;
+    level_hint = 1;
+    tailwater_hint = 1;
+    // The start level is the same on every iteration of the search.
+    start_level = (*level)(start_storage);
+  }
+
+  // Tries q. Returns true when the search has ended; q is then its result.
+  [[gnu::always_inline]] bool advance() {
+    const double end_storage = (inflow - q) * 0.0864 + start_storage;
+    const double z1 = level->lookup(end_storage, level_hint);
+    const double zt = tailwater->lookup(q, tailwater_hint);
+    const double head = ((start_level + z1) / 2 - zt) - 0.6;
+    const double output = ((8.5 * q) * head) * 0.001;
+    if (std::fabs(output - target) <= tolerance) return true;
+    // Selections rather than jumps: which end moves is a coin toss that no
+    // branch predictor learns, and a wrong guess would throw away the work
+    // of the other searches in flight.
+    upper = choose_if_less(target, output, q, upper);
+    lower = choose_if_less(output, target, q, lower);
+    const double next = 0.4 * lower + 0.6 * upper;
+    q = choose_if_less(next, 0.0, SOLVER_NEGATIVE_FALLBACK, next);
+    // After the last iteration the untried release is the result.
+    return ++iterations == SOLVER_MAX_ITERATIONS;
+  }
+};
 
 }  // namespace cascade

@@ -56,6 +56,12 @@ class FastLookups {
   double release_limit(int i, double z) const { return release_limit_[i](z); }
   double tailwater(int i, double q) const { return tailwater_[i](q); }
   double output_limit(int i, double h) const { return output_limit_[i](h); }
+  // The prepared curves of reservoir i.
+  const TableSearch& level_search(int i) const { return level_[i]; }
+  const TableSearch& storage_search(int i) const { return storage_[i]; }
+  const TableSearch& release_limit_search(int i) const { return release_limit_[i]; }
+  const TableSearch& tailwater_search(int i) const { return tailwater_[i]; }
+  const TableSearch& output_limit_search(int i) const { return output_limit_[i]; }
   double solve(const SolverVariant& v, double s0, double inflow, double q) const {
     const TableSearch& level = level_[v.station];
     const TableSearch& tail = tailwater_[v.station];
@@ -67,6 +73,45 @@ class FastLookups {
  private:
   const CascadeData& data_;
   std::array<TableSearch, 4> level_, storage_, release_limit_, tailwater_, output_limit_;
+};
+
+// The prepared searches of one evaluation, each curve starting from the
+// interval it found last time: from one day to the next a reservoir's
+// storage, level and release change little, so that interval usually holds
+// again. One per evaluation; the hints are its only state.
+class HintedLookups {
+ public:
+  explicit HintedLookups(const FastLookups& fast) : fast_(fast) {}
+  const CascadeData& data() const { return fast_.data(); }
+  double level_from_storage(int i, double v) const {
+    return fast_.level_search(i).lookup(v, hints_.level[i]);
+  }
+  double storage_from_level(int i, double z) const {
+    return fast_.storage_search(i).lookup(z, hints_.storage[i]);
+  }
+  double release_limit(int i, double z) const {
+    return fast_.release_limit_search(i).lookup(z, hints_.release_limit[i]);
+  }
+  double tailwater(int i, double q) const {
+    return fast_.tailwater_search(i).lookup(q, hints_.tailwater[i]);
+  }
+  double output_limit(int i, double h) const {
+    return fast_.output_limit_search(i).lookup(h, hints_.output_limit[i]);
+  }
+  double solve(const SolverVariant& v, double s0, double inflow, double q) const {
+    return fast_.solve(v, s0, inflow, q);
+  }
+
+ private:
+  struct Hints {
+    std::array<int, 4> level{1, 1, 1, 1};
+    std::array<int, 4> storage{1, 1, 1, 1};
+    std::array<int, 4> release_limit{1, 1, 1, 1};
+    std::array<int, 4> tailwater{1, 1, 1, 1};
+    std::array<int, 4> output_limit{1, 1, 1, 1};
+  };
+  const FastLookups& fast_;
+  mutable Hints hints_;
 };
 
 }  // namespace cascade

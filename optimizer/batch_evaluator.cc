@@ -4,7 +4,46 @@
 
 namespace cascade {
 
-WorkerPool::WorkerPool(std::vector<EvaluateOne> workers) : workers_(std::move(workers)) {
+EvaluateMany one_at_a_time(EvaluateOne evaluate) {
+  return [evaluate = std::move(evaluate)](BatchWork& work) {
+    while (const std::optional<int> position = work.take()) {
+      Objectives out{};
+      if (std::optional<std::string> failure = evaluate(work.genes(*position), out)) {
+        work.fail(*position, std::move(*failure));
+      } else {
+        work.finish(*position, out);
+      }
+    }
+  };
+}
+
+// The pool's batch as its workers see it.
+class WorkerPool::Work final : public BatchWork {
+ public:
+  explicit Work(WorkerPool& pool) : pool_(pool) {}
+  std::optional<int> take() override { return pool_.take_position(); }
+  std::span<const double> genes(int position) const override { return pool_.batch_.row(position); }
+  void finish(int position, const Objectives& objectives) override {
+    pool_.objectives_[position] = objectives;
+  }
+  void fail(int position, std::string message) override {
+    pool_.record_failure(position, std::move(message));
+  }
+
+ private:
+  WorkerPool& pool_;
+};
+
+WorkerPool::WorkerPool(std::vector<EvaluateOne> workers) {
+  for (EvaluateOne& worker : workers) workers_.push_back(one_at_a_time(std::move(worker)));
+  start_threads();
+}
+
+WorkerPool::WorkerPool(std::vector<EvaluateMany> workers) : workers_(std::move(workers)) {
+  start_threads();
+}
+
+void WorkerPool::start_threads() {
   for (int w = 1; w < worker_count(); ++w) threads_.emplace_back([this, w] { thread_loop(w); });
 }
 
@@ -52,17 +91,14 @@ void WorkerPool::thread_loop(int worker) {
 }
 
 void WorkerPool::work_on_batch(int worker) {
-  for (;;) {
-    int position;
-    {
-      std::lock_guard lock(mutex_);
-      if (failed_position_ >= 0 || next_position_ >= batch_.size()) return;
-      position = next_position_++;
-    }
-    std::optional<std::string> failure =
-        workers_[worker](batch_.row(position), objectives_[position]);
-    if (failure) record_failure(position, std::move(*failure));
-  }
+  Work work(*this);
+  workers_[worker](work);
+}
+
+std::optional<int> WorkerPool::take_position() {
+  std::lock_guard lock(mutex_);
+  if (failed_position_ >= 0 || next_position_ >= batch_.size()) return std::nullopt;
+  return next_position_++;
 }
 
 void WorkerPool::record_failure(int position, std::string message) {

@@ -54,12 +54,34 @@ class BatchEvaluator {
 using EvaluateOne =
     std::function<std::optional<std::string>(std::span<const double> genes, Objectives& out)>;
 
+// The batch being run, as a worker that takes its positions itself sees it:
+// positions are handed out one by one, in increasing order, to whichever
+// worker asks. Callable from any worker's thread.
+class BatchWork {
+ public:
+  virtual ~BatchWork() = default;
+  // The next position to evaluate; nullopt when none is left or a position
+  // has failed.
+  virtual std::optional<int> take() = 0;
+  virtual std::span<const double> genes(int position) const = 0;
+  virtual void finish(int position, const Objectives& objectives) = 0;
+  virtual void fail(int position, std::string message) = 0;
+};
+
+// A worker that takes positions until none is left, for instance to evaluate
+// several at once.
+using EvaluateMany = std::function<void(BatchWork& work)>;
+
+// The worker that evaluates its positions one at a time with `evaluate`.
+EvaluateMany one_at_a_time(EvaluateOne evaluate);
+
 // Runs a batch on a fixed set of threads, one per worker function; the calling
 // thread serves as worker 0, so one worker means no extra thread at all.
 // Positions are handed out in increasing order to whichever worker is free.
 class WorkerPool {
  public:
   explicit WorkerPool(std::vector<EvaluateOne> workers);
+  explicit WorkerPool(std::vector<EvaluateMany> workers);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
@@ -71,11 +93,14 @@ class WorkerPool {
   std::optional<std::string> evaluate(GeneBatch batch, std::span<Objectives> objectives);
 
  private:
+  class Work;
+  void start_threads();
   void thread_loop(int worker);
   void work_on_batch(int worker);
+  std::optional<int> take_position();
   void record_failure(int position, std::string message);
 
-  std::vector<EvaluateOne> workers_;
+  std::vector<EvaluateMany> workers_;
   std::vector<std::thread> threads_;
 
   std::mutex mutex_;

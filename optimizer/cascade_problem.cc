@@ -54,25 +54,106 @@ std::optional<std::string> LoadedDataSet::load(const std::filesystem::path& dir)
   return std::nullopt;
 }
 
+namespace {
+
+std::optional<std::string> wrong_gene_count(size_t count) {
+  if (count == static_cast<size_t>(GENE_COUNT)) return std::nullopt;
+  return "a rule has " + std::to_string(count) + " genes, the cascade takes " +
+         std::to_string(GENE_COUNT);
+}
+
+}  // namespace
+
 struct CascadeProblem::Worker {
   LoadedDataSet own;  // read by this worker for its own evaluations
   std::unique_ptr<EvaluationWorkspace> workspace = std::make_unique<EvaluationWorkspace>();
   DecisionVector genes{};
+  std::unique_ptr<RuleGroup> group;  // when rules are evaluated in groups
+};
+
+// Hands a worker's lanes the positions of the batch with the data set that
+// each must use.
+class CascadeProblem::GroupFeed final : public RuleFeed {
+ public:
+  GroupFeed(const CascadeProblem& problem, Worker& worker, BatchWork& work)
+      : problem_(problem), worker_(worker), work_(work) {}
+
+  Take next(Rule& rule, int busy) override {
+    for (;;) {
+      if (!position_) position_ = work_.take();
+      if (!position_) return Take::none;
+      const int position = *position_;
+      const std::span<const double> genes = work_.genes(position);
+      if (auto failure = wrong_gene_count(genes.size())) {
+        fail(position, std::move(*failure));
+        continue;
+      }
+      // Rules in flight may use the worker's own copy: it is read anew only
+      // when they are done.
+      if (busy > 0 && problem_.own_copy_due(worker_)) return Take::wait;
+      const PreparedDataSet* prepared = nullptr;
+      if (auto failure = problem_.current_data(worker_, prepared)) {
+        fail(position, std::move(*failure));
+        continue;
+      }
+      std::copy(genes.begin(), genes.end(), rule.genes.begin());
+      rule.prepared = prepared;
+      rule.tag = position;
+      position_.reset();
+      return Take::rule;
+    }
+  }
+
+  void done(int tag, const ObjectiveVector& objectives) override { work_.finish(tag, objectives); }
+
+ private:
+  void fail(int position, std::string message) {
+    work_.fail(position, std::move(message));
+    position_.reset();
+  }
+
+  const CascadeProblem& problem_;
+  Worker& worker_;
+  BatchWork& work_;
+  std::optional<int> position_;  // taken, not yet handed to a lane
 };
 
 CascadeProblem::CascadeProblem(const CascadeProblemSettings& settings) : settings_(settings) {
   shared_ = std::make_unique<LoadedDataSet>();
   staging_ = std::make_unique<LoadedDataSet>();
-  std::vector<EvaluateOne> functions;
+  std::vector<EvaluateMany> functions;
   for (int w = 0; w < std::max(1, settings_.worker_count); ++w) {
     auto worker = std::make_unique<Worker>();
-    functions.push_back(
-        [this, worker = worker.get()](std::span<const double> genes, Objectives& out) {
-          return evaluate_one(*worker, genes, out);
-        });
+    if (evaluates_in_groups()) {
+      worker->group = std::make_unique<RuleGroup>(settings_.group_size);
+      functions.push_back(
+          [this, worker = worker.get()](BatchWork& work) { evaluate_group(*worker, work); });
+    } else {
+      functions.push_back(one_at_a_time(
+          [this, worker = worker.get()](std::span<const double> genes, Objectives& out) {
+            return evaluate_one(*worker, genes, out);
+          }));
+    }
     workers_.push_back(std::move(worker));
   }
   pool_ = std::make_unique<WorkerPool>(std::move(functions));
+}
+
+bool CascadeProblem::evaluates_in_groups() const {
+  return settings_.evaluation == evaluate_rule_fast &&
+         settings_.reload != DataReload::every_evaluation && settings_.group_size > 1;
+}
+
+void CascadeProblem::evaluate_group(Worker& worker, BatchWork& work) const {
+  GroupFeed feed(*this, worker, work);
+  worker.group->run(feed);
+}
+
+bool CascadeProblem::own_copy_due(const Worker& worker) const {
+  if (settings_.reload != DataReload::when_changed) return false;
+  const DataSetStamps now = stamp_data_set(settings_.data_dir, DataSetKind::search);
+  return !unchanged(shared_->stamps, now) &&
+         !(worker.own.prepared && unchanged(worker.own.stamps, now));
 }
 
 CascadeProblem::~CascadeProblem() = default;
@@ -138,10 +219,7 @@ std::optional<std::string> CascadeProblem::current_data(Worker& worker,
 std::optional<std::string> CascadeProblem::evaluate_one(Worker& worker,
                                                         std::span<const double> genes,
                                                         Objectives& out) const {
-  if (genes.size() != worker.genes.size()) {
-    return "a rule has " + std::to_string(genes.size()) + " genes, the cascade takes " +
-           std::to_string(worker.genes.size());
-  }
+  if (auto failure = wrong_gene_count(genes.size())) return failure;
   std::copy(genes.begin(), genes.end(), worker.genes.begin());
   const PreparedDataSet* prepared = nullptr;
   if (auto failure = current_data(worker, prepared)) return failure;

@@ -14,6 +14,7 @@
 #include "data_set_watch.h"
 #include "evaluation.h"
 #include "fast_evaluation.h"
+#include "grouped_evaluation.h"
 
 namespace cascade {
 
@@ -47,6 +48,11 @@ struct CascadeProblemSettings {
   DataReload reload = DataReload::when_changed;
   int worker_count = 1;
   RuleEvaluation evaluation = evaluate_rule_fast;
+  // Rules that one worker evaluates side by side (1 to MAX_GROUP_SIZE), with
+  // the same results as evaluate_rule_fast one at a time. Used when
+  // `evaluation` is evaluate_rule_fast and the data set is shared (`reload`
+  // is not every_evaluation); 1 evaluates one rule at a time.
+  int group_size = GROUP_SIZE;
 };
 
 // A data set as read at one moment, with the stamps of its files taken just
@@ -70,7 +76,13 @@ class CascadeProblem final : public BatchEvaluator {
 
  private:
   struct Worker;
+  class GroupFeed;
 
+  bool evaluates_in_groups() const;
+  void evaluate_group(Worker& worker, BatchWork& work) const;
+  // True when the worker's next evaluation would read the data set into its
+  // own copy.
+  bool own_copy_due(const Worker& worker) const;
   std::optional<std::string> evaluate_one(Worker& worker, std::span<const double> genes,
                                           Objectives& out) const;
   // The data set the worker's next evaluation must use, read anew if needed.

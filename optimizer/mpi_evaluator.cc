@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -28,8 +29,9 @@ enum Tag : int {
 };
 
 // Gene vectors handed to a worker ahead of its results: while it evaluates
-// one, the next is already waiting, so it never waits for rank 0.
-constexpr int WORK_AHEAD = 2;
+// one group of rules, the next group is already waiting, so it never waits
+// for rank 0.
+constexpr int WORK_AHEAD = 2 * GROUP_SIZE;
 
 // Waits for a message without keeping a core busy: MPI's own blocking calls
 // poll, and the ranks of a run may share cores.
@@ -79,30 +81,64 @@ std::string worker_origin(int rank, const std::filesystem::path& data_dir) {
          folder.string() + ": ";
 }
 
-// Evaluates the work items rank 0 sends until it says stop.
-void evaluate_until_stopped(CascadeProblem& problem) {
-  std::vector<double> work;
+void receive_work(const MPI_Status& status, std::vector<double>& work) {
+  int count = 0;
+  MPI_Get_count(&status, MPI_DOUBLE, &count);
+  work.resize(static_cast<size_t>(count));
+  MPI_Recv(work.data(), count, MPI_DOUBLE, SEARCH_RANK, WORK, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+}
+
+void send_result(double position, const Objectives& objectives) {
   std::array<double, 1 + OBJECTIVE_COUNT> result{};
+  result[0] = position;
+  for (int k = 0; k < OBJECTIVE_COUNT; ++k) result[1 + k] = objectives[k];
+  MPI_Send(result.data(), static_cast<int>(result.size()), MPI_DOUBLE, SEARCH_RANK, RESULT,
+           MPI_COMM_WORLD);
+}
+
+// Evaluates the work items rank 0 sends until it says stop. The items that
+// have arrived by then, up to `group_size`, are evaluated together, and
+// answered in the order they came.
+void evaluate_until_stopped(CascadeProblem& problem, int group_size) {
+  std::vector<std::vector<double>> items(static_cast<size_t>(std::max(1, group_size)));
+  std::vector<double> genes;
+  std::vector<Objectives> objectives;
   for (;;) {
-    const MPI_Status status = wait_for_message(SEARCH_RANK, MPI_ANY_TAG);
+    MPI_Status status = wait_for_message(SEARCH_RANK, MPI_ANY_TAG);
     if (status.MPI_TAG == STOP) {
       receive_empty(status);
       return;
     }
     int count = 0;
-    MPI_Get_count(&status, MPI_DOUBLE, &count);
-    work.resize(static_cast<size_t>(count));
-    MPI_Recv(work.data(), count, MPI_DOUBLE, SEARCH_RANK, WORK, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
-    Objectives objectives{};
-    const GeneBatch one{std::span<const double>(work).subspan(1), count - 1};
-    if (auto failure = problem.evaluate(one, {&objectives, 1})) {
-      send_text(*failure, EVALUATION_FAILED);
+    for (int arrived = 1; arrived && count < static_cast<int>(items.size());) {
+      receive_work(status, items[count++]);
+      MPI_Iprobe(SEARCH_RANK, WORK, MPI_COMM_WORLD, &arrived, &status);
+    }
+    // Every item of a search has the same length.
+    const int gene_count = static_cast<int>(items[0].size()) - 1;
+    genes.clear();
+    bool same_length = true;
+    for (int i = 0; i < count; ++i) {
+      same_length = same_length && static_cast<int>(items[i].size()) - 1 == gene_count;
+      genes.insert(genes.end(), items[i].begin() + 1, items[i].end());
+    }
+    objectives.resize(static_cast<size_t>(count));
+    if (same_length && !problem.evaluate({genes, gene_count}, objectives)) {
+      for (int i = 0; i < count; ++i) send_result(items[i][0], objectives[i]);
       continue;
     }
-    result[0] = work[0];
-    for (int k = 0; k < OBJECTIVE_COUNT; ++k) result[1 + k] = objectives[k];
-    MPI_Send(result.data(), static_cast<int>(result.size()), MPI_DOUBLE, SEARCH_RANK, RESULT,
-             MPI_COMM_WORLD);
+    // A failure: each item on its own, so that each gets its own answer.
+    for (int i = 0; i < count; ++i) {
+      Objectives one{};
+      const std::vector<double>& item = items[i];
+      const GeneBatch batch{std::span<const double>(item).subspan(1),
+                            static_cast<int>(item.size()) - 1};
+      if (auto failure = problem.evaluate(batch, {&one, 1})) {
+        send_text(*failure, EVALUATION_FAILED);
+      } else {
+        send_result(item[0], one);
+      }
+    }
   }
 }
 
@@ -144,8 +180,14 @@ struct MpiEvaluator::Worker {
   int first = 0;
   int pending = 0;
   std::array<std::vector<double>, WORK_AHEAD> buffers;
-  std::array<MPI_Request, WORK_AHEAD> sends{MPI_REQUEST_NULL, MPI_REQUEST_NULL};
+  std::array<MPI_Request, WORK_AHEAD> sends = no_requests();
   bool reported = false;
+
+  static std::array<MPI_Request, WORK_AHEAD> no_requests() {
+    std::array<MPI_Request, WORK_AHEAD> requests;
+    requests.fill(MPI_REQUEST_NULL);
+    return requests;
+  }
 
   int take_oldest() {
     const int position = positions[first];
@@ -277,7 +319,7 @@ int serve_as_worker(int rank, const std::optional<std::string>& startup_failure,
     return EXIT_FAILED;
   }
   MPI_Send(nullptr, 0, MPI_CHAR, SEARCH_RANK, READY, MPI_COMM_WORLD);
-  evaluate_until_stopped(problem);
+  evaluate_until_stopped(problem, settings.group_size);
   return 0;
 }
 

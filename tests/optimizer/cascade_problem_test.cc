@@ -1,8 +1,13 @@
 #include "cascade_problem.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "fixture_data.h"
@@ -148,6 +153,87 @@ TEST_F(CascadeProblemTest, ChangesTheDataVersionOnlyWhenTheDataChanged) {
   std::filesystem::remove(dir_ / "GZB.txt");
   EXPECT_FALSE(once.refresh());  // read once, never again
   EXPECT_EQ(once.data_version(), loaded);
+}
+
+TEST_F(CascadeProblemTest, GroupsGiveEachRuleItsOwnObjectives) {
+  // Seven rules: groups fill, refill and end part full.
+  std::vector<double> genes;
+  for (int r = 0; r < 7; ++r) {
+    for (int j = 0; j < GENE_COUNT; ++j) genes.push_back(std::fmod(0.13 * r + 0.031 * j, 1.0));
+  }
+  const GeneBatch batch{genes, GENE_COUNT};
+  CascadeData loaded;
+  ASSERT_FALSE(load_data_set(dir_, DataSetKind::search, loaded));
+  std::vector<ObjectiveVector> expected;
+  for (int i = 0; i < batch.size(); ++i) expected.push_back(direct(loaded, batch.row(i)));
+  for (DataReload reload : {DataReload::when_changed, DataReload::once}) {
+    for (int workers : {1, 2}) {
+      for (int group_size : {1, 2, 3, GROUP_SIZE}) {
+        CascadeProblemSettings s = settings(reload, workers);
+        s.evaluation = evaluate_rule_fast;
+        s.group_size = group_size;
+        CascadeProblem problem(s);
+        ASSERT_FALSE(problem.refresh());
+        std::vector<Objectives> out(batch.size());
+        ASSERT_FALSE(problem.evaluate(batch, out));
+        EXPECT_EQ(out, expected) << workers << " workers, groups of " << group_size;
+      }
+    }
+  }
+}
+
+TEST_F(CascadeProblemTest, GroupsReadAChangedFileAtTheNextEvaluation) {
+  const std::vector<double> genes = two_rules();
+  const GeneBatch batch{genes, GENE_COUNT};
+  CascadeProblemSettings s = settings(DataReload::when_changed, 1);
+  s.evaluation = evaluate_rule_fast;
+  CascadeProblem problem(s);
+  ASSERT_FALSE(problem.refresh());
+  std::vector<Objectives> out(2);
+  ASSERT_FALSE(problem.evaluate(batch, out));
+  CascadeData dearer = *data_;
+  dearer.sx.fill(9.0);
+  testing::write_data_set(dearer, dir_);
+  // No refresh in between: the worker reads the changed data for its group.
+  ASSERT_FALSE(problem.evaluate(batch, out));
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(out[i], direct(dearer, batch.row(i))) << i;
+}
+
+TEST_F(CascadeProblemTest, GroupsReportARuleOfTheWrongLength) {
+  std::vector<double> genes = two_rules();
+  genes.pop_back();
+  CascadeProblemSettings s = settings(DataReload::when_changed, 1);
+  s.evaluation = evaluate_rule_fast;
+  CascadeProblem problem(s);
+  ASSERT_FALSE(problem.refresh());
+  std::vector<Objectives> out(1);
+  const GeneBatch short_rule{std::span<const double>(genes).last(GENE_COUNT - 1), GENE_COUNT - 1};
+  EXPECT_EQ(problem.evaluate(short_rule, out), "a rule has 47 genes, the cascade takes 48");
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A small search in `dir` with the arguments of rulesearch_small; its exit status.
+int small_search(const std::filesystem::path& dir, const std::string& arguments) {
+  const std::string line = "cd '" + dir.string() + "' && " + RULESEARCH_SMALL_PATH + " " +
+                           arguments + " > /dev/null 2>&1";
+  const int raw = std::system(line.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+TEST_F(CascadeProblemTest, SearchWritesTheSameResultWithGroupsAndWithout) {
+  ASSERT_EQ(small_search(dir_, "10 3 2468 1 single"), 1);
+  const std::string one_at_a_time = read_file(dir_ / "My_NSGA2.txt");
+  ASSERT_FALSE(one_at_a_time.empty());
+  for (const char* run : {"10 3 2468 1 fast", "10 3 2468 2 fast", "10 3 2468 2 single"}) {
+    ASSERT_EQ(small_search(dir_, run), 1) << run;
+    EXPECT_EQ(read_file(dir_ / "My_NSGA2.txt"), one_at_a_time) << run;
+  }
 }
 
 TEST(SameData, ComparesEveryFieldBitForBit) {

@@ -1,8 +1,9 @@
 // rulesearch with the population, the generation count and the seed taken
 // from its arguments, for tests that run whole searches in seconds.
-// Usage: rulesearch_small population generations seed threads literal|fast|quick
+// Usage: rulesearch_small population generations seed threads literal|fast|single|quick
 // "literal" reads the data set before every evaluation and runs the reference
-// evaluation; "fast" is what rulesearch does; "quick" puts a cheap stand-in in
+// evaluation; "fast" is what rulesearch does; "single" is "fast" with one
+// rule at a time per worker instead of groups; "quick" puts a cheap stand-in in
 // place of the cascade model: every evaluation still reads the data set, but
 // costs next to nothing after that.
 #include <cstdlib>
@@ -35,9 +36,10 @@ int main(int argc, char** argv) {
   settings.seed = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10));
   settings.problem.worker_count = std::atoi(argv[4]);
   const std::string mode = argv[5];
-  if (mode == "fast") {
+  if (mode == "fast" || mode == "single") {
     settings.problem.reload = cascade::DataReload::when_changed;
     settings.problem.evaluation = cascade::evaluate_rule_fast;
+    if (mode == "single") settings.problem.group_size = 1;
   } else {
     settings.problem.reload = cascade::DataReload::every_evaluation;
     settings.problem.evaluation =

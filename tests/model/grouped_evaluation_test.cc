@@ -1,0 +1,222 @@
+// Rules evaluated side by side against the reference, bit for bit.
+#include "grouped_evaluation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "fixture_data.h"
+#include "release_search.h"
+#include "release_solver.h"
+#include "station_lookups.h"
+
+namespace cascade {
+namespace {
+
+// Group sizes that every case runs: one lane, two and three (a partly filled
+// round), and the size the search uses.
+constexpr int GROUP_SIZES[] = {1, 2, 3, GROUP_SIZE};
+
+std::vector<DecisionVector> rules(int random, unsigned seed) {
+  std::vector<DecisionVector> out(3);
+  out[0].fill(0.0);
+  out[1].fill(1.0);
+  out[2].fill(0.5);
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  for (int i = 0; i < random; ++i) {
+    DecisionVector g;
+    for (double& x : g) x = u(rng);
+    out.push_back(g);
+  }
+  return out;
+}
+
+void expect_grouped_equals_reference(const CascadeData& data,
+                                     const std::vector<DecisionVector>& set, const char* what) {
+  auto ws = std::make_unique<EvaluationWorkspace>();
+  std::vector<ObjectiveVector> reference;
+  for (const DecisionVector& g : set) reference.push_back(evaluate_rule(data, g, *ws));
+  const PreparedDataSet prepared(data);
+  for (int size : GROUP_SIZES) {
+    RuleGroup group(size);
+    std::vector<ObjectiveVector> out(set.size());
+    evaluate_rules_grouped(prepared, set, out, group);
+    for (size_t i = 0; i < set.size(); ++i) {
+      ASSERT_EQ(out[i], reference[i]) << what << ", group of " << size << ", rule " << i;
+    }
+  }
+}
+
+TEST(RuleGroup, EqualsTheReferenceOnTheSampleDataSet) {
+  auto data = std::make_unique<CascadeData>();
+  if (auto error = load_data_set(CASCADE_SAMPLE_DIR, DataSetKind::search, *data)) FAIL() << *error;
+  expect_grouped_equals_reference(*data, rules(197, 41), "sample data set");
+}
+
+CurveTable steep_tailwater() {
+  CurveTable t = testing::straight_table(11, 2000.5, 400.0, 20000.0, 420.0);
+  t.x[0] = 0.0;
+  t.y[0] = 130.0;
+  t.x[1] = 2000.0;
+  t.y[1] = 131.0;
+  return t;
+}
+
+// Fixture variants that drive the model into its corner cases.
+struct Variant {
+  const char* name;
+  void (*change)(CascadeData&);
+};
+
+const Variant VARIANTS[] = {
+    {"fixture", [](CascadeData&) {}},
+    // Above 2000 m3/s reservoir 2's tail water lies above its levels, and
+    // below it the head is small: its high targets cannot be met, and those
+    // searches run to the iteration cap while the others end early.
+    {"searches of reservoir 2 at the cap",
+     [](CascadeData& d) { d.tailwater_2 = steep_tailwater(); }},
+    // Low maximum releases: the maximum, and for reservoir 2 the minimum that
+    // wins over a maximum below it, decide most days; the level bounds hold
+    // the reservoirs often.
+    {"release limits",
+     [](CascadeData& d) {
+       d.release_limit_1 = testing::straight_table(10, 340.0, 20.0, 410.0, 900.0);
+       d.release_limit_2 = testing::straight_table(16, 150.0, 30.0, 210.0, 700.0);
+       d.release_limit_3 = testing::straight_table(6, 50.0, 10.0, 90.0, 400.0);
+     }},
+    // Market days of every kind: demand below the supply offset (floor
+    // price), far above it (the scan never gets close: cap price), and
+    // between; days with little output sell less than the contract.
+    {"market branches",
+     [](CascadeData& d) {
+       for (int s = 0; s < MARKET_DAYS; ++s) {
+         d.gzb[s] = s % 3 == 0 ? 10.0 : s % 3 == 1 ? -6.0 : d.gzb[s];
+       }
+       for (int s = 0; s < DAYS; s += 5) d.inflow_1[s] = 0.0;
+     }},
+};
+
+TEST(RuleGroup, EqualsTheReferenceInTheModelsCorners) {
+  for (const Variant& v : VARIANTS) {
+    CascadeData data = testing::fixture_data();
+    v.change(data);
+    expect_grouped_equals_reference(data, rules(3, 43), v.name);
+  }
+}
+
+TEST(RuleGroup, CornerDataSetsReachTheirCorners) {
+  CascadeData data = testing::fixture_data();
+  VARIANTS[1].change(data);
+  // The release after 10000 iterations that never met the target: the upper start.
+  EXPECT_NEAR(solve_release(RELEASE_2_1100, data, 2602.763, 1000.0, 1000.0), 5000.0, 1e-6);
+  EXPECT_LT(solve_release(RELEASE_2_241_5, data, 2602.763, 1000.0, 1000.0), 2000.0);
+  EXPECT_EQ(market_clearing_price(0.15, 5.0, 10.0, DEMAND_SLOPE, 7.425000000000001), PRICE_FLOOR);
+  EXPECT_GT(market_clearing_price(0.15, 5.0, -6.0, DEMAND_SLOPE, 5.175), PRICE_CAP);
+}
+
+// Rules on two data sets, alternately; the feed asks the lanes to finish
+// before every rule on the second one.
+class TwoDataSetFeed final : public RuleFeed {
+ public:
+  TwoDataSetFeed(const PreparedDataSet& a, const PreparedDataSet& b,
+                 const std::vector<DecisionVector>& rules)
+      : a_(a), b_(b), rules_(rules), out_(rules.size()) {}
+
+  Take next(Rule& rule, int busy) override {
+    if (next_ == static_cast<int>(rules_.size())) return Take::none;
+    const bool second = next_ % 2 == 1;
+    if (second && busy > 0) {
+      ++waits;
+      return Take::wait;
+    }
+    rule.prepared = second ? &b_ : &a_;
+    rule.genes = rules_[next_];
+    rule.tag = next_++;
+    return Take::rule;
+  }
+  void done(int tag, const ObjectiveVector& objectives) override { out_[tag] = objectives; }
+
+  std::vector<ObjectiveVector>& out() { return out_; }
+  int waits = 0;
+
+ private:
+  const PreparedDataSet& a_;
+  const PreparedDataSet& b_;
+  const std::vector<DecisionVector>& rules_;
+  std::vector<ObjectiveVector> out_;
+  int next_ = 0;
+};
+
+TEST(RuleGroup, TakesRulesOnSeveralDataSetsAndWaitsWhenAskedTo) {
+  const CascadeData first = testing::fixture_data();
+  CascadeData second = first;
+  VARIANTS[3].change(second);
+  const PreparedDataSet a(first), b(second);
+  const std::vector<DecisionVector> set = rules(4, 47);
+  auto ws = std::make_unique<EvaluationWorkspace>();
+  for (int size : GROUP_SIZES) {
+    RuleGroup group(size);
+    TwoDataSetFeed feed(a, b, set);
+    group.run(feed);
+    for (size_t i = 0; i < set.size(); ++i) {
+      EXPECT_EQ(feed.out()[i], evaluate_rule(i % 2 == 1 ? second : first, set[i], *ws))
+          << "group of " << size << ", rule " << i;
+    }
+    if (size > 1) {
+      EXPECT_GT(feed.waits, 0);
+    }
+  }
+}
+
+// Searches stepped side by side, each as solve_release runs it alone.
+TEST(ReleaseSearchStep, SideBySideGivesEachSearchsOwnResult) {
+  CascadeData data = testing::fixture_data();
+  VARIANTS[1].change(data);  // reservoir 2 never reaches 1100 MW
+  const FastLookups look(data);
+  struct Case {
+    const char* name;
+    SolverVariant variant;
+    double storage, inflow, start;
+  };
+  // A start release that meets the target at once: the result of a search.
+  const double met = solve_release(RELEASE_1_800, data, 3815.2, 1500.0, 1500.0);
+  const Case cases[] = {
+      {"meets the target at once", RELEASE_1_800, 3815.2, 1500.0, met},
+      {"needs the iteration cap", RELEASE_2_1100, 2602.763, 1000.0, 1000.0},
+      {"ordinary search", RELEASE_1_310, 3000.0, 900.0, 900.0},
+      {"start above the upper start", RELEASE_1_241_5, 3500.0, 8000.0, 8000.0},
+      {"negative start", RELEASE_1_1600, 6000.0, -300.0, -300.0},
+  };
+  const int n = std::size(cases);
+  std::vector<ReleaseSearchStep<TableSearch>> steps(n);
+  for (int c = 0; c < n; ++c) {
+    const SolverVariant& v = cases[c].variant;
+    steps[c].start(v, look.level_search(v.station), look.tailwater_search(v.station),
+                   cases[c].storage, cases[c].inflow, cases[c].start);
+  }
+  std::vector<int> rounds(n, 0);
+  std::vector<bool> ended(n, false);
+  for (int left = n; left > 0;) {
+    for (int c = 0; c < n; ++c) {
+      if (ended[c]) continue;
+      ++rounds[c];
+      if (steps[c].advance()) {
+        ended[c] = true;
+        --left;
+      }
+    }
+  }
+  for (int c = 0; c < n; ++c) {
+    const Case& k = cases[c];
+    EXPECT_EQ(steps[c].q, solve_release(k.variant, data, k.storage, k.inflow, k.start)) << k.name;
+  }
+  EXPECT_EQ(rounds[0], 1);
+  EXPECT_EQ(rounds[1], SOLVER_MAX_ITERATIONS);
+}
+
+}  // namespace
+}  // namespace cascade

@@ -203,7 +203,14 @@ TEST(RulesimOptionsInput, MessagesNameTheFilesGivenAndNothingIsWritten) {
     const ProgramRun run = run_rulesim(dir.path(), c.args);
     EXPECT_EQ(run.status, 2) << c.console;
     EXPECT_EQ(run.out, c.console);
-    EXPECT_EQ(run.err, "") << c.console;
+    // A data file that cannot be opened is followed, on standard error, by
+    // where it was looked for; every other message stands alone.
+    const bool missing_data = c.args.front() == "--data";
+    EXPECT_EQ(run.err.empty(), !missing_data) << c.console << run.err;
+    if (missing_data) {
+      EXPECT_NE(run.err.find("No TGRZQ.txt in "), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find("--data DIR"), std::string::npos) << run.err;
+    }
     EXPECT_EQ(snapshot_difference(before, folder_snapshot(dir.path())), "") << c.console;
   }
 }

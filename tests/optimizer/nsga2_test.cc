@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <atomic>
 #include <vector>
 
 #include "dtlz2.h"
@@ -186,22 +185,31 @@ TEST(WorkerPool, PlacesResultsByPositionAndReportsTheFirstFailure) {
   EXPECT_FALSE(pool.evaluate({{genes.data(), 10}, 1}, {out.data(), 10}));
 }
 
-TEST(WorkerPool, KeepsTheLowestFailingPositionWhenALaterOneFailsAfterIt) {
-  // Positions 5 and 6 run at the same time; 6 fails last but must not win.
-  std::vector<EvaluateOne> workers(
-      3, [](std::span<const double> genes, Objectives& out) -> std::optional<std::string> {
-        const int position = static_cast<int>(genes[0]);
-        if (position == 5 || position == 6) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(position == 5 ? 20 : 80));
+TEST(WorkerPool, KeepsTheLowestFailingPositionInWhicheverOrderTheFailuresArrive) {
+  // Positions 5 and 6 both fail, on different threads. One of them holds its
+  // failure back until the other has returned its own, so the order in which
+  // they arrive is fixed by an event, not by timing.
+  for (const int last : {5, 6}) {
+    const int first = last == 5 ? 6 : 5;
+    std::atomic<bool> first_returned{false};
+    std::vector<EvaluateOne> workers(
+        3, [&](std::span<const double> genes, Objectives& out) -> std::optional<std::string> {
+          const int position = static_cast<int>(genes[0]);
+          out = {};
+          if (position != 5 && position != 6) return std::nullopt;
+          if (position == last) {
+            first_returned.wait(false);
+          } else {
+            first_returned = true;
+            first_returned.notify_all();
+          }
           return "position " + std::to_string(position);
-        }
-        out = {};
-        return std::nullopt;
-      });
-  WorkerPool pool(std::move(workers));
-  std::vector<double> genes{0, 1, 2, 3, 4, 5, 6, 7, 8};
-  std::vector<Objectives> out(genes.size());
-  EXPECT_EQ(pool.evaluate({genes, 1}, out), "position 5");
+        });
+    WorkerPool pool(std::move(workers));
+    std::vector<double> genes{0, 1, 2, 3, 4, 5, 6, 7, 8};
+    std::vector<Objectives> out(genes.size());
+    EXPECT_EQ(pool.evaluate({genes, 1}, out), "position 5") << "position " << first << " first";
+  }
 }
 
 }  // namespace

@@ -24,10 +24,14 @@ using testing::run_in;
 // 2026-01-01 00:00:00 UTC in seconds since 1970.
 constexpr std::uint32_t NEW_YEAR_2026 = 1767225600;
 
-// Starts a command with the clock at that second. faketime's library comes
-// before the address sanitizer's, which must then be allowed.
+// Starts a command with the calendar clock stopped at that second, so that the
+// seed does not depend on how long the program takes to start (seconds, on a
+// busy machine under the sanitizers). The monotonic clock keeps running, so
+// waits and progress timing behave as usual. faketime's library comes before
+// the address sanitizer's, which must then be allowed.
 const std::string FAKE_CLOCK =
-    "ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 TZ=UTC faketime '2026-01-01 00:00:00' ";
+    "ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 TZ=UTC "
+    "faketime --exclude-monotonic -f '2026-01-01 00:00:00' ";
 
 std::string ruleopt(const std::string& arguments) {
   return std::string(RULEOPT_PATH) + " " + arguments;
@@ -82,7 +86,7 @@ TEST_F(RuleoptTest, TakesTheSeedFromTheClockInSecondsAsRulesearchDoes) {
   if (std::system("command -v faketime > /dev/null") != 0) GTEST_SKIP() << "no faketime";
   ASSERT_EQ(run_in(dir_, small_ruleopt("--seed " + std::to_string(NEW_YEAR_2026))).status, 0);
   const std::string seeded = result();
-  // faketime starts the clock at the given second; the seed is read at once.
+  // The clock stands still at the given second for the whole run.
   const ProgramRun run = run_in(dir_, FAKE_CLOCK + small_ruleopt("--history history.csv"));
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(result(), seeded);

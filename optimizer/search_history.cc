@@ -36,6 +36,11 @@ bool dominated_by_another(std::span<const Individual> parents, int i) {
   return false;
 }
 
+// "The history.csv can not ..." as "The history file history.csv can not ...".
+std::string as_history_message(const std::string& message) {
+  return "The history file " + message.substr(message.rfind("The ", 0) == 0 ? 4 : 0);
+}
+
 }  // namespace
 
 Objectives normalised(const Objectives& f) {
@@ -63,40 +68,52 @@ FrontSummary FrontMeasure::measure(std::span<const Individual> parents) {
   return summary;
 }
 
-HistoryFile::~HistoryFile() {
-  if (file_ != nullptr) std::fclose(file_);
+std::string history_row(int generation, std::int64_t evaluations, double seconds,
+                        const FrontSummary& front) {
+  char row[256];
+  std::snprintf(row, sizeof row, "%d,%lld,%.3f,%d,%.6f,%.6f,%.6f,%.9f\n", generation,
+                static_cast<long long>(evaluations), seconds, front.size, front.ideal[0],
+                front.ideal[1], front.ideal[2], front.hypervolume);
+  return row;
 }
 
 std::optional<std::string> HistoryFile::open(const std::filesystem::path& path,
-                                             std::span<const std::string> notes) {
+                                             std::span<const std::string> notes,
+                                             std::span<const std::string> earlier) {
   name_ = path.string();
-  file_ = std::fopen(name_.c_str(), "w");
-  if (file_ == nullptr) {
-    return "The history file " + name_ + " can not be created: " + std::strerror(errno);
-  }
-  for (const std::string& note : notes) check(std::fprintf(file_, "# %s\n", note.c_str()) >= 0);
-  for (const char* note : COLUMN_NOTES) check(std::fprintf(file_, "# %s\n", note) >= 0);
-  check(std::fputs(HEADER, file_) >= 0);
-  check(std::fflush(file_) == 0);
+  if (auto failure = file_.create(path)) return as_history_message(*failure);
+  head_.clear();
+  for (const std::string& note : notes) head_ += "# " + note + "\n";
+  for (const char* note : COLUMN_NOTES) head_ += std::string("# ") + note + "\n";
+  head_ += HEADER;
+  check(std::fputs(head_.c_str(), file_.stream()) >= 0);
+  rows_.clear();
+  for (const std::string& row : earlier) append(row);
+  check(std::fflush(file_.stream()) == 0);
   if (failure_) return failure_;
   return std::nullopt;
 }
 
-void HistoryFile::append(int generation, std::int64_t evaluations, double seconds,
-                         const FrontSummary& front) {
-  if (file_ == nullptr) return;
-  check(std::fprintf(file_, "%d,%lld,%.3f,%d,%.6f,%.6f,%.6f,%.9f\n", generation,
-                     static_cast<long long>(evaluations), seconds, front.size, front.ideal[0],
-                     front.ideal[1], front.ideal[2], front.hypervolume) >= 0);
-  check(std::fflush(file_) == 0);
+void HistoryFile::append(const std::string& row) {
+  if (file_.stream() == nullptr) return;
+  rows_.push_back(row);
+  check(std::fputs(row.c_str(), file_.stream()) >= 0);
+  check(std::fflush(file_.stream()) == 0);
 }
 
-std::optional<std::string> HistoryFile::close() {
-  if (file_ != nullptr) {
-    check(std::fclose(file_) == 0);
-    file_ = nullptr;
+std::string HistoryFile::text() const {
+  std::string text = head_;
+  for (const std::string& row : rows_) text += row;
+  return text;
+}
+
+std::optional<std::string> HistoryFile::commit() {
+  if (failure_) {
+    file_.discard();
+    return failure_;
   }
-  return failure_;
+  if (auto failure = file_.commit()) return as_history_message(*failure);
+  return std::nullopt;
 }
 
 void HistoryFile::check(bool written) {

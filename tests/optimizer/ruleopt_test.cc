@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -176,7 +177,7 @@ TEST_F(RuleoptTest, HistoryHasARowPerGenerationAndItsLastRowDescribesTheResult) 
   EXPECT_NEAR(rows[3].hypervolume, front.hypervolume, 1e-6);
 }
 
-TEST_F(RuleoptTest, FailuresGiveOneLineAndStatusTwoAndLeaveTheResultEmpty) {
+TEST_F(RuleoptTest, FailuresGiveOneLineAndStatusTwoAndLeaveThePreviousFilesAsTheyWere) {
   std::filesystem::create_directory(dir_ / "empty");
   struct Case {
     std::string arguments;
@@ -186,25 +187,48 @@ TEST_F(RuleoptTest, FailuresGiveOneLineAndStatusTwoAndLeaveTheResultEmpty) {
       {"--data empty", "The TGRZQ.txt can not be opened!\n"},
       {"--history missing/history.csv",
        "The history file missing/history.csv can not be created: "},
+      {"--out missing/r.txt", "The missing/r.txt can not be created: "},
+      {"--checkpoint missing/ck.bin", "The checkpoint missing/ck.bin can not be created: "},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove(dir_ / "My_NSGA2.txt");
-    const ProgramRun run = run_in(dir_, small_ruleopt("--seed 1 " + c.arguments));
+    // The files of an earlier run, as a user finds them before starting again.
+    testing::write_file(dir_ / "My_NSGA2.txt", "earlier result");
+    testing::write_file(dir_ / "history.csv", "earlier history");
+    const std::set<std::string> before = testing::entry_names(dir_);
+    const ProgramRun run =
+        run_in(dir_, small_ruleopt("--seed 1 --history history.csv " + c.arguments));
     EXPECT_EQ(run.status, 2) << c.arguments;
     EXPECT_EQ(run.out, "") << c.arguments;
     EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    ASSERT_TRUE(std::filesystem::exists(dir_ / "My_NSGA2.txt")) << c.arguments;
-    EXPECT_EQ(std::filesystem::file_size(dir_ / "My_NSGA2.txt"), 0u) << c.arguments;
+    EXPECT_EQ(result(), "earlier result") << c.arguments;
+    EXPECT_EQ(read_file(dir_ / "history.csv"), "earlier history") << c.arguments;
+    EXPECT_EQ(testing::entry_names(dir_), before) << c.arguments;
   }
-  const ProgramRun run = run_in(dir_, small_ruleopt("--out missing/r.txt"));
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err.rfind("The missing/r.txt can not be created: ", 0), 0u) << run.err;
+}
+
+TEST_F(RuleoptTest, ACompleteRunReplacesTheFilesAndLeavesNothingElse) {
+  testing::write_file(dir_ / "My_NSGA2.txt", "earlier result");
+  testing::write_file(dir_ / "history.csv", "earlier history");
+  const std::set<std::string> before = testing::entry_names(dir_);
+  const ProgramRun run = run_in(dir_, small_ruleopt("--seed 1 --history history.csv"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(result().rfind("Problem ZDT1\n", 0), 0u);
+  EXPECT_EQ(read_file(dir_ / "history.csv").rfind("# seed 1, population 8", 0), 0u);
+  EXPECT_EQ(testing::entry_names(dir_), before);
 }
 
 TEST_F(RuleoptTest, BadOptionsStopBeforeAnyFileIsTouched) {
-  const std::string bad[] = {"--population 3", "--generations -2", "--threads 0",
-                             "--seed x",       "--frobnicate",     "--data no_such_folder"};
+  const std::string bad[] = {"--population 3",
+                             "--generations -2",
+                             "--threads 0",
+                             "--seed x",
+                             "--frobnicate",
+                             "--data no_such_folder",
+                             "--checkpoint-every 0",
+                             "--checkpoint My_NSGA2.txt",
+                             "--resume history.csv --history history.csv",
+                             "--resume"};
   for (const std::string& arguments : bad) {
     const ProgramRun run = run_in(dir_, ruleopt(arguments));
     EXPECT_EQ(run.status, 2) << arguments;

@@ -94,11 +94,13 @@ TEST_F(HistoryFileTest, WritesNotesCommentsHeaderAndOneRowPerCall) {
   HistoryFile file;
   const std::vector<std::string> notes{"seed 7, population 8, generations 1"};
   ASSERT_EQ(file.open(dir_ / "history.csv", notes), std::nullopt);
-  file.append(0, 8, 0.0644, {3, {149.517771, 101.293922, 20.916904}, 0.341258977});
-  file.append(1, 24, 12.5, {4, {-1.5, 100, 0}, 1.25});
-  ASSERT_EQ(file.close(), std::nullopt);
+  file.append(history_row(0, 8, 0.0644, {3, {149.517771, 101.293922, 20.916904}, 0.341258977}));
+  file.append(history_row(1, 24, 12.5, {4, {-1.5, 100, 0}, 1.25}));
+  ASSERT_EQ(file.commit(), std::nullopt);
 
   const std::string text = testing::read_file(dir_ / "history.csv");
+  EXPECT_EQ(text, file.text());
+  EXPECT_EQ(testing::entry_names(dir_), std::set<std::string>{"history.csv"});
   const std::string header =
       "generation,evaluations,seconds,front_size,ideal_f1,ideal_f2,ideal_f3,hypervolume\n";
   const size_t header_at = text.find(header);
@@ -119,6 +121,31 @@ TEST_F(HistoryFileTest, WritesNotesCommentsHeaderAndOneRowPerCall) {
             std::string::npos);
   EXPECT_NE(comments.find("# reference point (after normalisation): 1.1 1.1 1.1"),
             std::string::npos);
+}
+
+TEST_F(HistoryFileTest, LeavesThePreviousHistoryUntilCommittedAndWritesRowsBesideIt) {
+  testing::write_file(dir_ / "history.csv", "previous run\n");
+  {
+    HistoryFile file;
+    ASSERT_EQ(
+        file.open(dir_ / "history.csv", {}, std::vector<std::string>{"0,8,0.000,1,1,1,1,1\n"}),
+        std::nullopt);
+    file.append("1,9,0.000,1,1,1,1,1\n");
+    // The rows so far are in the one file beside the history, flushed.
+    const std::set<std::string> names = testing::entry_names(dir_);
+    ASSERT_EQ(names.size(), 2u);
+    const std::string beside = *std::next(names.begin());
+    EXPECT_EQ(beside.rfind("history.csv.", 0), 0u) << beside;
+    const std::string running = testing::read_file(dir_ / beside);
+    EXPECT_EQ(running, file.text());
+    EXPECT_NE(running.find("hypervolume\n0,8,0.000,1,1,1,1,1\n1,9,0.000,1,1,1,1,1\n"),
+              std::string::npos)
+        << running;
+    EXPECT_EQ(testing::read_file(dir_ / "history.csv"), "previous run\n");
+  }
+  // Never committed: the temporary file is gone, the history untouched.
+  EXPECT_EQ(testing::entry_names(dir_), std::set<std::string>{"history.csv"});
+  EXPECT_EQ(testing::read_file(dir_ / "history.csv"), "previous run\n");
 }
 
 TEST_F(HistoryFileTest, NamesTheFileThatCannotBeCreated) {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "evaluation.h"
+
 namespace cascade {
 
 namespace {
@@ -15,10 +17,11 @@ constexpr const char* COLUMN_NOTES[] = {
     "evaluations: gene vectors evaluated so far (a parent carried over unchanged is not evaluated "
     "again); seconds: wall time since the search started",
     "first front: the parents that no other parent dominates; front_size: their number",
-    "objectives as the search minimises them: f1 = 200 - weighted mean annual revenue, f2 = 200 - "
-    "weighted guarantee rate (%), f3 = weighted spill rate (%); My_NSGA2.txt shows 200 - f1, "
-    "200 - f2 and f3",
-    "ideal_f1, ideal_f2, ideal_f3: the smallest f1, f2 and f3 on the first front",
+    "best_revenue, best_guarantee, least_spill: the highest weighted mean annual revenue, the "
+    "highest weighted guarantee rate (%) and the lowest weighted spill rate (%) on the first "
+    "front, as My_NSGA2.txt shows f1(x), f2(x) and f3(x)",
+    "the search minimises f1 = 200 - revenue, f2 = 200 - guarantee rate and f3 = spill rate; the "
+    "hypervolume is measured on these",
     "normalisation: n1 = f1 / 200, n2 = (f2 - 100) / 100, n3 = f3 / 100 (fixed bounds f1 in "
     "[0, 200], f2 in [100, 200], f3 in [0, 100], the same for every run and data set)",
     "reference point (after normalisation): 1.1 1.1 1.1, that is f1 = 220, f2 = 210, f3 = 110",
@@ -27,7 +30,8 @@ constexpr const char* COLUMN_NOTES[] = {
 };
 
 constexpr const char* HEADER =
-    "generation,evaluations,seconds,front_size,ideal_f1,ideal_f2,ideal_f3,hypervolume\n";
+    "generation,evaluations,seconds,front_size,best_revenue,best_guarantee,least_spill,"
+    "hypervolume\n";
 
 bool dominated_by_another(std::span<const Individual> parents, int i) {
   for (int j = 0; j < static_cast<int>(parents.size()); ++j) {
@@ -72,8 +76,9 @@ std::string history_row(int generation, std::int64_t evaluations, double seconds
                         const FrontSummary& front) {
   char row[256];
   std::snprintf(row, sizeof row, "%d,%lld,%.3f,%d,%.6f,%.6f,%.6f,%.9f\n", generation,
-                static_cast<long long>(evaluations), seconds, front.size, front.ideal[0],
-                front.ideal[1], front.ideal[2], front.hypervolume);
+                static_cast<long long>(evaluations), seconds, front.size,
+                OBJECTIVE_BASE - front.ideal[0], OBJECTIVE_BASE - front.ideal[1], front.ideal[2],
+                front.hypervolume);
   return row;
 }
 

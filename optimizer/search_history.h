@@ -61,8 +61,9 @@ std::string history_row(int generation, std::int64_t evaluations, double seconds
 
 // The file: comment lines starting with '#' that say what the columns mean,
 // how the objectives are normalised and where the reference point lies; the
-// header "generation,evaluations,seconds,front_size,ideal_f1,ideal_f2,ideal_f3,
-// hypervolume"; one row per generation. The rows go, flushed as soon as they
+// header "generation,evaluations,seconds,front_size,best_revenue,
+// best_guarantee,least_spill,hypervolume" (the ideal point of the first front
+// in the planner's terms, as My_NSGA2.txt shows them); one row per generation. The rows go, flushed as soon as they
 // are written, to a temporary file beside the history (its name followed by a
 // dot and six characters), where a running search can be watched; only a
 // committed file replaces the history, so a failed or stopped run leaves the

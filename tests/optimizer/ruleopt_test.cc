@@ -111,13 +111,14 @@ struct HistoryRow {
   long long evaluations;
   double seconds;
   int front_size;
-  Objectives ideal;
+  Objectives best;  // revenue, guarantee rate, spill rate
   double hypervolume;
 };
 
 std::vector<HistoryRow> history_rows(const std::string& text) {
   const std::string header =
-      "generation,evaluations,seconds,front_size,ideal_f1,ideal_f2,ideal_f3,hypervolume\n";
+      "generation,evaluations,seconds,front_size,best_revenue,best_guarantee,least_spill,"
+      "hypervolume\n";
   const size_t at = text.find(header);
   EXPECT_NE(at, std::string::npos) << text;
   std::vector<HistoryRow> rows;
@@ -128,7 +129,7 @@ std::vector<HistoryRow> history_rows(const std::string& text) {
     char c[7];
     std::istringstream fields(line);
     fields >> r.generation >> c[0] >> r.evaluations >> c[1] >> r.seconds >> c[2] >> r.front_size >>
-        c[3] >> r.ideal[0] >> c[4] >> r.ideal[1] >> c[5] >> r.ideal[2] >> c[6] >> r.hypervolume;
+        c[3] >> r.best[0] >> c[4] >> r.best[1] >> c[5] >> r.best[2] >> c[6] >> r.hypervolume;
     EXPECT_TRUE(fields && fields.peek() == EOF) << line;
     rows.push_back(r);
   }
@@ -173,7 +174,9 @@ TEST_F(RuleoptTest, HistoryHasARowPerGenerationAndItsLastRowDescribesTheResult) 
   FrontMeasure measure;
   const FrontSummary front = measure.measure(parents);
   EXPECT_EQ(rows[3].front_size, front.size);
-  for (int k = 0; k < 3; ++k) EXPECT_NEAR(rows[3].ideal[k], front.ideal[k], 2e-6) << k;
+  // The best of each objective in the planner's terms, as the result file shows them.
+  const Objectives best{200 - front.ideal[0], 200 - front.ideal[1], front.ideal[2]};
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(rows[3].best[k], best[k], 2e-6) << k;
   EXPECT_NEAR(rows[3].hypervolume, front.hypervolume, 1e-6);
 }
 

@@ -102,12 +102,15 @@ TEST_F(HistoryFileTest, WritesNotesCommentsHeaderAndOneRowPerCall) {
   EXPECT_EQ(text, file.text());
   EXPECT_EQ(testing::entry_names(dir_), std::set<std::string>{"history.csv"});
   const std::string header =
-      "generation,evaluations,seconds,front_size,ideal_f1,ideal_f2,ideal_f3,hypervolume\n";
+      "generation,evaluations,seconds,front_size,best_revenue,best_guarantee,least_spill,"
+      "hypervolume\n";
   const size_t header_at = text.find(header);
   ASSERT_NE(header_at, std::string::npos) << text;
   EXPECT_EQ(text.substr(header_at + header.size()),
-            "0,8,0.064,3,149.517771,101.293922,20.916904,0.341258977\n"
-            "1,24,12.500,4,-1.500000,100.000000,0.000000,1.250000000\n");
+            "0,8,0.064,3,50.482229,98.706078,20.916904,0.341258977\n"
+            "1,24,12.500,4,201.500000,100.000000,0.000000,1.250000000\n");
+  // The ideal point in the planner's terms, as My_NSGA2.txt shows it: 200 less
+  // the first two minimised objectives, the spill rate as it is.
   // Before the header only comment lines: the notes first, then what the
   // columns mean, among them the normalisation and the reference point.
   const std::string comments = text.substr(0, header_at);

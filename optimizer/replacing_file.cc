@@ -39,6 +39,11 @@ ReplacingFile::~ReplacingFile() {
 std::optional<std::string> ReplacingFile::create(const std::filesystem::path& target) {
   discard();
   target_ = target;
+  // A folder of that name would only be found at the rename, at the end.
+  std::error_code ignored;
+  if (std::filesystem::is_directory(target, ignored)) {
+    return "The " + target.string() + " can not be created: " + std::strerror(EISDIR);
+  }
   std::string pattern = target.string() + ".XXXXXX";
   const int fd = mkstemp(pattern.data());
   if (fd < 0) return "The " + target.string() + " can not be created: " + reason();

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -244,7 +245,11 @@ SearchSettings search_settings(const RulesearchSettings& settings,
   search.seed = settings.seed ? *settings.seed : clock_seed();
   if (!settings.seed && resumed) {
     for (const SettingText& kept : resumed->settings) {
-      if (kept.name == "seed") search.seed = static_cast<std::uint32_t>(std::stoull(kept.value));
+      // A seed that is not a number is left to the comparison of the settings.
+      std::uint32_t seed = 0;
+      const char* end = kept.value.data() + kept.value.size();
+      const auto [stop, error] = std::from_chars(kept.value.data(), end, seed);
+      if (kept.name == "seed" && error == std::errc() && stop == end) search.seed = seed;
     }
   }
   return search;

@@ -182,6 +182,7 @@ TEST_F(RuleoptTest, HistoryHasARowPerGenerationAndItsLastRowDescribesTheResult) 
 
 TEST_F(RuleoptTest, FailuresGiveOneLineAndStatusTwoAndLeaveThePreviousFilesAsTheyWere) {
   std::filesystem::create_directory(dir_ / "empty");
+  std::filesystem::create_directory(dir_ / "folder");
   struct Case {
     std::string arguments;
     std::string message;  // the whole of standard error, or its start (ending in ": ")
@@ -191,6 +192,7 @@ TEST_F(RuleoptTest, FailuresGiveOneLineAndStatusTwoAndLeaveThePreviousFilesAsThe
       {"--history missing/history.csv",
        "The history file missing/history.csv can not be created: "},
       {"--out missing/r.txt", "The missing/r.txt can not be created: "},
+      {"--out folder", "The folder can not be created: Is a directory\n"},
       {"--checkpoint missing/ck.bin", "The checkpoint missing/ck.bin can not be created: "},
   };
   for (const Case& c : cases) {

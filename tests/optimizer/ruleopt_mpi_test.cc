@@ -114,27 +114,23 @@ TEST_F(RuleoptMpiTest, AJobStoppedBySigtermResumesOnOtherRanksToTheThreadedResul
   for (const Case& c : {Case{"3", "2"}, Case{"2", "threads"}}) {
     const std::string what = std::string(c.ranks_before) + " ranks, then " + c.ranks_after;
     std::filesystem::remove(dir_ / "ck.bin");
-    // mpirun passes SIGTERM on to the ranks; rank 0 stops the search at the
-    // end of the generation under way, here the hold after generation 2.
+    // Rank 0 stops the search at the end of the generation under way, here
+    // the hold after generation 2.
     const char* asan = std::getenv("ASAN_OPTIONS");
-    std::vector<std::string> args{"120",
-                                  MPIEXEC_PATH,
-                                  "--oversubscribe",
-                                  "-np",
-                                  c.ranks_before,
-                                  "-x",
-                                  "RULEOPT_TEST_HOLD_AFTER_GENERATION",
-                                  RULEOPT_PATH};
+    std::vector<std::string> args{
+        "--oversubscribe", "-np", c.ranks_before, "-x", "RULEOPT_TEST_HOLD_AFTER_GENERATION",
+        RULEOPT_PATH};
     std::istringstream words(run + " --checkpoint ck.bin --checkpoint-every 2");
     for (std::string word; words >> word;) args.push_back(word);
-    // timeout passes the signal on to mpirun.
-    testing::BackgroundRun job("timeout", args, dir_,
+    testing::BackgroundRun job(MPIEXEC_PATH, args, dir_,
                                {"ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0",
                                 "OMPI_ALLOW_RUN_AS_ROOT=1", "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1",
                                 "RULEOPT_TEST_HOLD_AFTER_GENERATION=2"});
     ASSERT_TRUE(job.wait_until([&] { return checkpoint_generation(dir_ / "ck.bin") == 2; }))
         << what << ": " << job.wait().err;
-    job.send(SIGTERM);
+    // SIGTERM to every rank, as a batch system signals the tasks of a job:
+    // rank 0 stops the search, the workers wait to be told.
+    ASSERT_EQ(run_in(dir_, "pkill -TERM -P " + std::to_string(job.pid())).status, 0) << what;
     const ProgramRun stopped = job.wait();
     EXPECT_NE(stopped.status, 0) << what;
     EXPECT_NE(stopped.status, 124) << what << ": the run hung";

@@ -62,6 +62,7 @@ class BackgroundRun {
   // last answer of `reached()`. Files renamed into place appear complete.
   bool wait_until(const std::function<bool()>& reached);
   void send(int signal);
+  int pid() const { return pid_; }
   // Waits for the end of the program; a program ended by a signal has the
   // status 128 + the number of the signal.
   ProgramRun wait();

@@ -26,6 +26,17 @@ std::string progress_text(int generation, int generation_count, double evaluatio
   return text;
 }
 
+double generation_seconds_left(int origin_generation, double origin_seconds, int generation,
+                               double generation_end_seconds, int generation_count,
+                               double now_seconds) {
+  const int done = generation - origin_generation;
+  if (done <= 0) return -1.0;
+  const double per_generation = (generation_end_seconds - origin_seconds) / done;
+  const double left =
+      per_generation * (generation_count - generation) - (now_seconds - generation_end_seconds);
+  return left > 0.0 ? left : 0.0;
+}
+
 LiveProgress::LiveProgress(std::FILE* terminal, int generation_count)
     : terminal_(terminal), generation_count_(generation_count) {}
 
@@ -36,7 +47,36 @@ void LiveProgress::set_evaluations(std::int64_t evaluations) {
 
 void LiveProgress::set_generation(int generation) {
   generation_ = generation;
+  generation_end_ = Clock::now();
+  if (!origin_set_) {
+    origin_set_ = true;
+    origin_generation_ = generation;
+    origin_ = generation_end_;
+  }
   draw_if_due();
+}
+
+void LiveProgress::resume_from(int generation, std::int64_t evaluations) {
+  generation_ = generation;
+  evaluations_ = evaluations;
+  base_evaluations_ = evaluations;
+  origin_set_ = true;
+  origin_generation_ = generation;
+  origin_ = generation_end_ = Clock::now();
+}
+
+double LiveProgress::evaluation_rate() const {
+  const double elapsed = std::chrono::duration<double>(Clock::now() - start_).count();
+  return elapsed > 0.0 ? static_cast<double>(evaluations_ - base_evaluations_) / elapsed : 0.0;
+}
+
+double LiveProgress::seconds_left() const {
+  const auto seconds = [this](Clock::time_point t) {
+    return std::chrono::duration<double>(t - start_).count();
+  };
+  return generation_seconds_left(origin_generation_, seconds(origin_), generation_,
+                                 seconds(generation_end_), generation_count_,
+                                 seconds(Clock::now()));
 }
 
 void LiveProgress::erase() {
@@ -47,13 +87,9 @@ void LiveProgress::erase() {
 
 void LiveProgress::redraw() {
   if (terminal_ == nullptr) return;
-  const double elapsed = std::chrono::duration<double>(Clock::now() - start_).count();
-  const double rate = elapsed > 0.0 ? static_cast<double>(evaluations_) / elapsed : 0.0;
-  const double left =
-      generation_ > 0 ? elapsed * static_cast<double>(generation_count_ - generation_) / generation_
-                      : -1.0;
-  std::fprintf(terminal_, "\r\033[K%s",
-               progress_text(generation_, generation_count_, rate, left).c_str());
+  std::fprintf(
+      terminal_, "\r\033[K%s",
+      progress_text(generation_, generation_count_, evaluation_rate(), seconds_left()).c_str());
   std::fflush(terminal_);
   shown_ = true;
   last_draw_ = Clock::now();

@@ -14,13 +14,31 @@ namespace cascade {
 std::string progress_text(int generation, int generation_count, double evaluations_per_second,
                           double seconds_left);
 
+// The time left, from whole generations only: the mean time of the generations
+// done since `origin_generation` (the start of the search, or the generation
+// it was resumed at), times the generations still to come, less the time
+// since the last one ended; never below 0. Between two generations it falls
+// with the clock, and the end of a generation does not make it jump back up.
+// Negative (unknown) before the first generation has ended.
+double generation_seconds_left(int origin_generation, double origin_seconds, int generation,
+                               double generation_end_seconds, int generation_count,
+                               double now_seconds);
+
 class LiveProgress {
  public:
   // `terminal` is the stream to draw on, or nullptr to draw nothing.
   LiveProgress(std::FILE* terminal, int generation_count);
 
   void set_evaluations(std::int64_t evaluations);
+  // A generation has ended; the first call marks where the search began (0,
+  // or the generation it was resumed at).
   void set_generation(int generation);
+  // A resumed search: it began at `generation`, with `evaluations` done before.
+  void resume_from(int generation, std::int64_t evaluations);
+  // Evaluations per second of this process.
+  double evaluation_rate() const;
+  // The time left as the live line shows it now.
+  double seconds_left() const;
 
   // Removes the line so that other output can take its place, then puts it back.
   void erase();
@@ -36,7 +54,12 @@ class LiveProgress {
   int generation_count_;
   int generation_ = 0;
   std::int64_t evaluations_ = 0;
+  std::int64_t base_evaluations_ = 0;  // done before this process started
+  bool origin_set_ = false;
+  int origin_generation_ = 0;
   Clock::time_point start_ = Clock::now();
+  Clock::time_point origin_ = start_;
+  Clock::time_point generation_end_ = start_;
   Clock::time_point last_draw_{};
   bool shown_ = false;
 };

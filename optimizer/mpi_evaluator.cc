@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "rulesearch_run.h"
+#include "search_checkpoint.h"
 
 namespace cascade {
 
@@ -18,7 +19,8 @@ namespace {
 constexpr int SEARCH_RANK = 0;
 
 // Message tags. Work carries [position, genes...] as doubles, a result
-// [position, f1, f2, f3]; reports and failures carry text.
+// [position, f1, f2, f3]; READY the fingerprint of the worker's data set;
+// other reports and failures carry text.
 enum Tag : int {
   READY = 1,
   NOT_READY = 2,
@@ -203,6 +205,18 @@ MpiEvaluator::MpiEvaluator(int world_size, int gene_count)
     for (std::vector<double>& buffer : worker.buffers) buffer.resize(1 + gene_count_);
   }
   reply_.resize(1 + OBJECTIVE_COUNT);
+  fingerprints_.resize(workers_.size());
+}
+
+std::optional<std::string> MpiEvaluator::data_fingerprint(std::uint32_t& fingerprint) const {
+  for (size_t w = 1; w < fingerprints_.size(); ++w) {
+    if (fingerprints_[w] != fingerprints_[0]) {
+      return "the worker ranks 1 and " + std::to_string(w + 1) +
+             " read different data sets; a checkpoint needs one data set for all";
+    }
+  }
+  fingerprint = fingerprints_.empty() ? 0 : fingerprints_[0];
+  return std::nullopt;
 }
 
 MpiEvaluator::~MpiEvaluator() {
@@ -226,7 +240,8 @@ void MpiEvaluator::collect_reports() {
     Worker& reporter = workers_[status.MPI_SOURCE - 1];
     reporter.reported = true;
     if (status.MPI_TAG == READY) {
-      receive_empty(status);
+      MPI_Recv(&fingerprints_[status.MPI_SOURCE - 1], 1, MPI_UINT32_T, status.MPI_SOURCE, READY,
+               MPI_COMM_WORLD, MPI_STATUS_IGNORE);
       continue;
     }
     std::string message = receive_text(status);
@@ -318,7 +333,13 @@ int serve_as_worker(int rank, const std::optional<std::string>& startup_failure,
     wait_for_stop();
     return EXIT_FAILED;
   }
-  MPI_Send(nullptr, 0, MPI_CHAR, SEARCH_RANK, READY, MPI_COMM_WORLD);
+  std::uint32_t fingerprint = 0;
+  if (auto failure = data_fingerprint(settings.data_dir, fingerprint)) {
+    send_text(worker_origin(rank, settings.data_dir) + *failure, NOT_READY);
+    wait_for_stop();
+    return EXIT_FAILED;
+  }
+  MPI_Send(&fingerprint, 1, MPI_UINT32_T, SEARCH_RANK, READY, MPI_COMM_WORLD);
   evaluate_until_stopped(problem, settings.group_size);
   return 0;
 }

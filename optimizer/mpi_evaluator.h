@@ -57,6 +57,11 @@ class MpiEvaluator final : public BatchEvaluator {
   std::uint64_t data_version() const override { return ready_ ? 1 : NOT_EVALUATED; }
   std::optional<std::string> evaluate(GeneBatch batch, std::span<Objectives> objectives) override;
 
+  // After refresh(): the fingerprint of the data set that the workers read
+  // (see data_fingerprint in search_checkpoint.h), or a message when they did
+  // not all read the same.
+  std::optional<std::string> data_fingerprint(std::uint32_t& fingerprint) const;
+
   // Hears every worker's report if not done yet, then tells every worker to
   // stop. Must be called (the destructor does it too) before MPI ends, on
   // every path, so that no worker is left waiting.
@@ -74,6 +79,7 @@ class MpiEvaluator final : public BatchEvaluator {
   bool ready_ = false;
   bool stopped_ = false;
   std::optional<std::string> startup_failure_;
+  std::vector<std::uint32_t> fingerprints_;  // per worker, from its report
   std::vector<double> reply_;
 };
 

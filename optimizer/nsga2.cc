@@ -30,6 +30,35 @@ std::optional<std::string> check_settings(const SearchSettings& settings) {
   return std::nullopt;
 }
 
+std::vector<SettingText> setting_texts(const SearchSettings& settings) {
+  return {
+      {"population", std::to_string(settings.population_size)},
+      {"generations", std::to_string(settings.generation_count)},
+      {"genes", std::to_string(settings.gene_count)},
+      {"seed", std::to_string(settings.seed)},
+  };
+}
+
+std::optional<std::string> check_state(const SearchState& state, const SearchSettings& settings) {
+  const auto wrong_size = [&](const std::vector<Individual>& members) {
+    if (static_cast<int>(members.size()) != settings.population_size) return true;
+    for (const Individual& member : members) {
+      if (static_cast<int>(member.genes.size()) != settings.gene_count) return true;
+    }
+    return false;
+  };
+  if (wrong_size(state.parents) || wrong_size(state.offspring)) {
+    return "its parents or children are not " + std::to_string(settings.population_size) + " of " +
+           std::to_string(settings.gene_count) + " genes";
+  }
+  if (state.generation < 0 || state.generation > settings.generation_count) {
+    return "its generation " + std::to_string(state.generation) + " is not one of 0 to " +
+           std::to_string(settings.generation_count);
+  }
+  if (state.evaluations < 0) return "its evaluation count is negative";
+  return std::nullopt;
+}
+
 Nsga2::Nsga2(const SearchSettings& settings)
     : settings_(settings),
       source_(settings.seed),
@@ -41,13 +70,40 @@ Nsga2::Nsga2(const SearchSettings& settings)
       chosen_(settings.population_size),
       batch_genes_(static_cast<size_t>(2 * settings.population_size) * settings.gene_count),
       batch_objectives_(2 * settings.population_size),
-      batch_members_(2 * settings.population_size) {}
+      batch_members_(2 * settings.population_size) {
+  state_.parents = parents_;
+  state_.offspring = offspring_;
+}
 
 std::optional<std::string> Nsga2::run(BatchEvaluator& evaluator, SearchObserver& observer) {
+  stopped_ = false;
   if (auto failure = init_population(evaluator, observer)) return failure;
   observer.initial_population_evaluated({0, settings_.generation_count, evaluations_}, parents_);
   if (auto failure = make_offspring(evaluator, observer)) return failure;
-  for (int g = 0; g < settings_.generation_count; ++g) {
+  if (reach_state(0, observer)) return std::nullopt;
+  return run_generations(evaluator, observer);
+}
+
+// The restored members count as evaluated under the data version of this run:
+// the data set is read once, and the caller has made sure it is the same.
+std::optional<std::string> Nsga2::resume(const SearchState& state, BatchEvaluator& evaluator,
+                                         SearchObserver& observer) {
+  stopped_ = false;
+  if (auto failure = evaluator.refresh()) return failure;
+  const std::uint64_t version = evaluator.data_version();
+  std::copy(state.parents.begin(), state.parents.end(), parents_.begin());
+  std::copy(state.offspring.begin(), state.offspring.end(), offspring_.begin());
+  for (Individual& member : parents_) member.evaluated_under = version;
+  for (Individual& member : offspring_) member.evaluated_under = version;
+  source_ = RandomSource(state.random_state);
+  evaluations_ = state.evaluations;
+  generation_ = state.generation;
+  return run_generations(evaluator, observer);
+}
+
+std::optional<std::string> Nsga2::run_generations(BatchEvaluator& evaluator,
+                                                  SearchObserver& observer) {
+  for (int g = generation_; g < settings_.generation_count; ++g) {
     const int remaining = settings_.generation_count - 1 - g;
     observer.generation_started(remaining);
     merge();
@@ -57,8 +113,22 @@ std::optional<std::string> Nsga2::run(BatchEvaluator& evaluator, SearchObserver&
     select_survivors(combined_, fronts_, parents_);
     if (auto failure = make_offspring(evaluator, observer)) return failure;
     observer.generation_finished({g + 1, settings_.generation_count, evaluations_}, parents_);
+    if (reach_state(g + 1, observer)) return std::nullopt;
   }
   return std::nullopt;
+}
+
+bool Nsga2::reach_state(int generation, SearchObserver& observer) {
+  generation_ = generation;
+  state_.generation = generation;
+  state_.random_state = source_.state();
+  state_.evaluations = evaluations_;
+  std::copy(parents_.begin(), parents_.end(), state_.parents.begin());
+  std::copy(offspring_.begin(), offspring_.end(), state_.offspring.begin());
+  observer.state_reached(state_);
+  // The last generation ends the search anyway.
+  stopped_ = generation < settings_.generation_count && observer.stop_requested();
+  return stopped_;
 }
 
 // All parents get their genes before the first is evaluated; until the first

@@ -22,6 +22,18 @@ struct SearchSettings {
   std::uint32_t seed = 0;
 };
 
+// One setting that decides the course of a search, by name, with its value as
+// text that keeps every bit (a checkpoint is only taken up by a search whose
+// settings all have the same text).
+struct SettingText {
+  std::string name;
+  std::string value;
+};
+
+// Every setting that decides the result, one line each; the number of threads
+// or ranks is not one of them.
+std::vector<SettingText> setting_texts(const SearchSettings& settings);
+
 // Smallest population: the mating pool of half of it needs two entries.
 constexpr int MIN_POPULATION = 4;
 // Largest population: every parent position must be reachable by a 15-bit draw.
@@ -29,6 +41,21 @@ constexpr int MAX_POPULATION = RANDOM_MAX + 1;
 
 // A message naming the setting that is out of range, or nothing.
 std::optional<std::string> check_settings(const SearchSettings& settings);
+
+// The whole state of a search between two generations: after `generation`
+// generations (0: the random initial parents), with the children of the next
+// generation made and evaluated. Enough to go on as if never stopped.
+struct SearchState {
+  int generation = 0;
+  std::uint32_t random_state = 0;
+  std::int64_t evaluations = 0;
+  std::vector<Individual> parents;    // with objectives, rank and crowding
+  std::vector<Individual> offspring;  // with objectives
+};
+
+// A message naming what in `state` does not fit a search of `settings`
+// (sizes, a generation beyond the last), or nothing.
+std::optional<std::string> check_state(const SearchState& state, const SearchSettings& settings);
 
 struct SearchProgress {
   int generation = 0;  // generations completed, 1..generation_count
@@ -53,6 +80,11 @@ class SearchObserver {
   // New parents selected and their children made and evaluated.
   virtual void generation_finished(const SearchProgress& /*progress*/,
                                    std::span<const Individual> /*parents*/) {}
+  // At the end of every generation (and after the initial parents and their
+  // children): the state from which the search can go on. Asked right after,
+  // the search stops here when stop_requested() says so.
+  virtual void state_reached(const SearchState& /*state*/) {}
+  virtual bool stop_requested() { return false; }
 };
 
 class Nsga2 {
@@ -64,6 +96,14 @@ class Nsga2 {
   // version is not evaluated again. Stops at the first failure and returns its
   // message; the parents are then not a result.
   std::optional<std::string> run(BatchEvaluator& evaluator, SearchObserver& observer);
+  // Goes on from `state` (checked with check_state) as run() would have gone on
+  // from it: the members keep their objectives, no draw is repeated.
+  std::optional<std::string> resume(const SearchState& state, BatchEvaluator& evaluator,
+                                    SearchObserver& observer);
+
+  // True when the last run() or resume() ended because the observer asked it
+  // to stop; the state it last reported is then where to go on from.
+  bool stopped() const { return stopped_; }
 
   std::span<const Individual> parents() const { return parents_; }
   std::int64_t evaluations() const { return evaluations_; }
@@ -71,6 +111,10 @@ class Nsga2 {
  private:
   std::optional<std::string> init_population(BatchEvaluator& evaluator, SearchObserver& observer);
   std::optional<std::string> make_offspring(BatchEvaluator& evaluator, SearchObserver& observer);
+  std::optional<std::string> run_generations(BatchEvaluator& evaluator, SearchObserver& observer);
+  // Reports the state after `generation` generations; true when the observer
+  // then asks the search to stop.
+  bool reach_state(int generation, SearchObserver& observer);
   void merge();
   std::optional<std::string> evaluate_stale(std::span<Individual> members,
                                             BatchEvaluator& evaluator, SearchObserver& observer);
@@ -88,6 +132,9 @@ class Nsga2 {
   std::vector<Objectives> batch_objectives_;
   std::vector<int> batch_members_;
   std::int64_t evaluations_ = 0;
+  int generation_ = 0;
+  bool stopped_ = false;
+  SearchState state_;  // kept in its storage from one generation to the next
 };
 
 }  // namespace cascade

@@ -20,7 +20,7 @@ bool write_parent(std::FILE* f, int position, const Individual& parent) {
 }  // namespace
 
 ResultFile::~ResultFile() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ != nullptr && !replace_) std::fclose(file_);
 }
 
 std::optional<std::string> ResultFile::open(const std::filesystem::path& path) {
@@ -30,10 +30,33 @@ std::optional<std::string> ResultFile::open(const std::filesystem::path& path) {
   return std::nullopt;
 }
 
+// The new file is made at the end; here only whether it can be made is tried,
+// so that a killed run leaves nothing behind.
+std::optional<std::string> ResultFile::open_replacing(const std::filesystem::path& path) {
+  name_ = path.string();
+  if (auto failure = replacing_.create(path)) return failure;
+  replacing_.discard();
+  replace_ = true;
+  return std::nullopt;
+}
+
 std::optional<std::string> ResultFile::write_and_close(std::span<const Individual> parents) {
+  if (replace_) {
+    if (auto failure = replacing_.create(name_)) return failure;
+    file_ = replacing_.stream();
+  }
   bool ok = std::fprintf(file_, "Problem ZDT1\n\n") >= 0;
   for (int i = 0; ok && i < static_cast<int>(parents.size()); ++i) {
     ok = write_parent(file_, i, parents[i]);
+  }
+  if (replace_) {
+    file_ = nullptr;
+    if (!ok) {
+      const std::string message = failure("could not be written completely");
+      replacing_.discard();
+      return message;
+    }
+    return replacing_.commit();
   }
   ok = std::fflush(file_) == 0 && ok;
   std::optional<std::string> message;

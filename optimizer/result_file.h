@@ -9,6 +9,7 @@
 #include <string>
 
 #include "population.h"
+#include "replacing_file.h"
 
 namespace cascade {
 
@@ -25,19 +26,25 @@ class ResultFile {
   // from the start of the search. Returns the one-line message when it cannot
   // be created.
   std::optional<std::string> open(const std::filesystem::path& path);
+  // Instead of open(): leaves an existing file as it is and writes the new
+  // one beside it, to replace it only once it is complete; a run that fails
+  // or stops keeps the old file.
+  std::optional<std::string> open_replacing(const std::filesystem::path& path);
 
   // Writes every parent in position order and closes the file: the header
   // "Problem ZDT1" and a blank line, then per parent a line break, "The i
   // generation situation:", one gene per line, three line breaks and the
   // objective line "f1(x)=.. f2(x)=.. f3(x)=.." with 200 less the first two
   // objectives and the third as it is, all with six decimals. No line break
-  // follows the last objective line.
+  // follows the last objective line. A replacing file then replaces the old one.
   std::optional<std::string> write_and_close(std::span<const Individual> parents);
 
  private:
   std::string failure(const char* what) const;
 
   std::FILE* file_ = nullptr;
+  ReplacingFile replacing_;
+  bool replace_ = false;
   std::string name_;
 };
 

@@ -52,11 +52,26 @@ std::optional<std::string> read_threads(const std::string& value, RuleoptOptions
   return std::nullopt;
 }
 
+std::optional<std::string> read_every(const std::string& value, RuleoptOptions& options) {
+  const auto every = whole_number(value, 1, std::numeric_limits<int>::max());
+  if (!every) return "--checkpoint-every " + quoted(value) + " is not a whole number from 1 up";
+  options.checkpoint_every = static_cast<int>(*every);
+  return std::nullopt;
+}
+
 std::optional<std::string> read_path(const std::string& name, const std::string& value,
                                      std::filesystem::path& target) {
   if (value.empty()) return name + " needs a non-empty name";
   target = value;
   return std::nullopt;
+}
+
+std::optional<std::string> read_optional_path(const std::string& name, const std::string& value,
+                                              std::optional<std::filesystem::path>& target) {
+  std::filesystem::path path;
+  auto failure = read_path(name, value, path);
+  if (!failure) target = path;
+  return failure;
 }
 
 std::optional<std::string> read_value(const std::string& name, const std::string& value,
@@ -67,15 +82,16 @@ std::optional<std::string> read_value(const std::string& name, const std::string
   if (name == "--threads") return read_threads(value, options);
   if (name == "--out") return read_path(name, value, options.result_path);
   if (name == "--data") return read_path(name, value, options.data_dir);
-  std::filesystem::path history;
-  auto failure = read_path(name, value, history);
-  if (!failure) options.history_path = history;
-  return failure;
+  if (name == "--checkpoint") return read_optional_path(name, value, options.checkpoint_path);
+  if (name == "--checkpoint-every") return read_every(value, options);
+  if (name == "--resume") return read_optional_path(name, value, options.resume_path);
+  return read_optional_path(name, value, options.history_path);
 }
 
 bool takes_value(const std::string& name) {
   for (const char* known :
-       {"--seed", "--population", "--generations", "--threads", "--out", "--history", "--data"}) {
+       {"--seed", "--population", "--generations", "--threads", "--out", "--history", "--data",
+        "--checkpoint", "--checkpoint-every", "--resume"}) {
     if (name == known) return true;
   }
   return false;
@@ -95,6 +111,21 @@ std::optional<std::string> check_together(const RuleoptOptions& options) {
   if (options.history_path &&
       options.history_path->lexically_normal() == options.result_path.lexically_normal()) {
     return "--out and --history name the same file " + quoted(options.result_path.string());
+  }
+  const std::optional<std::filesystem::path> checkpoint =
+      options.checkpoint_path ? options.checkpoint_path : options.resume_path;
+  if (checkpoint) {
+    const auto same = [&](const std::filesystem::path& other) {
+      return checkpoint->lexically_normal() == other.lexically_normal();
+    };
+    const char* name = options.checkpoint_path ? "--checkpoint" : "--resume";
+    if (same(options.result_path)) {
+      return std::string(name) + " and --out name the same file " + quoted(checkpoint->string());
+    }
+    if (options.history_path && same(*options.history_path)) {
+      return std::string(name) + " and --history name the same file " +
+             quoted(checkpoint->string());
+    }
   }
   return std::nullopt;
 }
@@ -151,6 +182,11 @@ RulesearchSettings ruleopt_settings(const RuleoptOptions& options) {
   settings.problem.evaluation = evaluate_rule_fast;
   settings.reporting = Reporting::standard_error;
   settings.complete_status = 0;
+  settings.replace_files_at_end = true;
+  settings.checkpoint_path =
+      options.checkpoint_path ? options.checkpoint_path : options.resume_path;
+  settings.checkpoint_every = options.checkpoint_every;
+  settings.resume_path = options.resume_path;
   return settings;
 }
 
@@ -180,19 +216,44 @@ std::string ruleopt_help(bool with_mpi) {
       "  --out FILE       result file (default My_NSGA2.txt)\n"
       "  --history FILE   also write the search history, a CSV file (see below)\n"
       "  --data DIR       folder of the data set (default: the working directory)\n"
+      "  --checkpoint FILE\n"
+      "                   keep the whole state of the search in FILE, replaced\n"
+      "                   every --checkpoint-every generations, at a stop and at\n"
+      "                   the end\n"
+      "  --checkpoint-every N\n"
+      "                   generations between two checkpoints (default 10)\n"
+      "  --resume FILE    go on from the checkpoint FILE; give the same options\n"
+      "                   as the run that wrote it (the number of threads or\n"
+      "                   ranks may differ; without --seed the checkpoint's seed\n"
+      "                   is taken). The checkpoints go on to FILE unless\n"
+      "                   --checkpoint names another file\n"
       "  --help           show this text and end\n"
       "\n"
       "The data set (the 16 files that rulesearch reads) is read once, before the\n"
       "first evaluation; a file changed during the run has no effect on it.\n"
       "\n"
+      "Files: the result file and the history are written beside their names\n"
+      "(the name, a dot and six characters; the history's rows can be watched\n"
+      "there) and replace the old files only when the run ends well: a failed\n"
+      "or stopped run leaves the files of the run before as they were.\n"
+      "\n"
+      "Checkpoints and stops: SIGINT (Ctrl-C) or SIGTERM stops the search at the\n"
+      "end of the generation under way. With --checkpoint it then writes the\n"
+      "checkpoint and, with --history, the history so far to FILE.history.csv,\n"
+      "and prints one line saying how to go on. A resumed run writes the same\n"
+      "result file and history rows (but for the seconds) as a run that never\n"
+      "stopped. A checkpoint of other settings or another data set, a truncated\n"
+      "or damaged one is refused with one line before any file is touched.\n"
+      "\n"
       "History: comment lines starting with '#' (the seed and sizes, what the\n"
       "columns mean, the normalisation and the reference point), then the header\n"
-      "generation,evaluations,seconds,front_size,ideal_f1,ideal_f2,ideal_f3,hypervolume\n"
-      "and one row for the initial population (generation 0) and for every\n"
-      "generation after survivor selection, written as soon as it is known. The\n"
-      "first front is the parents that no other parent dominates; the ideal point\n"
-      "is its smallest f1, f2 and f3 as the search minimises them (f1 = 200 -\n"
-      "revenue, f2 = 200 - guarantee rate, f3 = spill rate). The hypervolume is\n"
+      "generation,evaluations,seconds,front_size,best_revenue,best_guarantee,least_spill,\n"
+      "hypervolume (one line) and one row for the initial population (generation\n"
+      "0) and for every generation after survivor selection. The first front is\n"
+      "the parents that no other parent dominates; best_revenue, best_guarantee\n"
+      "and least_spill are its highest revenue and guarantee rate and its lowest\n"
+      "spill rate, as the result file shows them. The search minimises f1 = 200 -\n"
+      "revenue, f2 = 200 - guarantee rate and f3 = spill rate. The hypervolume is\n"
       "the exact volume that the first front dominates after the fixed\n"
       "normalisation n1 = f1 / 200, n2 = (f2 - 100) / 100, n3 = f3 / 100, below the\n"
       "reference point (1.1, 1.1, 1.1); it is the same for every run and data set,\n"
@@ -217,8 +278,8 @@ std::string ruleopt_help(bool with_mpi) {
   text +=
       "Exit status: 0 after a complete run; 2 for an invalid option (found before\n"
       "any file is touched) or a failure: a data file missing or unreadable, a\n"
-      "file that can not be created or written. A failure during the search\n"
-      "leaves the result file empty.\n";
+      "file that can not be created or written, a checkpoint refused; 3 when\n"
+      "stopped by SIGINT or SIGTERM.\n";
   return text;
 }
 

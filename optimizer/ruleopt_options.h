@@ -24,6 +24,11 @@ struct RuleoptOptions {
   std::filesystem::path result_path = RESULT_FILE_NAME;
   std::optional<std::filesystem::path> history_path;
   std::filesystem::path data_dir = ".";
+  // Without --checkpoint, a resumed run goes on writing to the checkpoint it
+  // was resumed from.
+  std::optional<std::filesystem::path> checkpoint_path;
+  int checkpoint_every = 10;
+  std::optional<std::filesystem::path> resume_path;
   bool help = false;
 };
 

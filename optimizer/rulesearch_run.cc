@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <memory>
 
 #include "live_progress.h"
+#include "replacing_file.h"
+#include "search_checkpoint.h"
 #include "search_history.h"
 
 namespace cascade {
@@ -27,9 +30,7 @@ class GenerationLines final : public SearchObserver {
   }
   void merged_population_evaluated(int) override { show("success\n"); }
   void batch_evaluated(std::int64_t evaluations) override { live_.set_evaluations(evaluations); }
-  void generation_finished(const SearchProgress& progress, std::span<const Individual>) override {
-    live_.set_generation(progress.generation);
-  }
+  void state_reached(const SearchState& state) override { live_.set_generation(state.generation); }
 
  private:
   void show(const char* line) {
@@ -56,15 +57,14 @@ class ErrorStreamProgress final : public SearchObserver {
   ErrorStreamProgress(LiveProgress& live, bool terminal, int generation_count)
       : live_(live),
         terminal_(terminal),
+        generation_count_(generation_count),
         step_(generation_count >= 10 ? generation_count / 10 : 1) {}
 
-  void batch_evaluated(std::int64_t evaluations) override {
-    evaluations_ = evaluations;
-    live_.set_evaluations(evaluations);
-  }
-  void generation_finished(const SearchProgress& progress, std::span<const Individual>) override {
-    live_.set_generation(progress.generation);
-    if (!terminal_ && due(progress)) print_line(progress);
+  void batch_evaluated(std::int64_t evaluations) override { live_.set_evaluations(evaluations); }
+  void state_reached(const SearchState& state) override {
+    live_.set_generation(state.generation);
+    const SearchProgress progress{state.generation, generation_count_, state.evaluations};
+    if (!terminal_ && state.generation > 0 && due(progress)) print_line(progress);
   }
 
  private:
@@ -73,27 +73,26 @@ class ErrorStreamProgress final : public SearchObserver {
   }
 
   void print_line(const SearchProgress& progress) const {
-    const double elapsed = seconds_since(start_);
-    const double rate = elapsed > 0.0 ? static_cast<double>(evaluations_) / elapsed : 0.0;
-    const double left = elapsed *
-                        static_cast<double>(progress.generation_count - progress.generation) /
-                        progress.generation;
     std::fprintf(stderr, "%s\n",
-                 progress_text(progress.generation, progress.generation_count, rate, left).c_str());
+                 progress_text(progress.generation, progress.generation_count,
+                               live_.evaluation_rate(), live_.seconds_left())
+                     .c_str());
     std::fflush(stderr);
   }
 
   LiveProgress& live_;
   bool terminal_;
+  int generation_count_;
   int step_;
-  std::int64_t evaluations_ = 0;
-  Clock::time_point start_ = Clock::now();
 };
 
-// One history row for the initial parents and one after every generation.
+// One history row for the initial parents and one after every generation,
+// kept for the checkpoint and written to the history file when there is one.
+// The seconds go on from those of a resumed checkpoint.
 class HistoryRows final : public SearchObserver {
  public:
-  explicit HistoryRows(HistoryFile& file) : file_(file) {}
+  HistoryRows(HistoryFile* file, std::vector<std::string> earlier, double earlier_seconds)
+      : file_(file), rows_(std::move(earlier)), earlier_seconds_(earlier_seconds) {}
 
   void initial_population_evaluated(const SearchProgress& progress,
                                     std::span<const Individual> parents) override {
@@ -104,48 +103,109 @@ class HistoryRows final : public SearchObserver {
     append(progress, parents);
   }
 
+  double seconds() const { return earlier_seconds_ + seconds_since(start_); }
+  const std::vector<std::string>& rows() const { return rows_; }
+
  private:
   void append(const SearchProgress& progress, std::span<const Individual> parents) {
-    file_.append(progress.generation, progress.evaluations, seconds_since(start_),
-                 measure_.measure(parents));
+    rows_.push_back(history_row(progress.generation, progress.evaluations, seconds(),
+                                measure_.measure(parents)));
+    if (file_ != nullptr) file_->append(rows_.back());
   }
 
-  HistoryFile& file_;
+  HistoryFile* file_;
+  std::vector<std::string> rows_;
+  double earlier_seconds_;
   FrontMeasure measure_;
   Clock::time_point start_ = Clock::now();
 };
 
-// Hands every event to each of its observers in turn.
-class ObserverPair final : public SearchObserver {
+// Writes the checkpoints that were asked for, holds where a test asks it to,
+// and passes a stop request on to the search.
+class CheckpointKeeper final : public SearchObserver {
  public:
-  ObserverPair(SearchObserver& first, SearchObserver& second) : first_(first), second_(second) {}
+  CheckpointKeeper(const RulesearchSettings& settings, const SearchSettings& search,
+                   std::uint32_t fingerprint, const HistoryRows& rows)
+      : settings_(settings), search_(search), fingerprint_(fingerprint), rows_(rows) {}
+
+  void state_reached(const SearchState& state) override {
+    state_ = &state;
+    const bool due = (state.generation > 0 && state.generation % settings_.checkpoint_every == 0) ||
+                     state.generation == search_.generation_count;
+    if (settings_.checkpoint_path && due) write();
+    if (state.generation == settings_.hold_after_generation && settings_.wait_for_stop) {
+      settings_.wait_for_stop();
+    }
+  }
+  bool stop_requested() override {
+    return failure_ || (settings_.stop_requested && settings_.stop_requested());
+  }
+
+  // The checkpoint of the state last reached, unless written already.
+  void write_last() {
+    if (settings_.checkpoint_path && state_ != nullptr && written_ != state_->generation) write();
+  }
+  const SearchState* last_state() const { return state_; }
+  const std::optional<std::string>& failure() const { return failure_; }
+
+ private:
+  void write() {
+    Checkpoint checkpoint;
+    checkpoint.settings = setting_texts(search_);
+    checkpoint.data_fingerprint = fingerprint_;
+    checkpoint.state = *state_;
+    checkpoint.seconds = rows_.seconds();
+    checkpoint.history_rows = rows_.rows();
+    if (auto failure = replace_file(*settings_.checkpoint_path, checkpoint_bytes(checkpoint))) {
+      if (!failure_) failure_ = "The checkpoint " + failure->substr(4);
+      return;
+    }
+    written_ = state_->generation;
+  }
+
+  const RulesearchSettings& settings_;
+  const SearchSettings& search_;
+  std::uint32_t fingerprint_;
+  const HistoryRows& rows_;
+  const SearchState* state_ = nullptr;
+  int written_ = -1;
+  std::optional<std::string> failure_;
+};
+
+// Hands every event to each of its observers in turn.
+class ObserverList final : public SearchObserver {
+ public:
+  explicit ObserverList(std::vector<SearchObserver*> observers)
+      : observers_(std::move(observers)) {}
 
   void initial_population_evaluated(const SearchProgress& progress,
                                     std::span<const Individual> parents) override {
-    first_.initial_population_evaluated(progress, parents);
-    second_.initial_population_evaluated(progress, parents);
+    for (SearchObserver* o : observers_) o->initial_population_evaluated(progress, parents);
   }
   void generation_started(int remaining) override {
-    first_.generation_started(remaining);
-    second_.generation_started(remaining);
+    for (SearchObserver* o : observers_) o->generation_started(remaining);
   }
   void merged_population_evaluated(int remaining) override {
-    first_.merged_population_evaluated(remaining);
-    second_.merged_population_evaluated(remaining);
+    for (SearchObserver* o : observers_) o->merged_population_evaluated(remaining);
   }
   void batch_evaluated(std::int64_t evaluations) override {
-    first_.batch_evaluated(evaluations);
-    second_.batch_evaluated(evaluations);
+    for (SearchObserver* o : observers_) o->batch_evaluated(evaluations);
   }
   void generation_finished(const SearchProgress& progress,
                            std::span<const Individual> parents) override {
-    first_.generation_finished(progress, parents);
-    second_.generation_finished(progress, parents);
+    for (SearchObserver* o : observers_) o->generation_finished(progress, parents);
+  }
+  void state_reached(const SearchState& state) override {
+    for (SearchObserver* o : observers_) o->state_reached(state);
+  }
+  bool stop_requested() override {
+    bool stop = false;
+    for (SearchObserver* o : observers_) stop = o->stop_requested() || stop;
+    return stop;
   }
 
  private:
-  SearchObserver& first_;
-  SearchObserver& second_;
+  std::vector<SearchObserver*> observers_;
 };
 
 int fail(Reporting reporting, const std::string& message) {
@@ -156,11 +216,15 @@ int fail(Reporting reporting, const std::string& message) {
 }
 
 std::vector<std::string> history_notes(const RulesearchSettings& settings,
-                                       const SearchSettings& search) {
+                                       const SearchSettings& search, int resumed_at) {
   std::vector<std::string> notes{"seed " + std::to_string(search.seed) + ", population " +
                                  std::to_string(search.population_size) + ", generations " +
                                  std::to_string(search.generation_count)};
   notes.insert(notes.end(), settings.history_notes.begin(), settings.history_notes.end());
+  if (resumed_at >= 0) {
+    notes.push_back("resumed after generation " + std::to_string(resumed_at) +
+                    " from the checkpoint " + settings.resume_path->string());
+  }
   return notes;
 }
 
@@ -168,6 +232,93 @@ std::unique_ptr<SearchObserver> make_progress(Reporting reporting, LiveProgress&
                                               bool terminal, int generation_count) {
   if (reporting == Reporting::generation_lines) return std::make_unique<GenerationLines>(live);
   return std::make_unique<ErrorStreamProgress>(live, terminal, generation_count);
+}
+
+// The search's settings; the seed from the settings, else from the checkpoint
+// being resumed, else from the clock.
+SearchSettings search_settings(const RulesearchSettings& settings,
+                               const std::optional<Checkpoint>& resumed) {
+  SearchSettings search;
+  search.population_size = settings.population_size;
+  search.generation_count = settings.generation_count;
+  search.gene_count = GENE_COUNT;
+  search.seed = settings.seed ? *settings.seed : clock_seed();
+  if (!settings.seed && resumed) {
+    for (const SettingText& kept : resumed->settings) {
+      // A seed that is not a number is left to the comparison of the settings.
+      std::uint32_t seed = 0;
+      const char* end = kept.value.data() + kept.value.size();
+      const auto [stop, error] = std::from_chars(kept.value.data(), end, seed);
+      if (kept.name == "seed" && error == std::errc() && stop == end) search.seed = seed;
+    }
+  }
+  return search;
+}
+
+// Reads the checkpoint to resume and checks that it belongs to this search.
+std::optional<std::string> read_resumed(const RulesearchSettings& settings,
+                                        std::optional<Checkpoint>& resumed) {
+  if (!settings.resume_path) return std::nullopt;
+  Checkpoint checkpoint;
+  if (auto failure = read_checkpoint(*settings.resume_path, checkpoint)) return failure;
+  resumed = std::move(checkpoint);
+  return std::nullopt;
+}
+
+std::optional<std::string> check_resumed(const RulesearchSettings& settings,
+                                         const SearchSettings& search, const Checkpoint& resumed) {
+  const std::string name = "The checkpoint " + settings.resume_path->string();
+  if (auto difference = compare_settings(resumed.settings, setting_texts(search))) {
+    return name + " is of another search: " + *difference;
+  }
+  if (auto misfit = check_state(resumed.state, search)) return name + " does not fit: " + *misfit;
+  if (resumed.history_rows.size() != static_cast<size_t>(resumed.state.generation) + 1) {
+    return name + " does not fit: it holds " + std::to_string(resumed.history_rows.size()) +
+           " history rows for generation " + std::to_string(resumed.state.generation);
+  }
+  return std::nullopt;
+}
+
+// A checkpoint can be written where asked: tried before any evaluation.
+std::optional<std::string> check_checkpoint_folder(const std::filesystem::path& path) {
+  ReplacingFile probe;
+  if (auto failure = probe.create(path)) return "The checkpoint " + failure->substr(4);
+  return std::nullopt;
+}
+
+// The fingerprint of the data set, once the evaluator has read it.
+std::optional<std::string> read_fingerprint(const RulesearchSettings& settings,
+                                            BatchEvaluator& evaluator, std::uint32_t& fingerprint) {
+  if (auto failure = evaluator.refresh()) return failure;
+  if (!settings.data_fingerprint) return std::nullopt;
+  return settings.data_fingerprint(fingerprint);
+}
+
+// After a stop: the checkpoint, the history so far beside it, and one line
+// that says how to go on.
+int report_stop(const RulesearchSettings& settings, const SearchSettings& search,
+                CheckpointKeeper& keeper, const HistoryFile* history) {
+  keeper.write_last();
+  if (keeper.failure()) return fail(settings.reporting, *keeper.failure());
+  const int generation = keeper.last_state()->generation;
+  const std::string where = "ruleopt: stopped after generation " + std::to_string(generation) +
+                            " of " + std::to_string(search.generation_count);
+  if (!settings.checkpoint_path) {
+    std::fprintf(stderr,
+                 "%s; no checkpoint was asked for (--checkpoint FILE), so it can not "
+                 "be resumed\n",
+                 where.c_str());
+    return EXIT_STOPPED;
+  }
+  const std::filesystem::path checkpoint = *settings.checkpoint_path;
+  if (history != nullptr) {
+    if (auto failure = replace_file(checkpoint.string() + ".history.csv", history->text())) {
+      return fail(settings.reporting, *failure);
+    }
+  }
+  std::fprintf(stderr, "%s; to go on, run ruleopt with the same options and --resume %s\n",
+               where.c_str(), checkpoint.c_str());
+  return EXIT_STOPPED;
 }
 
 }  // namespace
@@ -178,19 +329,34 @@ std::uint32_t clock_seed() {
 
 int run_rulesearch(const RulesearchSettings& settings) {
   const Reporting reporting = settings.reporting;
+  std::optional<Checkpoint> resumed;
+  if (auto failure = read_resumed(settings, resumed)) return fail(reporting, *failure);
+
   ResultFile result;
-  if (auto failure = result.open(settings.result_path)) return fail(reporting, *failure);
+  if (auto failure = settings.replace_files_at_end ? result.open_replacing(settings.result_path)
+                                                   : result.open(settings.result_path)) {
+    return fail(reporting, *failure);
+  }
 
-  SearchSettings search;
-  search.population_size = settings.population_size;
-  search.generation_count = settings.generation_count;
-  search.gene_count = GENE_COUNT;
-  search.seed = settings.seed ? *settings.seed : clock_seed();
+  const SearchSettings search = search_settings(settings, resumed);
   if (auto failure = check_settings(search)) return fail(reporting, *failure);
+  if (resumed) {
+    if (auto failure = check_resumed(settings, search, *resumed)) return fail(reporting, *failure);
+  }
+  if (settings.checkpoint_path) {
+    if (auto failure = check_checkpoint_folder(*settings.checkpoint_path)) {
+      return fail(reporting, *failure);
+    }
+  }
 
+  const int resumed_at = resumed ? resumed->state.generation : -1;
   HistoryFile history;
   if (settings.history_path) {
-    if (auto failure = history.open(*settings.history_path, history_notes(settings, search))) {
+    const std::span<const std::string> earlier =
+        resumed ? std::span<const std::string>(resumed->history_rows)
+                : std::span<const std::string>();
+    if (auto failure = history.open(*settings.history_path,
+                                    history_notes(settings, search, resumed_at), earlier)) {
       return fail(reporting, *failure);
     }
   }
@@ -201,21 +367,43 @@ int run_rulesearch(const RulesearchSettings& settings) {
     own_problem = std::make_unique<CascadeProblem>(settings.problem);
     evaluator = own_problem.get();
   }
+  std::uint32_t fingerprint = 0;
+  if (settings.checkpoint_path || resumed) {
+    if (auto failure = read_fingerprint(settings, *evaluator, fingerprint)) {
+      return fail(reporting, *failure);
+    }
+  }
+  if (resumed && resumed->data_fingerprint != fingerprint) {
+    return fail(reporting, "The checkpoint " + settings.resume_path->string() +
+                               " is of another data set: the data files differ from those it "
+                               "was written with");
+  }
+
   Nsga2 engine(search);
   const bool terminal = isatty(STDERR_FILENO) != 0;
   LiveProgress live(terminal ? stderr : nullptr, search.generation_count);
+  if (resumed) live.resume_from(resumed->state.generation, resumed->state.evaluations);
   const std::unique_ptr<SearchObserver> progress =
       make_progress(reporting, live, terminal, search.generation_count);
-  HistoryRows rows(history);
-  ObserverPair with_history(*progress, rows);
-  SearchObserver& observer = settings.history_path ? with_history : *progress;
-  const auto failure = engine.run(*evaluator, observer);
+  HistoryRows rows(settings.history_path ? &history : nullptr,
+                   resumed ? resumed->history_rows : std::vector<std::string>(),
+                   resumed ? resumed->seconds : 0.0);
+  CheckpointKeeper keeper(settings, search, fingerprint, rows);
+  ObserverList observer({progress.get(), &rows, &keeper});
+  const auto failure = resumed ? engine.resume(resumed->state, *evaluator, observer)
+                               : engine.run(*evaluator, observer);
   live.finish();
   if (failure) return fail(reporting, *failure);
+  if (keeper.failure()) return fail(reporting, *keeper.failure());
+  if (engine.stopped()) {
+    return report_stop(settings, search, keeper, settings.history_path ? &history : nullptr);
+  }
   if (auto write_failure = result.write_and_close(engine.parents())) {
     return fail(reporting, *write_failure);
   }
-  if (auto history_failure = history.close()) return fail(reporting, *history_failure);
+  if (settings.history_path) {
+    if (auto history_failure = history.commit()) return fail(reporting, *history_failure);
+  }
   return settings.complete_status;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ constexpr int STUDY_GENERATIONS = 500;
 // Exit statuses. A complete run ends with 1; batch scripts rely on it.
 constexpr int EXIT_COMPLETE = 1;
 constexpr int EXIT_FAILED = 2;
+// ruleopt stopped by SIGINT or SIGTERM (after writing its checkpoint, if asked).
+constexpr int EXIT_STOPPED = 3;
 
 // Where a front end's messages and progress go.
 enum class Reporting {
@@ -53,6 +56,26 @@ struct RulesearchSettings {
   // Evaluates the rules in place of a CascadeProblem made from `problem`, for
   // example on other processes. Not owned.
   BatchEvaluator* evaluator = nullptr;
+
+  // ruleopt: the result file and the history are written to temporary files
+  // and replace the old ones only when the run ends well. Otherwise (rulesearch)
+  // the result file is emptied at the start.
+  bool replace_files_at_end = false;
+  // Checkpoints: the state of the search every `checkpoint_every` generations
+  // and at the end, each replacing the last.
+  std::optional<std::filesystem::path> checkpoint_path;
+  int checkpoint_every = 10;
+  // Go on from this checkpoint. Without a seed, the checkpoint's is taken.
+  std::optional<std::filesystem::path> resume_path;
+  // The fingerprint of the data set that the evaluator reads; asked after the
+  // evaluator's first refresh when a checkpoint is written or read.
+  std::function<std::optional<std::string>(std::uint32_t&)> data_fingerprint;
+  // Asked at the end of every generation: true stops the search there.
+  std::function<bool()> stop_requested;
+  // Waits until stop_requested() would say true: a test's hold, after the
+  // state of generation `hold_after_generation` has been reached and saved.
+  std::function<void()> wait_for_stop;
+  int hold_after_generation = -1;
 };
 
 // The current calendar time in seconds, taken as an int, as the seed.

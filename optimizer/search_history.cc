@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "program_version.h"
+#include "evaluation.h"
 
 namespace cascade {
 
@@ -17,10 +18,11 @@ constexpr const char* COLUMN_NOTES[] = {
     "evaluations: gene vectors evaluated so far (a parent carried over unchanged is not evaluated "
     "again); seconds: wall time since the search started",
     "first front: the parents that no other parent dominates; front_size: their number",
-    "objectives as the search minimises them: f1 = 200 - weighted mean annual revenue, f2 = 200 - "
-    "weighted guarantee rate (%), f3 = weighted spill rate (%); My_NSGA2.txt shows 200 - f1, "
-    "200 - f2 and f3",
-    "ideal_f1, ideal_f2, ideal_f3: the smallest f1, f2 and f3 on the first front",
+    "best_revenue, best_guarantee, least_spill: the highest weighted mean annual revenue, the "
+    "highest weighted guarantee rate (%) and the lowest weighted spill rate (%) on the first "
+    "front, as My_NSGA2.txt shows f1(x), f2(x) and f3(x)",
+    "the search minimises f1 = 200 - revenue, f2 = 200 - guarantee rate and f3 = spill rate; the "
+    "hypervolume is measured on these",
     "normalisation: n1 = f1 / 200, n2 = (f2 - 100) / 100, n3 = f3 / 100 (fixed bounds f1 in "
     "[0, 200], f2 in [100, 200], f3 in [0, 100], the same for every run and data set)",
     "reference point (after normalisation): 1.1 1.1 1.1, that is f1 = 220, f2 = 210, f3 = 110",
@@ -29,13 +31,19 @@ constexpr const char* COLUMN_NOTES[] = {
 };
 
 constexpr const char* HEADER =
-    "generation,evaluations,seconds,front_size,ideal_f1,ideal_f2,ideal_f3,hypervolume\n";
+    "generation,evaluations,seconds,front_size,best_revenue,best_guarantee,least_spill,"
+    "hypervolume\n";
 
 bool dominated_by_another(std::span<const Individual> parents, int i) {
   for (int j = 0; j < static_cast<int>(parents.size()); ++j) {
     if (j != i && dominates(parents[j].objectives, parents[i].objectives)) return true;
   }
   return false;
+}
+
+// "The history.csv can not ..." as "The history file history.csv can not ...".
+std::string as_history_message(const std::string& message) {
+  return "The history file " + message.substr(message.rfind("The ", 0) == 0 ? 4 : 0);
 }
 
 }  // namespace
@@ -65,41 +73,54 @@ FrontSummary FrontMeasure::measure(std::span<const Individual> parents) {
   return summary;
 }
 
-HistoryFile::~HistoryFile() {
-  if (file_ != nullptr) std::fclose(file_);
+std::string history_row(int generation, std::int64_t evaluations, double seconds,
+                        const FrontSummary& front) {
+  char row[256];
+  std::snprintf(row, sizeof row, "%d,%lld,%.3f,%d,%.6f,%.6f,%.6f,%.9f\n", generation,
+                static_cast<long long>(evaluations), seconds, front.size,
+                OBJECTIVE_BASE - front.ideal[0], OBJECTIVE_BASE - front.ideal[1], front.ideal[2],
+                front.hypervolume);
+  return row;
 }
 
 std::optional<std::string> HistoryFile::open(const std::filesystem::path& path,
-                                             std::span<const std::string> notes) {
+                                             std::span<const std::string> notes,
+                                             std::span<const std::string> earlier) {
   name_ = path.string();
-  file_ = std::fopen(name_.c_str(), "w");
-  if (file_ == nullptr) {
-    return "The history file " + name_ + " can not be created: " + std::strerror(errno);
-  }
-  for (const std::string& note : notes) check(std::fprintf(file_, "# %s\n", note.c_str()) >= 0);
-  check(std::fprintf(file_, "# written by %s\n", version_text().c_str()) >= 0);
-  for (const char* note : COLUMN_NOTES) check(std::fprintf(file_, "# %s\n", note) >= 0);
-  check(std::fputs(HEADER, file_) >= 0);
-  check(std::fflush(file_) == 0);
+  if (auto failure = file_.create(path)) return as_history_message(*failure);
+  head_.clear();
+  for (const std::string& note : notes) head_ += "# " + note + "\n";
+  head_ += "# written by " + version_text() + "\n";
+  for (const char* note : COLUMN_NOTES) head_ += std::string("# ") + note + "\n";
+  head_ += HEADER;
+  check(std::fputs(head_.c_str(), file_.stream()) >= 0);
+  rows_.clear();
+  for (const std::string& row : earlier) append(row);
+  check(std::fflush(file_.stream()) == 0);
   if (failure_) return failure_;
   return std::nullopt;
 }
 
-void HistoryFile::append(int generation, std::int64_t evaluations, double seconds,
-                         const FrontSummary& front) {
-  if (file_ == nullptr) return;
-  check(std::fprintf(file_, "%d,%lld,%.3f,%d,%.6f,%.6f,%.6f,%.9f\n", generation,
-                     static_cast<long long>(evaluations), seconds, front.size, front.ideal[0],
-                     front.ideal[1], front.ideal[2], front.hypervolume) >= 0);
-  check(std::fflush(file_) == 0);
+void HistoryFile::append(const std::string& row) {
+  if (file_.stream() == nullptr) return;
+  rows_.push_back(row);
+  check(std::fputs(row.c_str(), file_.stream()) >= 0);
+  check(std::fflush(file_.stream()) == 0);
 }
 
-std::optional<std::string> HistoryFile::close() {
-  if (file_ != nullptr) {
-    check(std::fclose(file_) == 0);
-    file_ = nullptr;
+std::string HistoryFile::text() const {
+  std::string text = head_;
+  for (const std::string& row : rows_) text += row;
+  return text;
+}
+
+std::optional<std::string> HistoryFile::commit() {
+  if (failure_) {
+    file_.discard();
+    return failure_;
   }
-  return failure_;
+  if (auto failure = file_.commit()) return as_history_message(*failure);
+  return std::nullopt;
 }
 
 void HistoryFile::check(bool written) {

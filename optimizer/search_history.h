@@ -13,6 +13,7 @@
 
 #include "hypervolume.h"
 #include "population.h"
+#include "replacing_file.h"
 
 namespace cascade {
 
@@ -54,34 +55,46 @@ class FrontMeasure {
   Hypervolume3 hypervolume_;
 };
 
+// One row of the file, with its line break.
+std::string history_row(int generation, std::int64_t evaluations, double seconds,
+                        const FrontSummary& front);
+
 // The file: comment lines starting with '#' that say what the columns mean,
 // how the objectives are normalised and where the reference point lies; the
-// header "generation,evaluations,seconds,front_size,ideal_f1,ideal_f2,ideal_f3,
-// hypervolume"; one row per generation, flushed as soon as it is written, so
-// that a running search can be watched and a stopped one keeps its rows.
+// header "generation,evaluations,seconds,front_size,best_revenue,
+// best_guarantee,least_spill,hypervolume" (the ideal point of the first front
+// in the planner's terms, as My_NSGA2.txt shows them); one row per generation. The rows go, flushed as soon as they
+// are written, to a temporary file beside the history (its name followed by a
+// dot and six characters), where a running search can be watched; only a
+// committed file replaces the history, so a failed or stopped run leaves the
+// previous one as it was.
 class HistoryFile {
  public:
-  HistoryFile() = default;
-  ~HistoryFile();
-  HistoryFile(const HistoryFile&) = delete;
-  HistoryFile& operator=(const HistoryFile&) = delete;
-
-  // Creates the file (or empties it) and writes the comment lines, the run's
-  // own `notes` first, and the header. Returns a one-line message naming the
-  // file when that fails.
+  // Creates the temporary file and writes the comment lines, the run's own
+  // `notes` first, the header and the `earlier` rows of a resumed search.
+  // Returns a one-line message naming the file when that fails.
   std::optional<std::string> open(const std::filesystem::path& path,
-                                  std::span<const std::string> notes);
+                                  std::span<const std::string> notes,
+                                  std::span<const std::string> earlier = {});
 
-  void append(int generation, std::int64_t evaluations, double seconds, const FrontSummary& front);
+  void append(const std::string& row);
 
-  // Closes the file; returns the message of the first failed write, if any.
-  std::optional<std::string> close();
+  // Everything written so far, as the file holds it.
+  std::string text() const;
+
+  // Replaces the history with the file written; returns the message of the
+  // first failed write, if any, and then leaves the history as it was.
+  std::optional<std::string> commit();
+  // Drops the temporary file.
+  void discard() { file_.discard(); }
 
  private:
   void check(bool written);
 
-  std::FILE* file_ = nullptr;
+  ReplacingFile file_;
   std::string name_;
+  std::string head_;  // comment lines and header
+  std::vector<std::string> rows_;
   std::optional<std::string> failure_;
 };
 

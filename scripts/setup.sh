@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what building and testing cascade-rules needs on a fresh Debian machine:
 # compiler, CMake, GoogleTest, Google Benchmark, Open MPI (the cluster back end of
-# ruleopt), faketime (to start rulesearch at a chosen clock second in tests),
-# Python 3 (for the sample-data generator); pybind11, the Python headers, NumPy
-# and DEAP of /usr/bin/python3 (the Python module cascade_rules and its example);
-# Node.js, npm and Chromium (the report's charting runtime, its page-logic tests
-# and its browser test); dpkg-dev and file (with which CPack reads the Debian
-# package's dependencies off the programs). Does nothing when everything is
+# ruleopt), zlib (the checksum of ruleopt's checkpoints), faketime (to start
+# rulesearch at a chosen clock second in tests), Python 3 (for the sample-data
+# generator); pybind11, the Python headers, NumPy and DEAP of /usr/bin/python3
+# (the Python module cascade_rules and its example); Node.js, npm and Chromium
+# (the report's charting runtime, its page-logic tests and its browser test);
+# dpkg-dev and file (with which CPack reads the Debian package's dependencies
+# off the programs). Does nothing when everything is
 # already there.
 set -euo pipefail
 
@@ -17,6 +18,7 @@ command -v make >/dev/null || need+=(make)
 command -v python3 >/dev/null || need+=(python3)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+[ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
 command -v mpicxx >/dev/null || need+=(libopenmpi-dev)
 command -v mpirun >/dev/null || need+=(openmpi-bin)
 command -v faketime >/dev/null || need+=(faketime)

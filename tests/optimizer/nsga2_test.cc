@@ -135,6 +135,75 @@ TEST(Nsga2, GivesTheSameSearchOnOneThreadAndOnFour) {
   expect_same_parents(a.parents(), b.parents());
 }
 
+// Asks the search to stop once it has reached generation `stop_at`, keeping a
+// copy of that state, as a front end keeps a checkpoint.
+class StopAt final : public SearchObserver {
+ public:
+  explicit StopAt(int stop_at) : stop_at_(stop_at) {}
+  void state_reached(const SearchState& state) override {
+    generations.push_back(state.generation);
+    if (state.generation == stop_at_) kept = state;
+  }
+  bool stop_requested() override { return generations.back() == stop_at_; }
+
+  std::vector<int> generations;
+  SearchState kept;
+
+ private:
+  int stop_at_;
+};
+
+TEST(Nsga2, StopsWhereAskedAndGoesOnFromTheKeptStateAsIfNeverStopped) {
+  const SearchSettings settings = small_settings(30, 12, 5);
+  PooledEvaluator problem(dtlz2_workers(2));
+  SearchObserver quiet;
+  Nsga2 uninterrupted(settings);
+  ASSERT_FALSE(uninterrupted.run(problem, quiet));
+  EXPECT_FALSE(uninterrupted.stopped());
+
+  for (const int stop_at : {0, 1, 7, 11}) {
+    StopAt observer(stop_at);
+    Nsga2 first(settings);
+    ASSERT_FALSE(first.run(problem, observer));
+    EXPECT_TRUE(first.stopped()) << stop_at;
+    EXPECT_EQ(observer.generations.back(), stop_at);
+    EXPECT_EQ(observer.kept.generation, stop_at);
+    EXPECT_FALSE(check_state(observer.kept, settings)) << stop_at;
+
+    // Another engine, on another number of threads, takes the kept state up.
+    PooledEvaluator other(dtlz2_workers(3));
+    Nsga2 second(settings);
+    ASSERT_FALSE(second.resume(observer.kept, other, quiet));
+    EXPECT_FALSE(second.stopped());
+    expect_same_parents(second.parents(), uninterrupted.parents());
+    EXPECT_EQ(second.evaluations(), uninterrupted.evaluations()) << stop_at;
+  }
+  // The last generation ends the search whatever the observer says.
+  StopAt at_end(12);
+  Nsga2 last(settings);
+  ASSERT_FALSE(last.run(problem, at_end));
+  EXPECT_FALSE(last.stopped());
+  expect_same_parents(last.parents(), uninterrupted.parents());
+}
+
+TEST(Nsga2, RefusesAStateThatDoesNotFitTheSettings) {
+  const SearchSettings settings = small_settings(6, 4, 1);
+  StopAt observer(2);
+  PooledEvaluator problem(dtlz2_workers(1));
+  Nsga2 engine(settings);
+  ASSERT_FALSE(engine.run(problem, observer));
+  ASSERT_FALSE(check_state(observer.kept, settings));
+  SearchState beyond = observer.kept;
+  beyond.generation = 5;
+  SearchState short_genes = observer.kept;
+  short_genes.offspring[3].genes.pop_back();
+  SearchState few_parents = observer.kept;
+  few_parents.parents.pop_back();
+  for (const SearchState* bad : {&beyond, &short_genes, &few_parents}) {
+    EXPECT_TRUE(check_state(*bad, settings));
+  }
+}
+
 TEST(Nsga2, StopsAtTheFirstFailingBatch) {
   RecordingDtlz2 problem(true);
   problem.fail_at_batch = 4;  // initial parents, children, merged, then this one

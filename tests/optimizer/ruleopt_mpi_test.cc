@@ -1,12 +1,18 @@
 // ruleopt under mpirun on the hand-made data set: any number of ranks writes
 // the threaded run's files, and a rank without the data set stops the run.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "fixture_data.h"
 #include "program_run.h"
+#include "search_checkpoint.h"
 
 namespace cascade {
 namespace {
@@ -27,6 +33,18 @@ std::string mpirun(const std::string& ranks_and_program) {
   return "ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 OMPI_ALLOW_RUN_AS_ROOT=1 "
          "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 timeout 120 " MPIEXEC_PATH " --oversubscribe " +
          ranks_and_program;
+}
+
+// The history without the seconds column and the notes on who evaluated and
+// where the run resumed.
+std::string history_without_notes(const std::string& text) {
+  std::istringstream in(text);
+  std::string kept;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("# evaluated", 0) == 0 || line.rfind("# resumed", 0) == 0) continue;
+    kept += std::regex_replace(line, std::regex("^([0-9]+,[0-9]+,)[0-9.]+,"), "$1") + "\n";
+  }
+  return kept;
 }
 
 std::string ruleopt(const std::string& arguments) {
@@ -63,6 +81,7 @@ TEST_F(RuleoptMpiTest, AWorkerThatCannotReadTheDataSetStopsTheRunWithItsMessage)
   std::filesystem::create_directory(other);
   testing::write_data_set(testing::fixture_data(), other);
   std::filesystem::remove(other / "SX.txt");
+  testing::write_file(dir_ / "r.txt", "earlier result");
   const std::string program = ruleopt(SMALL_RUN + " --out " + shell_quoted(dir_ / "r.txt"));
   const ProgramRun run =
       run_in(dir_, mpirun("-np 2 --wdir " + shell_quoted(dir_) + " " + program +
@@ -73,8 +92,65 @@ TEST_F(RuleoptMpiTest, AWorkerThatCannotReadTheDataSetStopsTheRunWithItsMessage)
       ", data folder " + other.string() + ": The SX.txt can not be opened!\n";
   EXPECT_NE(run.err.find("rank 2 on "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
-  ASSERT_TRUE(std::filesystem::exists(dir_ / "r.txt"));
-  EXPECT_EQ(std::filesystem::file_size(dir_ / "r.txt"), 0u);
+  EXPECT_EQ(read_file(dir_ / "r.txt"), "earlier result");
+}
+
+// The generation of the checkpoint in `file`, or -1 while there is none.
+int checkpoint_generation(const std::filesystem::path& file) {
+  Checkpoint checkpoint;
+  if (!std::filesystem::exists(file) || read_checkpoint(file, checkpoint)) return -1;
+  return checkpoint.state.generation;
+}
+
+TEST_F(RuleoptMpiTest, AJobStoppedBySigtermResumesOnOtherRanksToTheThreadedResult) {
+  const std::string run = SMALL_RUN + " --generations 5 --history history.csv";
+  ASSERT_EQ(run_in(dir_, ruleopt(run + " --threads 2 --out threads.txt")).status, 0);
+  const std::string threaded = read_file(dir_ / "threads.txt");
+  const std::string threaded_history = read_file(dir_ / "history.csv");
+  struct Case {
+    const char* ranks_before;
+    const char* ranks_after;  // "threads": resumed without mpirun
+  };
+  for (const Case& c : {Case{"3", "2"}, Case{"2", "threads"}}) {
+    const std::string what = std::string(c.ranks_before) + " ranks, then " + c.ranks_after;
+    std::filesystem::remove(dir_ / "ck.bin");
+    // Rank 0 stops the search at the end of the generation under way, here
+    // the hold after generation 2.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::vector<std::string> args{
+        "--oversubscribe", "-np", c.ranks_before, "-x", "RULEOPT_TEST_HOLD_AFTER_GENERATION",
+        RULEOPT_PATH};
+    std::istringstream words(run + " --checkpoint ck.bin --checkpoint-every 2");
+    for (std::string word; words >> word;) args.push_back(word);
+    testing::BackgroundRun job(MPIEXEC_PATH, args, dir_,
+                               {"ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0",
+                                "OMPI_ALLOW_RUN_AS_ROOT=1", "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1",
+                                "RULEOPT_TEST_HOLD_AFTER_GENERATION=2"});
+    ASSERT_TRUE(job.wait_until([&] { return checkpoint_generation(dir_ / "ck.bin") == 2; }))
+        << what << ": " << job.wait().err;
+    // SIGTERM to every rank, as a batch system signals the tasks of a job:
+    // rank 0 stops the search, the workers wait to be told.
+    ASSERT_EQ(run_in(dir_, "pkill -TERM -P " + std::to_string(job.pid())).status, 0) << what;
+    const ProgramRun stopped = job.wait();
+    EXPECT_NE(stopped.status, 0) << what;
+    EXPECT_NE(stopped.status, 124) << what << ": the run hung";
+    EXPECT_NE(stopped.err.find("ruleopt: stopped after generation 2 of 5; to go on, run ruleopt "
+                               "with the same options and --resume ck.bin\n"),
+              std::string::npos)
+        << what << ": " << stopped.err;
+    EXPECT_EQ(checkpoint_generation(dir_ / "ck.bin"), 2) << what;
+
+    const std::string resume = run + " --resume ck.bin --out resumed.txt";
+    const ProgramRun resumed =
+        std::string(c.ranks_after) == "threads"
+            ? run_in(dir_, ruleopt(resume))
+            : run_in(dir_, mpirun(std::string("-np ") + c.ranks_after + " " + ruleopt(resume)));
+    ASSERT_EQ(resumed.status, 0) << what << ": " << resumed.err;
+    EXPECT_EQ(read_file(dir_ / "resumed.txt"), threaded) << what;
+    EXPECT_EQ(history_without_notes(read_file(dir_ / "history.csv")),
+              history_without_notes(threaded_history))
+        << what;
+  }
 }
 
 TEST_F(RuleoptMpiTest, ABadOptionIsReportedOnceBeforeAnyWork) {

@@ -112,10 +112,11 @@ TEST(RuleoptOptions, HelpStatesTheDataReadingTheHistoryAndTheExitStatuses) {
   const std::string help = ruleopt_help(true);
   for (const char* part :
        {"--seed N", "--population N", "--generations N", "--threads N", "--out FILE",
-        "--history FILE", "--data DIR", "--help", "is read once",
-        "generation,evaluations,seconds,front_size,ideal_f1,ideal_f2,ideal_f3,hypervolume",
+        "--history FILE", "--data DIR", "--checkpoint FILE", "--checkpoint-every N",
+        "--resume FILE", "--help", "is read once", "SIGINT (Ctrl-C) or SIGTERM",
+        "generation,evaluations,seconds,front_size,best_revenue,best_guarantee,least_spill,",
         "n1 = f1 / 200, n2 = (f2 - 100) / 100, n3 = f3 / 100", "(1.1, 1.1, 1.1)", "mpirun -np N",
-        "Exit status: 0 after a complete run; 2"}) {
+        "Exit status: 0 after a complete run; 2", "; 3 when\nstopped"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   EXPECT_NE(ruleopt_help(false).find("no cluster (MPI) back end"), std::string::npos);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,13 +111,14 @@ struct HistoryRow {
   long long evaluations;
   double seconds;
   int front_size;
-  Objectives ideal;
+  Objectives best;  // revenue, guarantee rate, spill rate
   double hypervolume;
 };
 
 std::vector<HistoryRow> history_rows(const std::string& text) {
   const std::string header =
-      "generation,evaluations,seconds,front_size,ideal_f1,ideal_f2,ideal_f3,hypervolume\n";
+      "generation,evaluations,seconds,front_size,best_revenue,best_guarantee,least_spill,"
+      "hypervolume\n";
   const size_t at = text.find(header);
   EXPECT_NE(at, std::string::npos) << text;
   std::vector<HistoryRow> rows;
@@ -127,7 +129,7 @@ std::vector<HistoryRow> history_rows(const std::string& text) {
     char c[7];
     std::istringstream fields(line);
     fields >> r.generation >> c[0] >> r.evaluations >> c[1] >> r.seconds >> c[2] >> r.front_size >>
-        c[3] >> r.ideal[0] >> c[4] >> r.ideal[1] >> c[5] >> r.ideal[2] >> c[6] >> r.hypervolume;
+        c[3] >> r.best[0] >> c[4] >> r.best[1] >> c[5] >> r.best[2] >> c[6] >> r.hypervolume;
     EXPECT_TRUE(fields && fields.peek() == EOF) << line;
     rows.push_back(r);
   }
@@ -172,12 +174,15 @@ TEST_F(RuleoptTest, HistoryHasARowPerGenerationAndItsLastRowDescribesTheResult) 
   FrontMeasure measure;
   const FrontSummary front = measure.measure(parents);
   EXPECT_EQ(rows[3].front_size, front.size);
-  for (int k = 0; k < 3; ++k) EXPECT_NEAR(rows[3].ideal[k], front.ideal[k], 2e-6) << k;
+  // The best of each objective in the planner's terms, as the result file shows them.
+  const Objectives best{200 - front.ideal[0], 200 - front.ideal[1], front.ideal[2]};
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(rows[3].best[k], best[k], 2e-6) << k;
   EXPECT_NEAR(rows[3].hypervolume, front.hypervolume, 1e-6);
 }
 
-TEST_F(RuleoptTest, FailuresGiveOneLineAndStatusTwoAndLeaveTheResultEmpty) {
+TEST_F(RuleoptTest, FailuresGiveOneLineAndStatusTwoAndLeaveThePreviousFilesAsTheyWere) {
   std::filesystem::create_directory(dir_ / "empty");
+  std::filesystem::create_directory(dir_ / "folder");
   struct Case {
     std::string arguments;
     std::string message;  // the whole of standard error, or its start (ending in ": ")
@@ -186,25 +191,49 @@ TEST_F(RuleoptTest, FailuresGiveOneLineAndStatusTwoAndLeaveTheResultEmpty) {
       {"--data empty", "The TGRZQ.txt can not be opened!\n"},
       {"--history missing/history.csv",
        "The history file missing/history.csv can not be created: "},
+      {"--out missing/r.txt", "The missing/r.txt can not be created: "},
+      {"--out folder", "The folder can not be created: Is a directory\n"},
+      {"--checkpoint missing/ck.bin", "The checkpoint missing/ck.bin can not be created: "},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove(dir_ / "My_NSGA2.txt");
-    const ProgramRun run = run_in(dir_, small_ruleopt("--seed 1 " + c.arguments));
+    // The files of an earlier run, as a user finds them before starting again.
+    testing::write_file(dir_ / "My_NSGA2.txt", "earlier result");
+    testing::write_file(dir_ / "history.csv", "earlier history");
+    const std::set<std::string> before = testing::entry_names(dir_);
+    const ProgramRun run =
+        run_in(dir_, small_ruleopt("--seed 1 --history history.csv " + c.arguments));
     EXPECT_EQ(run.status, 2) << c.arguments;
     EXPECT_EQ(run.out, "") << c.arguments;
     EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    ASSERT_TRUE(std::filesystem::exists(dir_ / "My_NSGA2.txt")) << c.arguments;
-    EXPECT_EQ(std::filesystem::file_size(dir_ / "My_NSGA2.txt"), 0u) << c.arguments;
+    EXPECT_EQ(result(), "earlier result") << c.arguments;
+    EXPECT_EQ(read_file(dir_ / "history.csv"), "earlier history") << c.arguments;
+    EXPECT_EQ(testing::entry_names(dir_), before) << c.arguments;
   }
-  const ProgramRun run = run_in(dir_, small_ruleopt("--out missing/r.txt"));
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err.rfind("The missing/r.txt can not be created: ", 0), 0u) << run.err;
+}
+
+TEST_F(RuleoptTest, ACompleteRunReplacesTheFilesAndLeavesNothingElse) {
+  testing::write_file(dir_ / "My_NSGA2.txt", "earlier result");
+  testing::write_file(dir_ / "history.csv", "earlier history");
+  const std::set<std::string> before = testing::entry_names(dir_);
+  const ProgramRun run = run_in(dir_, small_ruleopt("--seed 1 --history history.csv"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(result().rfind("Problem ZDT1\n", 0), 0u);
+  EXPECT_EQ(read_file(dir_ / "history.csv").rfind("# seed 1, population 8", 0), 0u);
+  EXPECT_EQ(testing::entry_names(dir_), before);
 }
 
 TEST_F(RuleoptTest, BadOptionsStopBeforeAnyFileIsTouched) {
-  const std::string bad[] = {"--population 3", "--generations -2", "--threads 0",
-                             "--seed x",       "--frobnicate",     "--data no_such_folder"};
+  const std::string bad[] = {"--population 3",
+                             "--generations -2",
+                             "--threads 0",
+                             "--seed x",
+                             "--frobnicate",
+                             "--data no_such_folder",
+                             "--checkpoint-every 0",
+                             "--checkpoint My_NSGA2.txt",
+                             "--resume history.csv --history history.csv",
+                             "--resume"};
   for (const std::string& arguments : bad) {
     const ProgramRun run = run_in(dir_, ruleopt(arguments));
     EXPECT_EQ(run.status, 2) << arguments;

@@ -94,18 +94,23 @@ TEST_F(HistoryFileTest, WritesNotesCommentsHeaderAndOneRowPerCall) {
   HistoryFile file;
   const std::vector<std::string> notes{"seed 7, population 8, generations 1"};
   ASSERT_EQ(file.open(dir_ / "history.csv", notes), std::nullopt);
-  file.append(0, 8, 0.0644, {3, {149.517771, 101.293922, 20.916904}, 0.341258977});
-  file.append(1, 24, 12.5, {4, {-1.5, 100, 0}, 1.25});
-  ASSERT_EQ(file.close(), std::nullopt);
+  file.append(history_row(0, 8, 0.0644, {3, {149.517771, 101.293922, 20.916904}, 0.341258977}));
+  file.append(history_row(1, 24, 12.5, {4, {-1.5, 100, 0}, 1.25}));
+  ASSERT_EQ(file.commit(), std::nullopt);
 
   const std::string text = testing::read_file(dir_ / "history.csv");
+  EXPECT_EQ(text, file.text());
+  EXPECT_EQ(testing::entry_names(dir_), std::set<std::string>{"history.csv"});
   const std::string header =
-      "generation,evaluations,seconds,front_size,ideal_f1,ideal_f2,ideal_f3,hypervolume\n";
+      "generation,evaluations,seconds,front_size,best_revenue,best_guarantee,least_spill,"
+      "hypervolume\n";
   const size_t header_at = text.find(header);
   ASSERT_NE(header_at, std::string::npos) << text;
   EXPECT_EQ(text.substr(header_at + header.size()),
-            "0,8,0.064,3,149.517771,101.293922,20.916904,0.341258977\n"
-            "1,24,12.500,4,-1.500000,100.000000,0.000000,1.250000000\n");
+            "0,8,0.064,3,50.482229,98.706078,20.916904,0.341258977\n"
+            "1,24,12.500,4,201.500000,100.000000,0.000000,1.250000000\n");
+  // The ideal point in the planner's terms, as My_NSGA2.txt shows it: 200 less
+  // the first two minimised objectives, the spill rate as it is.
   // Before the header only comment lines: the notes first, then what the
   // columns mean, among them the normalisation and the reference point.
   const std::string comments = text.substr(0, header_at);
@@ -119,6 +124,31 @@ TEST_F(HistoryFileTest, WritesNotesCommentsHeaderAndOneRowPerCall) {
             std::string::npos);
   EXPECT_NE(comments.find("# reference point (after normalisation): 1.1 1.1 1.1"),
             std::string::npos);
+}
+
+TEST_F(HistoryFileTest, LeavesThePreviousHistoryUntilCommittedAndWritesRowsBesideIt) {
+  testing::write_file(dir_ / "history.csv", "previous run\n");
+  {
+    HistoryFile file;
+    ASSERT_EQ(
+        file.open(dir_ / "history.csv", {}, std::vector<std::string>{"0,8,0.000,1,1,1,1,1\n"}),
+        std::nullopt);
+    file.append("1,9,0.000,1,1,1,1,1\n");
+    // The rows so far are in the one file beside the history, flushed.
+    const std::set<std::string> names = testing::entry_names(dir_);
+    ASSERT_EQ(names.size(), 2u);
+    const std::string beside = *std::next(names.begin());
+    EXPECT_EQ(beside.rfind("history.csv.", 0), 0u) << beside;
+    const std::string running = testing::read_file(dir_ / beside);
+    EXPECT_EQ(running, file.text());
+    EXPECT_NE(running.find("hypervolume\n0,8,0.000,1,1,1,1,1\n1,9,0.000,1,1,1,1,1\n"),
+              std::string::npos)
+        << running;
+    EXPECT_EQ(testing::read_file(dir_ / "history.csv"), "previous run\n");
+  }
+  // Never committed: the temporary file is gone, the history untouched.
+  EXPECT_EQ(testing::entry_names(dir_), std::set<std::string>{"history.csv"});
+  EXPECT_EQ(testing::read_file(dir_ / "history.csv"), "previous run\n");
 }
 
 TEST_F(HistoryFileTest, NamesTheFileThatCannotBeCreated) {

@@ -1,12 +1,18 @@
 #include "program_run.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace cascade::testing {
 
@@ -77,6 +83,74 @@ ProgramRun run_program(const std::filesystem::path& program, const std::vector<s
   command += " " + shell_quoted(program.string());
   for (const std::string& arg : args) command += " " + shell_quoted(arg);
   return run_in(dir, command);
+}
+
+BackgroundRun::BackgroundRun(const std::filesystem::path& program,
+                             const std::vector<std::string>& args, const std::filesystem::path& dir,
+                             const std::vector<std::string>& env) {
+  // Everything the child needs is prepared before the fork.
+  std::vector<std::string> words{"env"};
+  words.insert(words.end(), env.begin(), env.end());
+  words.push_back(program.string());
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const std::string out = (capture_.path() / "out").string();
+  const std::string err = (capture_.path() / "err").string();
+  const std::string folder = dir.string();
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("cannot start " + program.string());
+  if (pid_ == 0) {
+    const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out_fd < 0 || err_fd < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0 ||
+        chdir(folder.c_str()) != 0) {
+      _exit(127);
+    }
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+}
+
+BackgroundRun::~BackgroundRun() {
+  if (!ended()) {
+    kill(pid_, SIGKILL);
+    wait();
+  }
+}
+
+bool BackgroundRun::ended() {
+  if (!ended_ && waitpid(pid_, &raw_status_, WNOHANG) == pid_) ended_ = true;
+  return ended_;
+}
+
+bool BackgroundRun::wait_until(const std::function<bool()>& reached) {
+  // Polls for the event; the program's end stops the wait, so a program that
+  // never gets there fails the test instead of hanging it.
+  for (;;) {
+    if (reached()) return true;
+    if (ended()) return reached();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void BackgroundRun::send(int signal) {
+  if (!ended()) kill(pid_, signal);
+}
+
+ProgramRun BackgroundRun::wait() {
+  if (!ended_) {
+    while (waitpid(pid_, &raw_status_, 0) < 0 && errno == EINTR) {
+    }
+    ended_ = true;
+  }
+  ProgramRun run;
+  run.status = WIFEXITED(raw_status_) ? WEXITSTATUS(raw_status_) : -1;
+  if (WIFSIGNALED(raw_status_)) run.status = 128 + WTERMSIG(raw_status_);
+  run.out = read_file(capture_.path() / "out");
+  run.err = read_file(capture_.path() / "err");
+  return run;
 }
 
 }  // namespace cascade::testing

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,5 +45,35 @@ ProgramRun run_in(const std::filesystem::path& dir, const std::string& command);
 // Runs `program` with `args` in `dir`; `env` holds NAME=value settings for the run.
 ProgramRun run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
                        const std::filesystem::path& dir, const std::vector<std::string>& env = {});
+
+// A program started in the background, so that a test can act on it while it
+// runs: wait for a file it writes, send it a signal, wait for its end. Its
+// streams are kept as with run_program.
+class BackgroundRun {
+ public:
+  BackgroundRun(const std::filesystem::path& program, const std::vector<std::string>& args,
+                const std::filesystem::path& dir, const std::vector<std::string>& env = {});
+  // Kills the program with SIGKILL if it still runs.
+  ~BackgroundRun();
+  BackgroundRun(const BackgroundRun&) = delete;
+  BackgroundRun& operator=(const BackgroundRun&) = delete;
+
+  // Waits until `reached()` is true or the program has ended; returns the
+  // last answer of `reached()`. Files renamed into place appear complete.
+  bool wait_until(const std::function<bool()>& reached);
+  void send(int signal);
+  int pid() const { return pid_; }
+  // Waits for the end of the program; a program ended by a signal has the
+  // status 128 + the number of the signal.
+  ProgramRun wait();
+
+ private:
+  bool ended();
+
+  TempDir capture_;
+  int pid_ = -1;
+  bool ended_ = false;
+  int raw_status_ = 0;
+};
 
 }  // namespace cascade::testing

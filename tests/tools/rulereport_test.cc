@@ -274,7 +274,7 @@ TEST_F(RuleReportRun, EmbeddedDataMatchesTheFiles) {
   EXPECT_EQ(data["history"]["generation"].numbers(), (std::vector<double>{0, 1, 2}));
   EXPECT_EQ(data["history"]["hypervolume"].numbers(), (std::vector<double>{0.5, 0.625, 0.75}));
   EXPECT_EQ(data["history"]["front_size"].numbers(), (std::vector<double>{12, 15, 21}));
-  EXPECT_EQ(data["history"]["ideal_f3"].numbers(), (std::vector<double>{0.5, 0.5, 0.25}));
+  EXPECT_EQ(data["history"]["least_spill"].numbers(), (std::vector<double>{0.5, 0.5, 0.25}));
   EXPECT_TRUE(contains(section(html, "history"), "reference point (normalised): 1.1 1.1 1.1"));
 
   // Tables show the numbers as the files write them.
@@ -310,14 +310,17 @@ TEST_F(RuleReportRun, MalformedInputsStopTheReportWithTheFileNamed) {
        "多情景结果分析.txt, line 5: expected POWER_GENERATION(100GWH)=<number>, found "
        "\"POWER(100GWH)=4\""},
       {"history.csv",
-       "# point\ngeneration,evaluations,seconds,front_size,ideal_f1,ideal_f2,ideal_f3\n",
+       "# "
+       "point\ngeneration,evaluations,seconds,front_size,best_revenue,best_guarantee,least_spill\n",
        "history.csv, line 2: the header has no column \"hypervolume\""},
       {"history.csv",
-       "generation,evaluations,seconds,front_size,ideal_f1,ideal_f2,ideal_f3,hypervolume\n"
+       "generation,evaluations,seconds,front_size,best_revenue,best_guarantee,least_spill,"
+       "hypervolume\n"
        "0,200,0.5,10,1,2,3,0.5\n1,400,fast,10,1,2,3,0.5\n",
        "history.csv, line 3: seconds \"fast\" is not a number"},
       {"history.csv",
-       "generation,evaluations,seconds,front_size,ideal_f1,ideal_f2,ideal_f3,hypervolume\n1,2\n",
+       "generation,evaluations,seconds,front_size,best_revenue,best_guarantee,least_spill,"
+       "hypervolume\n1,2\n",
        "history.csv, line 2: 2 fields, the header names 8"},
       {"My_NSGA2.txt", population.substr(0, population.size() / 2), "My_NSGA2.txt is cut short"},
       {"xinput.txt", "0.5 0.5\n", "xinput.txt: number 3 (gene 2) is missing"},

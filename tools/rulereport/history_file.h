@@ -14,8 +14,8 @@ namespace cascade {
 
 // The columns the report plots or shows; a file may hold more, in any order.
 inline constexpr std::array<std::string_view, 8> HISTORY_COLUMNS{
-    "generation", "evaluations", "seconds",  "front_size",
-    "ideal_f1",   "ideal_f2",    "ideal_f3", "hypervolume"};
+    "generation",   "evaluations",    "seconds",     "front_size",
+    "best_revenue", "best_guarantee", "least_spill", "hypervolume"};
 
 struct SearchHistory {
   std::vector<std::string> comments;  // text after '#', trimmed

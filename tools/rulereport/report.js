@@ -1153,7 +1153,7 @@
     const h = report.history;
     return h.generation.map((g, i) => ({
       generation: g, evaluations: h.evaluations[i], seconds: h.seconds[i], front_size: h.front_size[i],
-      ideal: [h.ideal_f1[i], h.ideal_f2[i], h.ideal_f3[i]].map(number).join(', '),
+      ideal: [h.best_revenue[i], h.best_guarantee[i], h.least_spill[i]].map(number).join(', '),
       hypervolume: h.hypervolume[i],
     }));
   }
@@ -1164,7 +1164,7 @@
     {field: 'seconds', type: 'quantitative', title: 'Seconds', format: '.1f'},
     {field: 'front_size', type: 'quantitative', title: 'First front size'},
     {field: 'hypervolume', type: 'quantitative', title: 'Hypervolume', format: '.6g'},
-    {field: 'ideal', type: 'nominal', title: 'Ideal point'},
+    {field: 'ideal', type: 'nominal', title: 'Best revenue, guarantee rate, least spill'},
   ];
 
   function historyChart(field, title, yTitle, colour) {

@@ -1,0 +1,249 @@
+#include "search_checkpoint.h"
+
+#include <zlib.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "cascade_data.h"
+
+namespace cascade {
+
+namespace {
+
+const std::string MAGIC = "ruleopt checkpoint 1\n";
+constexpr size_t LENGTH_BYTES = 8;
+constexpr size_t CRC_BYTES = 4;
+
+std::uint32_t crc_of(const char* bytes, size_t size, std::uint32_t crc = 0) {
+  uLong value = crc;
+  // zlib takes the length as uInt; go in pieces that fit.
+  while (size > 0) {
+    const uInt piece = static_cast<uInt>(std::min<size_t>(size, 1u << 30));
+    value = crc32(value, reinterpret_cast<const Bytef*>(bytes), piece);
+    bytes += piece;
+    size -= piece;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+class Writer {
+ public:
+  void u32(std::uint32_t v) { unsigned_bytes(v, 4); }
+  void i32(std::int32_t v) { unsigned_bytes(static_cast<std::uint32_t>(v), 4); }
+  void u64(std::uint64_t v) { unsigned_bytes(v, 8); }
+  void f64(double v) { unsigned_bytes(std::bit_cast<std::uint64_t>(v), 8); }
+  void text(const std::string& s) {
+    u32(static_cast<std::uint32_t>(s.size()));
+    bytes_ += s;
+  }
+  void member(const Individual& m) {
+    for (double gene : m.genes) f64(gene);
+    for (double f : m.objectives) f64(f);
+    i32(m.rank);
+    f64(m.crowding);
+  }
+  std::string& bytes() { return bytes_; }
+
+ private:
+  void unsigned_bytes(std::uint64_t v, int count) {
+    for (int i = 0; i < count; ++i) bytes_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  }
+  std::string bytes_;
+};
+
+// Reads what Writer wrote; every read past the end fails the whole reader.
+class Reader {
+ public:
+  Reader(const std::string& bytes, size_t begin, size_t end)
+      : bytes_(bytes), at_(begin), end_(end) {}
+
+  bool ok() const { return ok_; }
+  bool at_end() const { return at_ == end_; }
+  std::uint32_t u32() { return static_cast<std::uint32_t>(unsigned_bytes(4)); }
+  std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
+  std::uint64_t u64() { return unsigned_bytes(8); }
+  double f64() { return std::bit_cast<double>(unsigned_bytes(8)); }
+  std::string text() {
+    const std::uint32_t size = u32();
+    if (!take(size)) return {};
+    return bytes_.substr(at_ - size, size);
+  }
+  // A count of things of at least `least_bytes` each, or 0 when the rest is
+  // too short for them.
+  std::uint32_t count(size_t least_bytes) {
+    const std::uint32_t n = u32();
+    if (ok_ && static_cast<unsigned long long>(n) * least_bytes > end_ - at_) ok_ = false;
+    return ok_ ? n : 0;
+  }
+  void member(Individual& m, int gene_count) {
+    m.genes.assign(static_cast<size_t>(gene_count), 0.0);
+    for (double& gene : m.genes) gene = f64();
+    for (double& f : m.objectives) f = f64();
+    m.rank = i32();
+    m.crowding = f64();
+  }
+
+ private:
+  bool take(size_t n) {
+    if (!ok_ || n > end_ - at_) {
+      ok_ = false;
+      return false;
+    }
+    at_ += n;
+    return true;
+  }
+  std::uint64_t unsigned_bytes(int n) {
+    if (!take(static_cast<size_t>(n))) return 0;
+    std::uint64_t v = 0;
+    for (int i = 0; i < n; ++i) {
+      v |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes_[at_ - n + i])) << (8 * i);
+    }
+    return v;
+  }
+
+  const std::string& bytes_;
+  size_t at_;
+  size_t end_;
+  bool ok_ = true;
+};
+
+bool read_whole_file(const std::filesystem::path& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream content;
+  content << in.rdbuf();
+  bytes = content.str();
+  return !in.bad();
+}
+
+// The content between the length and the checksum.
+bool read_content(Reader& in, Checkpoint& out) {
+  const std::uint32_t setting_count = in.count(8);
+  out.settings.resize(setting_count);
+  for (SettingText& setting : out.settings) {
+    setting.name = in.text();
+    setting.value = in.text();
+  }
+  out.data_fingerprint = in.u32();
+  SearchState& state = out.state;
+  state.generation = in.i32();
+  state.random_state = in.u32();
+  state.evaluations = static_cast<std::int64_t>(in.u64());
+  out.seconds = in.f64();
+  const std::int32_t population = in.i32();
+  const std::int32_t genes = in.i32();
+  if (!in.ok() || population < 0 || genes < 0) return false;
+  const size_t member_bytes = (static_cast<size_t>(genes) + 5) * 8 + 4;
+  for (std::vector<Individual>* members : {&state.parents, &state.offspring}) {
+    if (static_cast<unsigned long long>(population) * member_bytes > 1ull << 40) return false;
+    members->resize(static_cast<size_t>(population));
+    for (Individual& m : *members) in.member(m, genes);
+    if (!in.ok()) return false;
+  }
+  const std::uint32_t row_count = in.count(4);
+  out.history_rows.resize(row_count);
+  for (std::string& row : out.history_rows) row = in.text();
+  return in.ok() && in.at_end();
+}
+
+}  // namespace
+
+std::string checkpoint_bytes(const Checkpoint& checkpoint) {
+  Writer out;
+  out.bytes() = MAGIC;
+  out.u64(0);  // the length, filled in below
+  out.u32(static_cast<std::uint32_t>(checkpoint.settings.size()));
+  for (const SettingText& setting : checkpoint.settings) {
+    out.text(setting.name);
+    out.text(setting.value);
+  }
+  out.u32(checkpoint.data_fingerprint);
+  const SearchState& state = checkpoint.state;
+  out.i32(state.generation);
+  out.u32(state.random_state);
+  out.u64(static_cast<std::uint64_t>(state.evaluations));
+  out.f64(checkpoint.seconds);
+  out.i32(static_cast<std::int32_t>(state.parents.size()));
+  out.i32(state.parents.empty() ? 0 : static_cast<std::int32_t>(state.parents[0].genes.size()));
+  for (const Individual& m : state.parents) out.member(m);
+  for (const Individual& m : state.offspring) out.member(m);
+  out.u32(static_cast<std::uint32_t>(checkpoint.history_rows.size()));
+  for (const std::string& row : checkpoint.history_rows) out.text(row);
+  std::string& bytes = out.bytes();
+  const std::uint64_t length = bytes.size() + CRC_BYTES;
+  for (size_t i = 0; i < LENGTH_BYTES; ++i) {
+    bytes[MAGIC.size() + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+  }
+  const std::uint32_t crc = crc_of(bytes.data(), bytes.size());
+  for (size_t i = 0; i < CRC_BYTES; ++i)
+    bytes.push_back(static_cast<char>((crc >> (8 * i)) & 0xFF));
+  return bytes;
+}
+
+std::optional<std::string> read_checkpoint(const std::filesystem::path& path, Checkpoint& out) {
+  const std::string name = "The checkpoint " + path.string();
+  std::string bytes;
+  if (!read_whole_file(path, bytes)) return name + " can not be read: " + std::strerror(errno);
+  if (bytes.compare(0, MAGIC.size(), MAGIC) != 0) return name + " is not a ruleopt checkpoint";
+  const size_t header = MAGIC.size() + LENGTH_BYTES;
+  Reader head(bytes, MAGIC.size(), std::min(bytes.size(), header));
+  const std::uint64_t length = head.u64();
+  if (!head.ok() || bytes.size() < length || length < header + CRC_BYTES) {
+    return name + " is truncated: " + std::to_string(bytes.size()) + " bytes" +
+           (head.ok() ? " of " + std::to_string(length) : std::string());
+  }
+  if (bytes.size() > length) {
+    return name + " is damaged: " + std::to_string(bytes.size() - length) + " bytes after its end";
+  }
+  const size_t content_end = bytes.size() - CRC_BYTES;
+  Reader tail(bytes, content_end, bytes.size());
+  if (tail.u32() != crc_of(bytes.data(), content_end)) {
+    return name + " is damaged: its checksum does not match its content";
+  }
+  Checkpoint read;
+  Reader content(bytes, header, content_end);
+  if (!read_content(content, read)) return name + " is damaged: its content is not well formed";
+  out = std::move(read);
+  return std::nullopt;
+}
+
+std::optional<std::string> compare_settings(const std::vector<SettingText>& checkpoint,
+                                            const std::vector<SettingText>& settings) {
+  for (const SettingText& setting : settings) {
+    const SettingText* kept = nullptr;
+    for (const SettingText& k : checkpoint) {
+      if (k.name == setting.name) kept = &k;
+    }
+    if (kept == nullptr) return setting.name + " not in it, " + setting.value + " here";
+    if (kept->value != setting.value) {
+      return setting.name + " " + kept->value + " in it, " + setting.value + " here";
+    }
+  }
+  for (const SettingText& k : checkpoint) {
+    bool known = false;
+    for (const SettingText& setting : settings) known = known || setting.name == k.name;
+    if (!known) return k.name + " " + k.value + " in it, not known here";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> data_fingerprint(const std::filesystem::path& dir,
+                                            std::uint32_t& fingerprint) {
+  std::uint32_t crc = 0;
+  for (const std::string& name : data_file_names(DataSetKind::search)) {
+    std::string bytes;
+    if (!read_whole_file(dir / name, bytes)) {
+      return "The " + name + " can not be read: " + std::strerror(errno);
+    }
+    crc = crc_of(name.data(), name.size() + 1, crc);  // with the terminating zero
+    crc = crc_of(bytes.data(), bytes.size(), crc);
+  }
+  fingerprint = crc;
+  return std::nullopt;
+}
+
+}  // namespace cascade

@@ -1,0 +1,281 @@
+// ruleopt's checkpoints: a run stopped by a signal or killed goes on from its
+// checkpoint to the result of a run that never stopped, on any number of
+// threads; a checkpoint that does not belong to the run, or is broken, is
+// refused before anything is touched. The runs are stopped at a fixed point:
+// ruleopt holds after the checkpoint of a chosen generation until the test's
+// signal arrives.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fixture_data.h"
+#include "program_run.h"
+#include "search_checkpoint.h"
+
+namespace cascade {
+namespace {
+
+using testing::BackgroundRun;
+using testing::ProgramRun;
+using testing::read_file;
+using testing::run_in;
+using testing::run_program;
+using testing::write_file;
+
+const std::vector<std::string> SMALL_RUN{"--seed",        "31", "--population", "8",
+                                         "--generations", "5",  "--history",    "history.csv"};
+
+std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+// The history without what depends on the machine and the way the run went:
+// the seconds column and the notes on who evaluated and where it resumed.
+std::string history_without_timing(const std::string& text) {
+  std::istringstream in(text);
+  std::string kept;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("# evaluated", 0) == 0 || line.rfind("# resumed", 0) == 0) continue;
+    const std::regex seconds("^([0-9]+,[0-9]+,)[0-9.]+,");
+    kept += std::regex_replace(line, seconds, "$1") + "\n";
+  }
+  return kept;
+}
+
+// The generation of the checkpoint in `file`, or -1 while there is none.
+int checkpoint_generation(const std::filesystem::path& file) {
+  Checkpoint checkpoint;
+  if (!std::filesystem::exists(file) || read_checkpoint(file, checkpoint)) return -1;
+  return checkpoint.state.generation;
+}
+
+class RuleoptCheckpointTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = testing::fresh_temp_dir("ruleopt_checkpoint");
+    testing::write_data_set(testing::fixture_data(), dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  ProgramRun ruleopt(const std::vector<std::string>& args) {
+    return run_program(RULEOPT_PATH, args, dir_);
+  }
+  // The files of the run that never stopped.
+  void run_uninterrupted() {
+    const ProgramRun run = ruleopt(with(SMALL_RUN, {"--threads", "2"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    result_ = read_file(dir_ / "My_NSGA2.txt");
+    history_ = read_file(dir_ / "history.csv");
+    ASSERT_FALSE(result_.empty());
+  }
+  void leave_earlier_files() {
+    write_file(dir_ / "My_NSGA2.txt", "earlier result");
+    write_file(dir_ / "history.csv", "earlier history");
+  }
+
+  std::filesystem::path dir_;
+  std::string result_;
+  std::string history_;
+};
+
+TEST_F(RuleoptCheckpointTest, AStoppedOrKilledRunResumesToTheResultOfARunThatNeverStopped) {
+  ASSERT_NO_FATAL_FAILURE(run_uninterrupted());
+  struct Case {
+    int signal;
+    int hold;  // the generation after whose checkpoint the signal comes
+    int every;
+    std::string threads_before;
+    std::string threads_after;
+  };
+  const Case cases[] = {
+      {SIGKILL, 2, 2, "2", "1"},
+      {SIGTERM, 2, 2, "1", "2"},
+      {SIGINT, 3, 1, "2", "2"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = "signal " + std::to_string(c.signal);
+    std::filesystem::remove(dir_ / "ck.bin");
+    std::filesystem::remove(dir_ / "ck.bin.history.csv");
+    leave_earlier_files();
+    {
+      BackgroundRun run(RULEOPT_PATH,
+                        with(SMALL_RUN, {"--threads", c.threads_before, "--checkpoint", "ck.bin",
+                                         "--checkpoint-every", std::to_string(c.every)}),
+                        dir_, {"RULEOPT_TEST_HOLD_AFTER_GENERATION=" + std::to_string(c.hold)});
+      ASSERT_TRUE(run.wait_until([&] { return checkpoint_generation(dir_ / "ck.bin") == c.hold; }))
+          << what << ": " << run.wait().err;
+      run.send(c.signal);
+      const ProgramRun stopped = run.wait();
+      if (c.signal == SIGKILL) {
+        EXPECT_EQ(stopped.status, 128 + SIGKILL) << what;
+      } else {
+        EXPECT_EQ(stopped.status, 3) << what << ": " << stopped.err;
+        EXPECT_EQ(stopped.out, "") << what;
+        const std::string line = "ruleopt: stopped after generation " + std::to_string(c.hold) +
+                                 " of 5; to go on, run ruleopt with the same options and "
+                                 "--resume ck.bin\n";
+        ASSERT_GE(stopped.err.size(), line.size()) << stopped.err;
+        EXPECT_EQ(stopped.err.substr(stopped.err.size() - line.size()), line) << stopped.err;
+        // The history so far lies beside the checkpoint: its rows are the
+        // first rows of the uninterrupted run's.
+        const std::string so_far = history_without_timing(read_file(dir_ / "ck.bin.history.csv"));
+        const std::string full = history_without_timing(history_);
+        EXPECT_EQ(std::count(so_far.begin(), so_far.end(), '\n') + 5 - c.hold,
+                  std::count(full.begin(), full.end(), '\n'))
+            << so_far;
+        EXPECT_EQ(full.rfind(so_far, 0), 0u) << so_far;
+      }
+    }
+    // Neither a stop nor a kill touches the files of the earlier run or leaves
+    // temporary files of the result.
+    EXPECT_EQ(read_file(dir_ / "My_NSGA2.txt"), "earlier result") << what;
+    EXPECT_EQ(read_file(dir_ / "history.csv"), "earlier history") << what;
+    for (const std::string& name : testing::entry_names(dir_)) {
+      EXPECT_EQ(name.rfind("My_NSGA2.txt.", 0), std::string::npos) << what << ": " << name;
+    }
+
+    const ProgramRun resumed =
+        ruleopt(with(SMALL_RUN, {"--threads", c.threads_after, "--resume", "ck.bin"}));
+    ASSERT_EQ(resumed.status, 0) << what << ": " << resumed.err;
+    EXPECT_EQ(read_file(dir_ / "My_NSGA2.txt"), result_) << what;
+    const std::string history = read_file(dir_ / "history.csv");
+    EXPECT_EQ(history_without_timing(history), history_without_timing(history_)) << what;
+    EXPECT_NE(history.find("# resumed after generation " + std::to_string(c.hold) +
+                           " from the checkpoint ck.bin\n"),
+              std::string::npos)
+        << history;
+  }
+}
+
+TEST_F(RuleoptCheckpointTest, ResumingAFinishedRunWritesItsResultAgain) {
+  ASSERT_NO_FATAL_FAILURE(run_uninterrupted());
+  ASSERT_EQ(ruleopt(with(SMALL_RUN, {"--checkpoint", "ck.bin", "--out", "first.txt"})).status, 0);
+  EXPECT_EQ(read_file(dir_ / "first.txt"), result_);
+  // Without --seed, the checkpoint's seed is taken.
+  std::vector<std::string> no_seed(SMALL_RUN.begin() + 2, SMALL_RUN.end());
+  const ProgramRun again = ruleopt(with(no_seed, {"--resume", "ck.bin", "--out", "again.txt"}));
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(read_file(dir_ / "again.txt"), result_);
+  EXPECT_EQ(history_without_timing(read_file(dir_ / "history.csv")),
+            history_without_timing(history_));
+}
+
+// One byte of the file changed.
+void flip_byte(const std::filesystem::path& file, size_t at) {
+  std::string bytes = read_file(file);
+  bytes[at] = static_cast<char>(bytes[at] ^ 0x10);
+  write_file(file, bytes);
+}
+
+TEST_F(RuleoptCheckpointTest, RefusesACheckpointOfAnotherRunOrABrokenOneBeforeTouchingAnything) {
+  ASSERT_EQ(ruleopt(with(SMALL_RUN, {"--checkpoint", "good.bin"})).status, 0);
+  const std::string good = read_file(dir_ / "good.bin");
+  const std::filesystem::path other_data = dir_ / "other_data";
+  std::filesystem::create_directory(other_data);
+  CascadeData data = testing::fixture_data();
+  data.sx[100] += 1.0;
+  testing::write_data_set(data, other_data);
+
+  struct Case {
+    std::string what;
+    std::vector<std::string> more;  // options besides SMALL_RUN and --resume ck.bin
+    std::string message;            // after "The checkpoint ck.bin "
+  };
+  const Case cases[] = {
+      {"other population",
+       {"--population", "10"},
+       "is of another search: population 8 in it, 10 here"},
+      {"other seed", {"--seed", "32"}, "is of another search: seed 31 in it, 32 here"},
+      {"other generations",
+       {"--generations", "6"},
+       "is of another search: generations 5 in it, 6 here"},
+      {"other data set",
+       {"--data", "other_data"},
+       "is of another data set: the data files differ from those it was written with"},
+      {"truncated", {}, "is truncated: "},
+      {"flipped byte", {}, "is damaged: its checksum does not match its content"},
+      {"not a checkpoint", {}, "is not a ruleopt checkpoint"},
+      {"missing", {}, "can not be read: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    write_file(dir_ / "ck.bin", good);
+    if (c.what == "truncated") write_file(dir_ / "ck.bin", good.substr(0, good.size() / 2));
+    if (c.what == "flipped byte") flip_byte(dir_ / "ck.bin", good.size() / 2);
+    if (c.what == "not a checkpoint") write_file(dir_ / "ck.bin", "My_NSGA2.txt\n");
+    if (c.what == "missing") std::filesystem::remove(dir_ / "ck.bin");
+    leave_earlier_files();
+    const std::string checkpoint = read_file(dir_ / "ck.bin");
+    const std::set<std::string> before = testing::entry_names(dir_);
+
+    const ProgramRun run = ruleopt(with(with(SMALL_RUN, c.more), {"--resume", "ck.bin"}));
+    EXPECT_EQ(run.status, 2) << c.what;
+    EXPECT_EQ(run.out, "") << c.what;
+    const std::string start = "The checkpoint ck.bin " + c.message;
+    EXPECT_EQ(run.err.rfind(start, 0), 0u) << c.what << ": " << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.what << ": " << run.err;
+    EXPECT_EQ(read_file(dir_ / "My_NSGA2.txt"), "earlier result") << c.what;
+    EXPECT_EQ(read_file(dir_ / "history.csv"), "earlier history") << c.what;
+    EXPECT_EQ(read_file(dir_ / "ck.bin"), checkpoint) << c.what;
+    EXPECT_EQ(testing::entry_names(dir_), before) << c.what;
+  }
+}
+
+TEST(CheckpointFile, KeepsEveryBitAndFindsAnyChangedByteOrMissingEnd) {
+  Checkpoint written;
+  written.settings = {{"population", "4"}, {"seed", "7"}};
+  written.data_fingerprint = 0xDEADBEEF;
+  written.state.generation = 3;
+  written.state.random_state = 0x89ABCDEF;
+  written.state.evaluations = 44;
+  written.seconds = 1.0 / 3.0;
+  for (int i = 0; i < 4; ++i) {
+    Individual m;
+    m.genes = {0.1 * i, 1.0 / (i + 3), -0.0};
+    m.objectives = {150.0 + 1.0 / 7.0 * i, std::nan(""), 1e-300};
+    m.rank = i;
+    m.crowding = i == 0 ? 16777215.0 : 0.5 / i;
+    written.state.parents.push_back(m);
+    m.genes[0] = 0.9;
+    written.state.offspring.push_back(m);
+  }
+  written.history_rows = {"0,4,0.000,1,1,1,1,1\n", "1,8,0.100,2,1,1,1,1\n"};
+  const std::string bytes = checkpoint_bytes(written);
+
+  const testing::TempDir dir;
+  const std::filesystem::path file = dir.path() / "ck.bin";
+  write_file(file, bytes);
+  Checkpoint read;
+  ASSERT_EQ(read_checkpoint(file, read), std::nullopt);
+  EXPECT_EQ(checkpoint_bytes(read), bytes);
+  EXPECT_EQ(read.state.random_state, written.state.random_state);
+  EXPECT_EQ(read.seconds, written.seconds);
+  for (size_t i = 0; i < written.state.parents.size(); ++i) {
+    EXPECT_EQ(read.state.parents[i].genes, written.state.parents[i].genes);
+    EXPECT_EQ(read.state.offspring[i].crowding, written.state.offspring[i].crowding);
+    EXPECT_TRUE(std::isnan(read.state.parents[i].objectives[1]));
+    EXPECT_TRUE(std::signbit(read.state.parents[i].genes[2]));
+  }
+  EXPECT_EQ(read.history_rows, written.history_rows);
+
+  for (size_t at = 0; at < bytes.size(); ++at) {
+    std::string changed = bytes;
+    changed[at] = static_cast<char>(changed[at] ^ 0x01);
+    write_file(file, changed);
+    EXPECT_TRUE(read_checkpoint(file, read).has_value()) << "byte " << at;
+  }
+  for (size_t size = 0; size < bytes.size(); ++size) {
+    write_file(file, bytes.substr(0, size));
+    EXPECT_TRUE(read_checkpoint(file, read).has_value()) << size << " bytes";
+  }
+}
+
+}  // namespace
+}  // namespace cascade

@@ -208,10 +208,14 @@ class ObserverList final : public SearchObserver {
   std::vector<SearchObserver*> observers_;
 };
 
-int fail(Reporting reporting, const std::string& message) {
-  std::FILE* stream = reporting == Reporting::generation_lines ? stdout : stderr;
+// The failure's line; after a data file that cannot be opened, the folder it
+// was looked for in follows on standard error.
+int fail(const RulesearchSettings& settings, const std::string& message) {
+  std::FILE* stream = settings.reporting == Reporting::generation_lines ? stdout : stderr;
   std::fprintf(stream, "%s\n", message.c_str());
   std::fflush(stream);
+  const std::string hint = data_folder_hint(settings.problem.data_dir, message);
+  if (!hint.empty()) std::fprintf(stderr, "%s\n", hint.c_str());
   return EXIT_FAILED;
 }
 
@@ -299,7 +303,7 @@ std::optional<std::string> read_fingerprint(const RulesearchSettings& settings,
 int report_stop(const RulesearchSettings& settings, const SearchSettings& search,
                 CheckpointKeeper& keeper, const HistoryFile* history) {
   keeper.write_last();
-  if (keeper.failure()) return fail(settings.reporting, *keeper.failure());
+  if (keeper.failure()) return fail(settings, *keeper.failure());
   const int generation = keeper.last_state()->generation;
   const std::string where = "ruleopt: stopped after generation " + std::to_string(generation) +
                             " of " + std::to_string(search.generation_count);
@@ -313,7 +317,7 @@ int report_stop(const RulesearchSettings& settings, const SearchSettings& search
   const std::filesystem::path checkpoint = *settings.checkpoint_path;
   if (history != nullptr) {
     if (auto failure = replace_file(checkpoint.string() + ".history.csv", history->text())) {
-      return fail(settings.reporting, *failure);
+      return fail(settings, *failure);
     }
   }
   std::fprintf(stderr, "%s; to go on, run ruleopt with the same options and --resume %s\n",
@@ -330,22 +334,22 @@ std::uint32_t clock_seed() {
 int run_rulesearch(const RulesearchSettings& settings) {
   const Reporting reporting = settings.reporting;
   std::optional<Checkpoint> resumed;
-  if (auto failure = read_resumed(settings, resumed)) return fail(reporting, *failure);
+  if (auto failure = read_resumed(settings, resumed)) return fail(settings, *failure);
 
   ResultFile result;
   if (auto failure = settings.replace_files_at_end ? result.open_replacing(settings.result_path)
                                                    : result.open(settings.result_path)) {
-    return fail(reporting, *failure);
+    return fail(settings, *failure);
   }
 
   const SearchSettings search = search_settings(settings, resumed);
-  if (auto failure = check_settings(search)) return fail(reporting, *failure);
+  if (auto failure = check_settings(search)) return fail(settings, *failure);
   if (resumed) {
-    if (auto failure = check_resumed(settings, search, *resumed)) return fail(reporting, *failure);
+    if (auto failure = check_resumed(settings, search, *resumed)) return fail(settings, *failure);
   }
   if (settings.checkpoint_path) {
     if (auto failure = check_checkpoint_folder(*settings.checkpoint_path)) {
-      return fail(reporting, *failure);
+      return fail(settings, *failure);
     }
   }
 
@@ -357,7 +361,7 @@ int run_rulesearch(const RulesearchSettings& settings) {
                 : std::span<const std::string>();
     if (auto failure = history.open(*settings.history_path,
                                     history_notes(settings, search, resumed_at), earlier)) {
-      return fail(reporting, *failure);
+      return fail(settings, *failure);
     }
   }
 
@@ -370,11 +374,11 @@ int run_rulesearch(const RulesearchSettings& settings) {
   std::uint32_t fingerprint = 0;
   if (settings.checkpoint_path || resumed) {
     if (auto failure = read_fingerprint(settings, *evaluator, fingerprint)) {
-      return fail(reporting, *failure);
+      return fail(settings, *failure);
     }
   }
   if (resumed && resumed->data_fingerprint != fingerprint) {
-    return fail(reporting, "The checkpoint " + settings.resume_path->string() +
+    return fail(settings, "The checkpoint " + settings.resume_path->string() +
                                " is of another data set: the data files differ from those it "
                                "was written with");
   }
@@ -393,16 +397,16 @@ int run_rulesearch(const RulesearchSettings& settings) {
   const auto failure = resumed ? engine.resume(resumed->state, *evaluator, observer)
                                : engine.run(*evaluator, observer);
   live.finish();
-  if (failure) return fail(reporting, *failure);
-  if (keeper.failure()) return fail(reporting, *keeper.failure());
+  if (failure) return fail(settings, *failure);
+  if (keeper.failure()) return fail(settings, *keeper.failure());
   if (engine.stopped()) {
     return report_stop(settings, search, keeper, settings.history_path ? &history : nullptr);
   }
   if (auto write_failure = result.write_and_close(engine.parents())) {
-    return fail(reporting, *write_failure);
+    return fail(settings, *write_failure);
   }
   if (settings.history_path) {
-    if (auto history_failure = history.commit()) return fail(reporting, *history_failure);
+    if (auto history_failure = history.commit()) return fail(settings, *history_failure);
   }
   return settings.complete_status;
 }

@@ -1,8 +1,7 @@
 #include "nsga2.h"
 
 #include <algorithm>
-
-#include "variation.h"
+#include <cmath>
 
 namespace cascade {
 
@@ -26,6 +25,10 @@ std::optional<std::string> check_settings(const SearchSettings& settings) {
   }
   if (settings.gene_count < 1) {
     return "gene count " + std::to_string(settings.gene_count) + " is below 1";
+  }
+  const double index = settings.variation.crossover_index;
+  if (!(std::isfinite(index) && index >= 0)) {
+    return "crossover distribution index " + std::to_string(index) + " is not a number from 0 up";
   }
   return std::nullopt;
 }
@@ -77,8 +80,12 @@ std::optional<std::string> Nsga2::init_population(BatchEvaluator& evaluator,
 
 std::optional<std::string> Nsga2::make_offspring(BatchEvaluator& evaluator,
                                                  SearchObserver& observer) {
-  fill_mating_pool(parents_, source_, chosen_, mating_pool_);
-  make_children(parents_, mating_pool_, source_, offspring_);
+  if (settings_.variation.operators == Operators::textbook) {
+    make_textbook_children(parents_, settings_.variation.crossover_index, source_, offspring_);
+  } else {
+    fill_mating_pool(parents_, source_, chosen_, mating_pool_);
+    make_children(parents_, mating_pool_, source_, offspring_);
+  }
   return evaluate_stale(offspring_, evaluator, observer);
 }
 

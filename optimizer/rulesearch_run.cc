@@ -186,6 +186,7 @@ int run_rulesearch(const RulesearchSettings& settings) {
   search.generation_count = settings.generation_count;
   search.gene_count = GENE_COUNT;
   search.seed = settings.seed ? *settings.seed : clock_seed();
+  search.variation = settings.variation;
   if (auto failure = check_settings(search)) return fail(reporting, *failure);
 
   HistoryFile history;

@@ -58,10 +58,10 @@ double clamp_to_unit(double x) {
 // The pair's genes after crossover: either parent's genes as they are, or gene
 // by gene crossed as make_textbook_children describes.
 void cross_pair(const Individual& first_parent, const Individual& second_parent,
-                double crossover_index, RandomSource& source, std::vector<double>& first,
-                std::vector<double>& second) {
-  first = first_parent.genes;
-  second = second_parent.genes;
+                double crossover_index, RandomSource& source, std::span<double> first,
+                std::span<double> second) {
+  std::copy(first_parent.genes.begin(), first_parent.genes.end(), first.begin());
+  std::copy(second_parent.genes.begin(), second_parent.genes.end(), second.begin());
   if (!happens(source, TEXTBOOK_CROSSOVER_PROBABILITY)) return;
   for (size_t j = 0; j < first.size(); ++j) {
     if (!happens(source, TEXTBOOK_GENE_CROSS_PROBABILITY)) continue;
@@ -75,7 +75,7 @@ void cross_pair(const Individual& first_parent, const Individual& second_parent,
   }
 }
 
-void mutate_genes(std::vector<double>& genes, RandomSource& source) {
+void mutate_genes(std::span<double> genes, RandomSource& source) {
   const double probability = 1.0 / static_cast<double>(genes.size());
   for (double& gene : genes) {
     if (!happens(source, probability)) continue;
@@ -216,18 +216,19 @@ double bounded_polynomial_mutation(double x, double u, double index) {
 void make_textbook_children(std::span<const Individual> parents, double crossover_index,
                             RandomSource& source, std::span<Individual> offspring) {
   const size_t count = offspring.size();
-  std::vector<double> first;
-  std::vector<double> second;
+  // The second child of a last pair without a slot, made and dropped.
+  std::vector<double> dropped;
   for (size_t slot = 0; slot < count; slot += 2) {
     const Individual& first_parent = parents[tournament_winner(parents, source)];
     const Individual& second_parent = parents[tournament_winner(parents, source)];
-    cross_pair(first_parent, second_parent, crossover_index, source, first, second);
-    mutate_genes(first, source);
-    offspring[slot].genes = first;
+    const bool second_fits = slot + 1 < count;
+    if (!second_fits) dropped.resize(first_parent.genes.size());
+    std::vector<double>& second = second_fits ? offspring[slot + 1].genes : dropped;
+    cross_pair(first_parent, second_parent, crossover_index, source, offspring[slot].genes, second);
+    mutate_genes(offspring[slot].genes, source);
     clear_child(offspring[slot]);
-    if (slot + 1 < count) {
+    if (second_fits) {
       mutate_genes(second, source);
-      offspring[slot + 1].genes = second;
       clear_child(offspring[slot + 1]);
     }
   }

@@ -1,8 +1,8 @@
 #include "nsga2.h"
 
 #include <algorithm>
-
-#include "variation.h"
+#include <cmath>
+#include <cstdio>
 
 namespace cascade {
 
@@ -12,6 +12,13 @@ std::vector<Individual> make_individuals(int count, int gene_count) {
   Individual blank;
   blank.genes.assign(gene_count, 0.0);
   return std::vector<Individual>(count, blank);
+}
+
+// Every bit of a double, so that a checkpoint's settings compare exactly.
+std::string exact_text(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%a", value);
+  return text;
 }
 
 }  // namespace
@@ -27,6 +34,10 @@ std::optional<std::string> check_settings(const SearchSettings& settings) {
   if (settings.gene_count < 1) {
     return "gene count " + std::to_string(settings.gene_count) + " is below 1";
   }
+  const double index = settings.variation.crossover_index;
+  if (!(std::isfinite(index) && index >= 0)) {
+    return "crossover distribution index " + std::to_string(index) + " is not a number from 0 up";
+  }
   return std::nullopt;
 }
 
@@ -36,6 +47,8 @@ std::vector<SettingText> setting_texts(const SearchSettings& settings) {
       {"generations", std::to_string(settings.generation_count)},
       {"genes", std::to_string(settings.gene_count)},
       {"seed", std::to_string(settings.seed)},
+      {"operators", std::string(operators_name(settings.variation.operators))},
+      {"crossover index", exact_text(settings.variation.crossover_index)},
   };
 }
 
@@ -147,8 +160,12 @@ std::optional<std::string> Nsga2::init_population(BatchEvaluator& evaluator,
 
 std::optional<std::string> Nsga2::make_offspring(BatchEvaluator& evaluator,
                                                  SearchObserver& observer) {
-  fill_mating_pool(parents_, source_, chosen_, mating_pool_);
-  make_children(parents_, mating_pool_, source_, offspring_);
+  if (settings_.variation.operators == Operators::textbook) {
+    make_textbook_children(parents_, settings_.variation.crossover_index, source_, offspring_);
+  } else {
+    fill_mating_pool(parents_, source_, chosen_, mating_pool_);
+    make_children(parents_, mating_pool_, source_, offspring_);
+  }
   return evaluate_stale(offspring_, evaluator, observer);
 }
 

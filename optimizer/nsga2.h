@@ -12,6 +12,7 @@
 #include "batch_evaluator.h"
 #include "population.h"
 #include "random_source.h"
+#include "variation.h"
 
 namespace cascade {
 
@@ -20,6 +21,7 @@ struct SearchSettings {
   int generation_count = 500;
   int gene_count = 48;
   std::uint32_t seed = 0;
+  VariationSettings variation;  // classic: rulesearch's own operators
 };
 
 // One setting that decides the course of a search, by name, with its value as

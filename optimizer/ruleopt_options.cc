@@ -1,6 +1,8 @@
 #include "ruleopt_options.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace cascade {
@@ -59,6 +61,26 @@ std::optional<std::string> read_every(const std::string& value, RuleoptOptions& 
   return std::nullopt;
 }
 
+std::optional<std::string> read_operators(const std::string& value, RuleoptOptions& options) {
+  const auto operators = operators_from_name(value);
+  if (!operators) return "--operators " + quoted(value) + " is neither classic nor textbook";
+  options.operators = *operators;
+  return std::nullopt;
+}
+
+// A decimal number from 0 to MAX_CROSSOVER_INDEX, the whole text and nothing else.
+std::optional<std::string> read_crossover_index(const std::string& value, RuleoptOptions& options) {
+  double index = 0.0;
+  const char* end = value.data() + value.size();
+  const auto [stop, error] = std::from_chars(value.data(), end, index);
+  if (value.empty() || error != std::errc() || stop != end || !std::isfinite(index) ||
+      index < 0.0 || index > MAX_CROSSOVER_INDEX) {
+    return "--crossover-index " + quoted(value) + " is not a number from 0 to 1000";
+  }
+  options.crossover_index = index;
+  return std::nullopt;
+}
+
 std::optional<std::string> read_path(const std::string& name, const std::string& value,
                                      std::filesystem::path& target) {
   if (value.empty()) return name + " needs a non-empty name";
@@ -80,6 +102,8 @@ std::optional<std::string> read_value(const std::string& name, const std::string
   if (name == "--population") return read_search_size(name, value, options.population_size);
   if (name == "--generations") return read_search_size(name, value, options.generation_count);
   if (name == "--threads") return read_threads(value, options);
+  if (name == "--operators") return read_operators(value, options);
+  if (name == "--crossover-index") return read_crossover_index(value, options);
   if (name == "--out") return read_path(name, value, options.result_path);
   if (name == "--data") return read_path(name, value, options.data_dir);
   if (name == "--checkpoint") return read_optional_path(name, value, options.checkpoint_path);
@@ -91,7 +115,7 @@ std::optional<std::string> read_value(const std::string& name, const std::string
 bool takes_value(const std::string& name) {
   for (const char* known :
        {"--seed", "--population", "--generations", "--threads", "--out", "--history", "--data",
-        "--checkpoint", "--checkpoint-every", "--resume"}) {
+        "--checkpoint", "--checkpoint-every", "--resume", "--operators", "--crossover-index"}) {
     if (name == known) return true;
   }
   return false;
@@ -107,6 +131,9 @@ std::optional<std::string> check_together(const RuleoptOptions& options) {
     const bool population =
         search.population_size < MIN_POPULATION || search.population_size > MAX_POPULATION;
     return std::string(population ? "--population: " : "--generations: ") + *failure;
+  }
+  if (options.crossover_index && options.operators != Operators::textbook) {
+    return std::string("--crossover-index applies to --operators textbook only");
   }
   if (options.history_path &&
       options.history_path->lexically_normal() == options.result_path.lexically_normal()) {
@@ -157,6 +184,13 @@ std::optional<std::string> parse_arguments(std::span<const std::string> args,
   return std::nullopt;
 }
 
+std::string variation_note(const VariationSettings& variation) {
+  if (variation.operators == Operators::classic) return "classic operators";
+  char index[32];
+  std::snprintf(index, sizeof index, "%g", variation.crossover_index);
+  return std::string("textbook operators, crossover distribution index ") + index;
+}
+
 }  // namespace
 
 std::optional<std::string> parse_ruleopt_options(std::span<const std::string> args,
@@ -174,6 +208,8 @@ RulesearchSettings ruleopt_settings(const RuleoptOptions& options) {
   settings.population_size = options.population_size;
   settings.generation_count = options.generation_count;
   settings.seed = options.seed;
+  settings.variation.operators = options.operators;
+  settings.variation.crossover_index = options.crossover_index.value_or(DEFAULT_CROSSOVER_INDEX);
   settings.result_path = options.result_path;
   settings.history_path = options.history_path;
   settings.problem.data_dir = options.data_dir;
@@ -187,6 +223,7 @@ RulesearchSettings ruleopt_settings(const RuleoptOptions& options) {
       options.checkpoint_path ? options.checkpoint_path : options.resume_path;
   settings.checkpoint_every = options.checkpoint_every;
   settings.resume_path = options.resume_path;
+  settings.history_notes.push_back(variation_note(settings.variation));
   return settings;
 }
 
@@ -209,6 +246,18 @@ std::string ruleopt_help(bool with_mpi) {
       ")\n"
       "  --generations N  generations after the initial population (default 500;\n"
       "                   0 or more)\n"
+      "  --operators SET  variation operators (default classic):\n"
+      "                   classic: rulesearch's own; every gene of a child is\n"
+      "                   crossed from its own pair of tournament winners or\n"
+      "                   mutated from its own winner\n"
+      "                   textbook: parents in pairs from binary tournaments;\n"
+      "                   a pair is crossed with probability 0.9 by bounded\n"
+      "                   simulated binary crossover (each gene with\n"
+      "                   probability 0.5), then each gene of a child is\n"
+      "                   mutated with probability 1/48 by bounded polynomial\n"
+      "                   mutation (distribution index 20)\n"
+      "  --crossover-index X  distribution index of the textbook crossover, 0 to\n"
+      "                   1000 (default 20)\n"
       "  --threads N      threads that evaluate rules (default: every hardware\n"
       "                   thread, here " +
       std::to_string(default_worker_count()) +

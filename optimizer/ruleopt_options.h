@@ -1,5 +1,5 @@
-// The command line of ruleopt: the search's sizes and seed, the threads, the
-// result and history files and the data folder.
+// The command line of ruleopt: the search's sizes, seed and variation
+// operators, the threads, the result and history files and the data folder.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +15,15 @@
 namespace cascade {
 
 constexpr int MAX_THREADS = 1024;
+// Largest crossover distribution index that --crossover-index takes.
+constexpr double MAX_CROSSOVER_INDEX = 1000.0;
 
 struct RuleoptOptions {
   std::optional<std::uint32_t> seed;  // none: the clock, as rulesearch
   int population_size = STUDY_POPULATION;
   int generation_count = STUDY_GENERATIONS;
+  Operators operators = Operators::classic;  // rulesearch's own
+  std::optional<double> crossover_index;     // textbook only; none: the default
   int thread_count = default_worker_count();
   std::filesystem::path result_path = RESULT_FILE_NAME;
   std::optional<std::filesystem::path> history_path;

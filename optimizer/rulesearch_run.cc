@@ -247,6 +247,7 @@ SearchSettings search_settings(const RulesearchSettings& settings,
   search.generation_count = settings.generation_count;
   search.gene_count = GENE_COUNT;
   search.seed = settings.seed ? *settings.seed : clock_seed();
+  search.variation = settings.variation;
   if (!settings.seed && resumed) {
     for (const SettingText& kept : resumed->settings) {
       // A seed that is not a number is left to the comparison of the settings.

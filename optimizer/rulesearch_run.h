@@ -45,6 +45,8 @@ struct RulesearchSettings {
   // The generator's seed; without one, the clock is read once the result file
   // is open.
   std::optional<std::uint32_t> seed;
+  // The variation operators; rulesearch's own by default.
+  VariationSettings variation;
 
   // The rest serves other front ends; the defaults are rulesearch's run.
   Reporting reporting = Reporting::generation_lines;

@@ -42,6 +42,47 @@ void make_crossover_pair(int slot, std::span<const Individual> parents, std::spa
   if (second_fits) clear_child(offspring[slot + 1]);
 }
 
+// One draw in [0, 1).
+double unit_draw(RandomSource& source) {
+  return random_real(source, 0.0, 1.0);
+}
+
+bool happens(RandomSource& source, double probability) {
+  return unit_draw(source) < probability;
+}
+
+double clamp_to_unit(double x) {
+  return std::clamp(x, 0.0, 1.0);
+}
+
+// The pair's genes after crossover: either parent's genes as they are, or gene
+// by gene crossed as make_textbook_children describes.
+void cross_pair(const Individual& first_parent, const Individual& second_parent,
+                double crossover_index, RandomSource& source, std::span<double> first,
+                std::span<double> second) {
+  std::copy(first_parent.genes.begin(), first_parent.genes.end(), first.begin());
+  std::copy(second_parent.genes.begin(), second_parent.genes.end(), second.begin());
+  if (!happens(source, TEXTBOOK_CROSSOVER_PROBABILITY)) return;
+  for (size_t j = 0; j < first.size(); ++j) {
+    if (!happens(source, TEXTBOOK_GENE_CROSS_PROBABILITY)) continue;
+    const double x1 = first_parent.genes[j];
+    const double x2 = second_parent.genes[j];
+    if (!(std::fabs(x1 - x2) > SAME_GENE_DISTANCE)) continue;
+    const GenePair children = bounded_sbx(x1, x2, unit_draw(source), crossover_index);
+    const bool swap = happens(source, 0.5);
+    first[j] = swap ? children.high : children.low;
+    second[j] = swap ? children.low : children.high;
+  }
+}
+
+void mutate_genes(std::span<double> genes, RandomSource& source) {
+  const double probability = 1.0 / static_cast<double>(genes.size());
+  for (double& gene : genes) {
+    if (!happens(source, probability)) continue;
+    gene = bounded_polynomial_mutation(gene, unit_draw(source), TEXTBOOK_MUTATION_INDEX);
+  }
+}
+
 void make_mutant(int slot, std::span<const Individual> parents, std::span<const int> pool,
                  RandomSource& source, std::span<Individual> offspring) {
   const int last_pool = static_cast<int>(pool.size()) - 1;
@@ -116,6 +157,80 @@ void make_children(std::span<const Individual> parents, std::span<const int> poo
   const int count = static_cast<int>(offspring.size());
   for (int slot = 0; slot < count;) {
     slot += make_children_at(slot, parents, pool, source, offspring);
+  }
+}
+
+std::optional<Operators> operators_from_name(std::string_view name) {
+  if (name == "classic") return Operators::classic;
+  if (name == "textbook") return Operators::textbook;
+  return std::nullopt;
+}
+
+std::string_view operators_name(Operators operators) {
+  return operators == Operators::textbook ? "textbook" : "classic";
+}
+
+int tournament_winner(std::span<const Individual> parents, RandomSource& source) {
+  const int last = static_cast<int>(parents.size()) - 1;
+  const int first = random_int(source, 0, last);
+  int second;
+  do {
+    second = random_int(source, 0, last);
+  } while (second == first);
+  return crowded_winner(parents, first, second);
+}
+
+GenePair bounded_sbx(double x1, double x2, double u, double index) {
+  const double low_parent = std::min(x1, x2);
+  const double high_parent = std::max(x1, x2);
+  const double distance = high_parent - low_parent;
+  const double exponent = 1.0 / (index + 1.0);
+  // Spread factor on the side with `room` between the nearer parent and the bound.
+  const auto spread = [&](double room) {
+    const double beta = 1.0 + 2.0 * room / distance;
+    const double alpha = 2.0 - std::pow(beta, -(index + 1.0));
+    if (u <= 1.0 / alpha) return std::pow(u * alpha, exponent);
+    return std::pow(1.0 / (2.0 - u * alpha), exponent);
+  };
+  const double middle = low_parent + high_parent;
+  const double low = 0.5 * (middle - spread(low_parent - 0.0) * distance);
+  const double high = 0.5 * (middle + spread(1.0 - high_parent) * distance);
+  return {clamp_to_unit(low), clamp_to_unit(high)};
+}
+
+double bounded_polynomial_mutation(double x, double u, double index) {
+  const double exponent = 1.0 / (index + 1.0);
+  double step;
+  if (u < 0.5) {
+    const double room = 1.0 - x;  // 1 less the distance to the lower bound
+    const double v = 2.0 * u + (1.0 - 2.0 * u) * std::pow(room, index + 1.0);
+    step = std::pow(v, exponent) - 1.0;
+  } else {
+    const double room = x;  // 1 less the distance to the upper bound
+    const double v = 2.0 * (1.0 - u) + 2.0 * (u - 0.5) * std::pow(room, index + 1.0);
+    step = 1.0 - std::pow(v, exponent);
+  }
+  return clamp_to_unit(x + step);
+}
+
+void make_textbook_children(std::span<const Individual> parents, double crossover_index,
+                            RandomSource& source, std::span<Individual> offspring) {
+  const size_t count = offspring.size();
+  // The second child of a last pair without a slot, made and dropped.
+  std::vector<double> dropped;
+  for (size_t slot = 0; slot < count; slot += 2) {
+    const Individual& first_parent = parents[tournament_winner(parents, source)];
+    const Individual& second_parent = parents[tournament_winner(parents, source)];
+    const bool second_fits = slot + 1 < count;
+    if (!second_fits) dropped.resize(first_parent.genes.size());
+    std::vector<double>& second = second_fits ? offspring[slot + 1].genes : dropped;
+    cross_pair(first_parent, second_parent, crossover_index, source, offspring[slot].genes, second);
+    mutate_genes(offspring[slot].genes, source);
+    clear_child(offspring[slot]);
+    if (second_fits) {
+      mutate_genes(second, source);
+      clear_child(offspring[slot + 1]);
+    }
   }
 }
 

@@ -1,10 +1,19 @@
-// Variation: the tournament mating pool, simulated binary crossover and
-// polynomial mutation (distribution index 20 for both), and random genes.
-// The order of the draws decides a search for a given seed and is kept
-// exactly: see make_children_at.
+// Variation: the children of a generation and the random genes of the first
+// parents. Two operator sets draw from the same generator:
+// - classic (rulesearch's own): a tournament mating pool, then every gene of a
+//   child from its own pool members, by simulated binary crossover or
+//   polynomial mutation (distribution index 20 for both). The order of the
+//   draws decides a search for a given seed and is kept exactly: see
+//   make_children_at.
+// - textbook: parents in pairs from binary tournaments, bounded simulated
+//   binary crossover of each pair, bounded polynomial mutation of each gene
+//   with probability 1 / gene count. A rule curve found by a parent travels
+//   whole to its children. See make_textbook_children.
 #pragma once
 
+#include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "population.h"
@@ -16,6 +25,27 @@ constexpr double CROSSOVER_THRESHOLD = 0.9;
 constexpr double DISTRIBUTION_EXPONENT = 1.0 / 21.0;  // 1 / (distribution index + 1)
 constexpr double GENE_LOW_SUBSTITUTE = 1e-6;
 constexpr double GENE_HIGH_SUBSTITUTE = 0.999999;
+
+enum class Operators { classic, textbook };
+
+// Probabilities and indices of the textbook operators.
+constexpr double TEXTBOOK_CROSSOVER_PROBABILITY = 0.9;   // per pair
+constexpr double TEXTBOOK_GENE_CROSS_PROBABILITY = 0.5;  // per gene of a crossed pair
+constexpr double DEFAULT_CROSSOVER_INDEX = 20.0;
+constexpr double TEXTBOOK_MUTATION_INDEX = 20.0;
+// Genes of two parents closer than this are copied, not crossed: the spread
+// factor divides by their distance.
+constexpr double SAME_GENE_DISTANCE = 1e-14;
+
+struct VariationSettings {
+  Operators operators = Operators::classic;
+  // Distribution index of the textbook crossover; the classic operators keep 20.
+  double crossover_index = DEFAULT_CROSSOVER_INDEX;
+};
+
+// "classic" or "textbook".
+std::optional<Operators> operators_from_name(std::string_view name);
+std::string_view operators_name(Operators operators);
 
 // Each gene drawn with random_real(0, 1), in gene order.
 void random_genes(RandomSource& source, std::span<double> genes);
@@ -51,5 +81,39 @@ int make_children_at(int slot, std::span<const Individual> parents, std::span<co
 // evaluated, with rank and crowding cleared.
 void make_children(std::span<const Individual> parents, std::span<const int> pool,
                    RandomSource& source, std::span<Individual> offspring);
+
+// Textbook operators. A draw in [0, 1) is r / 32768 of one draw r; an event of
+// probability p happens when the draw is below p.
+
+// Binary tournament on the crowded comparison: a first parent, then a second
+// one drawn until it differs; crowded_winner(first, second) is the result.
+int tournament_winner(std::span<const Individual> parents, RandomSource& source);
+
+// Bounded simulated binary crossover of one gene on [0, 1], for parents' genes
+// x1 != x2 and a draw u in [0, 1): the child near the smaller gene first. The
+// spread on each side is scaled so that no child falls outside [0, 1];
+// rounding is clamped to the bounds.
+struct GenePair {
+  double low;
+  double high;
+};
+GenePair bounded_sbx(double x1, double x2, double u, double index);
+
+// Bounded polynomial mutation of gene x in [0, 1] for a draw u in [0, 1): below
+// u = 0.5 the gene moves down, from 0.5 on up, by a step that shrinks near the
+// bound it moves to; the result is clamped to [0, 1].
+double bounded_polynomial_mutation(double x, double u, double index);
+
+// Fills every slot of `offspring` pair by pair. Each pair: two tournament
+// winners (first, then second); one draw decides a crossover (below 0.9). A
+// crossed pair draws per gene whether it crosses (below 0.5), and for a crossed
+// gene whose parents differ u, then whether the children swap sides (below
+// 0.5); every other gene is copied, the first child from the first parent.
+// Then each child's genes in order draw whether they mutate (below
+// 1 / gene count) and a mutated gene draws u. The second child of a last pair
+// without a slot is dropped before its mutation. The children are marked as
+// not evaluated, with rank and crowding cleared.
+void make_textbook_children(std::span<const Individual> parents, double crossover_index,
+                            RandomSource& source, std::span<Individual> offspring);
 
 }  // namespace cascade

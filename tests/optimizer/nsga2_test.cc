@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <thread>
 #include <vector>
 
 #include "dtlz2.h"
@@ -14,12 +16,14 @@ namespace {
 using testing::dtlz2;
 using testing::dtlz2_workers;
 
-SearchSettings small_settings(int population, int generations, std::uint32_t seed) {
+SearchSettings small_settings(int population, int generations, std::uint32_t seed,
+                              Operators operators = Operators::classic) {
   SearchSettings s;
   s.population_size = population;
   s.generation_count = generations;
   s.gene_count = 12;
   s.seed = seed;
+  s.variation.operators = operators;
   return s;
 }
 
@@ -38,13 +42,13 @@ class RecordingDtlz2 final : public BatchEvaluator {
   std::optional<std::string> evaluate(GeneBatch batch, std::span<Objectives> out) override {
     batch_sizes.push_back(batch.size());
     if (batch_sizes.size() == fail_at_batch) return "the data went away";
-    if (batches.empty()) batches.emplace_back(batch.genes.begin(), batch.genes.end());
+    if (batches.size() < 2) batches.emplace_back(batch.genes.begin(), batch.genes.end());
     for (int i = 0; i < batch.size(); ++i) out[i] = dtlz2(batch.row(i));
     return std::nullopt;
   }
 
   std::vector<int> batch_sizes;
-  std::vector<std::vector<double>> batches;  // the first batch only
+  std::vector<std::vector<double>> batches;  // the first two batches only
   size_t fail_at_batch = 0;
 
  private:
@@ -124,15 +128,62 @@ TEST(Nsga2, EvaluatesParentsAgainOnlyWhenTheDataChanged) {
 }
 
 TEST(Nsga2, GivesTheSameSearchOnOneThreadAndOnFour) {
-  const SearchSettings settings = small_settings(30, 20, 9);
-  PooledEvaluator one(dtlz2_workers(1));
-  PooledEvaluator four(dtlz2_workers(4));
+  for (Operators operators : {Operators::classic, Operators::textbook}) {
+    const SearchSettings settings = small_settings(30, 20, 9, operators);
+    PooledEvaluator one(dtlz2_workers(1));
+    PooledEvaluator four(dtlz2_workers(4));
+    SearchObserver quiet;
+    Nsga2 a(settings);
+    Nsga2 b(settings);
+    ASSERT_FALSE(a.run(one, quiet));
+    ASSERT_FALSE(b.run(four, quiet));
+    expect_same_parents(a.parents(), b.parents());
+  }
+}
+
+TEST(Nsga2, TheOperatorSetsShareTheInitialParentsAndPartAtTheChildren) {
+  RecordingDtlz2 classic_problem;
+  RecordingDtlz2 textbook_problem;
   SearchObserver quiet;
-  Nsga2 a(settings);
-  Nsga2 b(settings);
-  ASSERT_FALSE(a.run(one, quiet));
-  ASSERT_FALSE(b.run(four, quiet));
-  expect_same_parents(a.parents(), b.parents());
+  Nsga2 classic(small_settings(10, 0, 5, Operators::classic));
+  Nsga2 textbook(small_settings(10, 0, 5, Operators::textbook));
+  ASSERT_FALSE(classic.run(classic_problem, quiet));
+  ASSERT_FALSE(textbook.run(textbook_problem, quiet));
+  ASSERT_EQ(classic_problem.batches.size(), 2u);
+  ASSERT_EQ(textbook_problem.batches.size(), 2u);
+  EXPECT_EQ(classic_problem.batches[0], textbook_problem.batches[0]);
+  EXPECT_NE(classic_problem.batches[1], textbook_problem.batches[1]);
+}
+
+// Checks after every generation that each parent's genes lie in [0, 1].
+class GeneBoundsWatch final : public SearchObserver {
+ public:
+  void generation_finished(const SearchProgress&, std::span<const Individual> parents) override {
+    for (const Individual& p : parents) {
+      for (double g : p.genes) outside += !(g >= 0.0 && g <= 1.0);
+    }
+  }
+  int outside = 0;
+};
+
+TEST(Nsga2, TextbookOperatorsComeWithinTwoPercentOfTheClassicHypervolumeOnDtlz2) {
+  // DTLZ2 with 12 genes, population 100, 250 generations, both operator sets
+  // from the same seed; every parent of every generation stays in bounds.
+  // DTLZ2 is separable, gene by gene, which favours the classic operators'
+  // mixing of every gene from its own parents: over seeds 1 to 8 the textbook
+  // operators reach 97-103% of the classic hypervolume (dtlz2_full_run; 99.4%
+  // for seed 1), so a sound textbook search comes within 2% here.
+  PooledEvaluator problem(dtlz2_workers(2));
+  double volume[2] = {};
+  for (Operators operators : {Operators::classic, Operators::textbook}) {
+    GeneBoundsWatch watch;
+    Nsga2 engine(small_settings(100, 250, 1, operators));
+    ASSERT_FALSE(engine.run(problem, watch));
+    EXPECT_EQ(watch.outside, 0) << operators_name(operators);
+    volume[operators == Operators::textbook] = final_hypervolume(engine);
+  }
+  EXPECT_GE(volume[1], 0.98 * volume[0]);
+  EXPECT_GE(volume[1], 0.85 * testing::dtlz2_front_hypervolume());
 }
 
 // Asks the search to stop once it has reached generation `stop_at`, keeping a
@@ -230,6 +281,11 @@ TEST(Nsga2, RefusesSettingsOutOfRange) {
   SearchSettings no_genes = small_settings(10, 5, 1);
   no_genes.gene_count = 0;
   EXPECT_TRUE(check_settings(no_genes));
+  for (double index : {-1.0, std::nan(""), HUGE_VAL}) {
+    SearchSettings bad_index = small_settings(10, 5, 1, Operators::textbook);
+    bad_index.variation.crossover_index = index;
+    EXPECT_TRUE(check_settings(bad_index)) << index;
+  }
   EXPECT_FALSE(check_settings(small_settings(4, 0, 1)));
   EXPECT_FALSE(check_settings(small_settings(32768, 1, 1)));
 }

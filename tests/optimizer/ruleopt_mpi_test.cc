@@ -62,16 +62,25 @@ class RuleoptMpiTest : public ::testing::Test {
 };
 
 TEST_F(RuleoptMpiTest, AnyNumberOfRanksWritesTheResultOfTheThreadedRun) {
-  ASSERT_EQ(run_in(dir_, ruleopt(SMALL_RUN + " --threads 2 --out threads.txt")).status, 0);
-  const std::string threaded = read_file(dir_ / "threads.txt");
-  ASSERT_FALSE(threaded.empty());
-  for (const char* ranks : {"1", "2", "3"}) {
-    const std::string out = std::string("ranks") + ranks + ".txt";
-    const ProgramRun run = run_in(
-        dir_, mpirun(std::string("-np ") + ranks + " " + ruleopt(SMALL_RUN + " --out " + out)));
-    EXPECT_EQ(run.status, 0) << ranks << " ranks: " << run.err;
-    EXPECT_EQ(run.out, "") << ranks << " ranks";
-    EXPECT_EQ(read_file(dir_ / out), threaded) << ranks << " ranks";
+  struct Case {
+    std::string operators;
+    std::vector<std::string> ranks;
+  };
+  // The operators run on rank 0 only; one rank count shows it for textbook.
+  const Case cases[] = {{"classic", {"1", "2", "3"}}, {"textbook", {"3"}}};
+  for (const Case& c : cases) {
+    const std::string small_run = SMALL_RUN + " --operators " + c.operators;
+    ASSERT_EQ(run_in(dir_, ruleopt(small_run + " --threads 2 --out threads.txt")).status, 0);
+    const std::string threaded = read_file(dir_ / "threads.txt");
+    ASSERT_FALSE(threaded.empty());
+    for (const std::string& ranks : c.ranks) {
+      const std::string out = "ranks" + ranks + ".txt";
+      const ProgramRun run =
+          run_in(dir_, mpirun("-np " + ranks + " " + ruleopt(small_run + " --out " + out)));
+      EXPECT_EQ(run.status, 0) << c.operators << ", " << ranks << " ranks: " << run.err;
+      EXPECT_EQ(run.out, "") << c.operators << ", " << ranks << " ranks";
+      EXPECT_EQ(read_file(dir_ / out), threaded) << c.operators << ", " << ranks << " ranks";
+    }
   }
 }
 

@@ -69,6 +69,42 @@ TEST(RuleoptOptions, ReadsEveryOptionWithItsValueNextOrAfterAnEqualsSign) {
   EXPECT_TRUE(options.help);
 }
 
+TEST(RuleoptOptions, ChoosesTheOperatorsClassicByDefaultAndTheCrossoverIndexForTextbook) {
+  struct Case {
+    std::vector<std::string> args;
+    Operators operators;
+    double index;
+    std::string note;
+  };
+  const Case cases[] = {
+      {{}, Operators::classic, DEFAULT_CROSSOVER_INDEX, "classic operators"},
+      {{"--operators", "classic"},
+       Operators::classic,
+       DEFAULT_CROSSOVER_INDEX,
+       "classic operators"},
+      {{"--operators=textbook"},
+       Operators::textbook,
+       DEFAULT_CROSSOVER_INDEX,
+       "textbook operators, crossover distribution index 20"},
+      {{"--crossover-index", "2.5", "--operators", "textbook"},
+       Operators::textbook,
+       2.5,
+       "textbook operators, crossover distribution index 2.5"},
+      {{"--operators", "textbook", "--crossover-index=0"},
+       Operators::textbook,
+       0.0,
+       "textbook operators, crossover distribution index 0"},
+  };
+  for (const Case& c : cases) {
+    RuleoptOptions options;
+    ASSERT_EQ(parse(c.args, options), std::nullopt) << c.note;
+    const RulesearchSettings settings = ruleopt_settings(options);
+    EXPECT_EQ(settings.variation.operators, c.operators) << c.note;
+    EXPECT_EQ(settings.variation.crossover_index, c.index) << c.note;
+    EXPECT_EQ(settings.history_notes, std::vector<std::string>{c.note});
+  }
+}
+
 TEST(RuleoptOptions, NamesTheOptionThatIsWrongAndKeepsTheOptionsUntouched) {
   struct Case {
     std::vector<std::string> args;
@@ -99,6 +135,21 @@ TEST(RuleoptOptions, NamesTheOptionThatIsWrongAndKeepsTheOptionsUntouched) {
       {{"--history="}, "ruleopt: --history needs a non-empty name"},
       {{"--history", "./My_NSGA2.txt"},
        "ruleopt: --out and --history name the same file 'My_NSGA2.txt'"},
+      {{"--operators", "Textbook"},
+       "ruleopt: --operators 'Textbook' is neither classic nor textbook"},
+      {{"--operators="}, "ruleopt: --operators '' is neither classic nor textbook"},
+      {{"--operators", "textbook", "--crossover-index", "-1"},
+       "ruleopt: --crossover-index '-1' is not a number from 0 to 1000"},
+      {{"--operators", "textbook", "--crossover-index", "1000.5"},
+       "ruleopt: --crossover-index '1000.5' is not a number from 0 to 1000"},
+      {{"--operators", "textbook", "--crossover-index", "nan"},
+       "ruleopt: --crossover-index 'nan' is not a number from 0 to 1000"},
+      {{"--operators", "textbook", "--crossover-index", "20x"},
+       "ruleopt: --crossover-index '20x' is not a number from 0 to 1000"},
+      {{"--crossover-index", "15"},
+       "ruleopt: --crossover-index applies to --operators textbook only"},
+      {{"--operators", "classic", "--crossover-index", "15"},
+       "ruleopt: --crossover-index applies to --operators textbook only"},
   };
   for (const Case& c : cases) {
     RuleoptOptions options;
@@ -113,7 +164,8 @@ TEST(RuleoptOptions, HelpStatesTheDataReadingTheHistoryAndTheExitStatuses) {
   for (const char* part :
        {"--seed N", "--population N", "--generations N", "--threads N", "--out FILE",
         "--history FILE", "--data DIR", "--checkpoint FILE", "--checkpoint-every N",
-        "--resume FILE", "--help", "is read once", "SIGINT (Ctrl-C) or SIGTERM",
+        "--resume FILE", "--help", "is read once", "SIGINT (Ctrl-C) or SIGTERM", "--operators SET",
+        "--crossover-index X", "probability 0.9", "probability 1/48",
         "generation,evaluations,seconds,front_size,best_revenue,best_guarantee,least_spill,",
         "n1 = f1 / 200, n2 = (f2 - 100) / 100, n3 = f3 / 100", "(1.1, 1.1, 1.1)", "mpirun -np N",
         "Exit status: 0 after a complete run; 2", "; 3 when\nstopped"}) {

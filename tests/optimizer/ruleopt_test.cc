@@ -97,13 +97,20 @@ TEST_F(RuleoptTest, TakesTheSeedFromTheClockInSecondsAsRulesearchDoes) {
 }
 
 TEST_F(RuleoptTest, OneThreadAndTwoThreadsWriteTheSameFiles) {
-  ASSERT_EQ(run_in(dir_, small_ruleopt("--seed 99 --threads 1 --history history.csv")).status, 0);
-  const std::string one_result = result();
-  const std::string one_history = read_file(dir_ / "history.csv");
-  ASSERT_EQ(run_in(dir_, small_ruleopt("--seed 99 --threads 2 --history history.csv")).status, 0);
-  EXPECT_EQ(result(), one_result);
-  EXPECT_EQ(history_without_timing(read_file(dir_ / "history.csv")),
-            history_without_timing(one_history));
+  std::string classic_result;
+  for (const std::string operators : {"classic", "textbook"}) {
+    const std::string args = "--seed 99 --history history.csv --operators " + operators;
+    ASSERT_EQ(run_in(dir_, small_ruleopt(args + " --threads 1")).status, 0) << operators;
+    const std::string one_result = result();
+    const std::string one_history = read_file(dir_ / "history.csv");
+    ASSERT_EQ(run_in(dir_, small_ruleopt(args + " --threads 2")).status, 0) << operators;
+    EXPECT_EQ(result(), one_result) << operators;
+    EXPECT_EQ(history_without_timing(read_file(dir_ / "history.csv")),
+              history_without_timing(one_history))
+        << operators;
+    EXPECT_NE(result(), classic_result) << operators;  // the operators differ
+    classic_result = result();
+  }
 }
 
 struct HistoryRow {

@@ -227,5 +227,205 @@ TEST(Children, StayWithinTheGeneBounds) {
   EXPECT_GT(replaced, 0);
 }
 
+// Textbook operators.
+
+TEST(TextbookCrossover, KeepsChildrenInsideTheBoundsAndOrderedAroundTheParents) {
+  // Parents anywhere, the bounds included, and every kind of draw: both
+  // children stay in [0, 1], the lower child at or below the midpoint, the upper
+  // at or above it, and the result does not depend on the parents' order.
+  const double genes[] = {0.0, 1e-9, 0.1, 0.37, 0.5, 0.93, 1.0 - 1e-9, 1.0};
+  const double draws[] = {0.0, 1.0 / 32768, 0.25, 0.5, 0.75, 0.999, 32767.0 / 32768};
+  for (double index : {0.0, 2.0, 20.0, 1000.0}) {
+    for (double x1 : genes) {
+      for (double x2 : genes) {
+        if (!(std::fabs(x1 - x2) > SAME_GENE_DISTANCE)) continue;
+        for (double u : draws) {
+          const GenePair c = bounded_sbx(x1, x2, u, index);
+          const double middle = 0.5 * (x1 + x2);
+          ASSERT_GE(c.low, 0.0) << x1 << " " << x2 << " " << u << " " << index;
+          ASSERT_LE(c.high, 1.0) << x1 << " " << x2 << " " << u << " " << index;
+          ASSERT_LE(c.low, middle) << x1 << " " << x2 << " " << u;
+          ASSERT_GE(c.high, middle) << x1 << " " << x2 << " " << u;
+          const GenePair swapped = bounded_sbx(x2, x1, u, index);
+          ASSERT_EQ(swapped.low, c.low);
+          ASSERT_EQ(swapped.high, c.high);
+        }
+      }
+    }
+  }
+}
+
+TEST(TextbookCrossover, SpreadsByTheDrawAndLessForALargerIndex) {
+  // u = 0 puts both children on the midpoint; near 1 they spread beyond the
+  // parents, and the more so the smaller the index.
+  const GenePair mid = bounded_sbx(0.2, 0.6, 0.0, 20.0);
+  EXPECT_EQ(mid.low, 0.4);
+  EXPECT_EQ(mid.high, 0.4);
+  const double u = 32767.0 / 32768;
+  const GenePair wide = bounded_sbx(0.4, 0.6, u, 2.0);
+  const GenePair narrow = bounded_sbx(0.4, 0.6, u, 20.0);
+  EXPECT_LT(wide.low, narrow.low);
+  EXPECT_GT(wide.high, narrow.high);
+  EXPECT_LT(narrow.low, 0.4);
+  EXPECT_GT(narrow.high, 0.6);
+  // Parents on the bounds leave no room outside: the children stay between
+  // them, on the bounds at most.
+  const GenePair ends = bounded_sbx(0.0, 1.0, u, 20.0);
+  EXPECT_GE(ends.low, 0.0);
+  EXPECT_LE(ends.high, 1.0);
+  EXPECT_GT(ends.low, 0.0);  // not clamped: the spread itself is bounded
+}
+
+TEST(TextbookMutation, MovesDownBelowAHalfAndUpFromItAndNeverLeavesTheRange) {
+  struct Case {
+    double x, u;
+  };
+  const double genes[] = {0.0, 1e-9, 0.25, 0.5, 0.8, 1.0};
+  const double draws[] = {0.0, 1.0 / 32768, 0.1, 0.4999, 0.5, 0.6, 0.9, 32767.0 / 32768};
+  for (double index : {0.0, 20.0, 1000.0}) {
+    for (double x : genes) {
+      for (double u : draws) {
+        const double y = bounded_polynomial_mutation(x, u, index);
+        ASSERT_GE(y, 0.0) << x << " " << u << " " << index;
+        ASSERT_LE(y, 1.0) << x << " " << u << " " << index;
+        if (u < 0.5) {
+          EXPECT_LE(y, x) << x << " " << u;
+        } else {
+          EXPECT_GE(y, x) << x << " " << u;
+        }
+      }
+    }
+  }
+  // u = 0.5 leaves the gene as it is; u = 0 reaches the lower bound.
+  EXPECT_EQ(bounded_polynomial_mutation(0.3, 0.5, 20.0), 0.3);
+  EXPECT_NEAR(bounded_polynomial_mutation(0.3, 0.0, 20.0), 0.0, 1e-12);
+  // A larger index takes smaller steps.
+  EXPECT_LT(bounded_polynomial_mutation(0.5, 0.9, 20.0),
+            bounded_polynomial_mutation(0.5, 0.9, 2.0));
+}
+
+// The draws of the textbook children, pair by pair, as the operators lay
+// them down: two tournaments, the crossover decision, per gene the gene
+// decision and for differing genes u and the swap, then each child's
+// mutation decisions and draws.
+int replay_tournament(RandomSource& r, const std::vector<Individual>& parents) {
+  const int last = static_cast<int>(parents.size()) - 1;
+  const int first = random_int(r, 0, last);
+  int second = random_int(r, 0, last);
+  while (second == first) second = random_int(r, 0, last);
+  return crowded_winner(parents, first, second);
+}
+
+void replay_mutation(RandomSource& r, std::vector<double>& genes, int& mutated) {
+  for (double& g : genes) {
+    if (r.draw() / 32768.0 < 1.0 / static_cast<double>(genes.size())) {
+      g = bounded_polynomial_mutation(g, r.draw() / 32768.0, 20.0);
+      ++mutated;
+    }
+  }
+}
+
+std::vector<std::vector<double>> replay_textbook(std::uint32_t seed,
+                                                 const std::vector<Individual>& parents, int count,
+                                                 double index, int& crossed, int& mutated) {
+  RandomSource r(seed);
+  std::vector<std::vector<double>> children;
+  while (static_cast<int>(children.size()) < count) {
+    const Individual& p1 = parents[replay_tournament(r, parents)];
+    const Individual& p2 = parents[replay_tournament(r, parents)];
+    std::vector<double> c1 = p1.genes;
+    std::vector<double> c2 = p2.genes;
+    if (r.draw() / 32768.0 < 0.9) {
+      for (size_t j = 0; j < c1.size(); ++j) {
+        if (!(r.draw() / 32768.0 < 0.5)) continue;
+        if (p1.genes[j] == p2.genes[j]) continue;
+        const GenePair c = bounded_sbx(p1.genes[j], p2.genes[j], r.draw() / 32768.0, index);
+        const bool swap = r.draw() / 32768.0 < 0.5;
+        c1[j] = swap ? c.high : c.low;
+        c2[j] = swap ? c.low : c.high;
+        ++crossed;
+      }
+    }
+    replay_mutation(r, c1, mutated);
+    children.push_back(c1);
+    if (static_cast<int>(children.size()) < count) {
+      replay_mutation(r, c2, mutated);
+      children.push_back(c2);
+    }
+  }
+  return children;
+}
+
+TEST(TextbookChildren, FollowTheFixedDrawOrderForManySeedsAndEveryPopulationSize) {
+  // Ranked parents, so that the tournaments matter; an odd count drops the
+  // second child of the last pair.
+  int crossed = 0;
+  int mutated = 0;
+  for (int count : {4, 7, 20}) {
+    std::vector<Individual> parents = marked_parents(count, 6);
+    for (int p = 0; p < count; ++p) {
+      parents[p].rank = 1 + p % 3;
+      parents[p].crowding = 0.1 * p;
+    }
+    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+      std::vector<Individual> children = blank_children(count + 1, 6);  // one sentinel
+      RandomSource source(seed);
+      make_textbook_children(parents, 15.0, source, std::span<Individual>(children.data(), count));
+      const auto expected = replay_textbook(seed, parents, count, 15.0, crossed, mutated);
+      for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(children[i].genes, expected[i]) << "seed " << seed << " child " << i;
+        EXPECT_EQ(children[i].evaluated_under, NOT_EVALUATED);
+        EXPECT_EQ(children[i].rank, 0);
+      }
+      EXPECT_EQ(children[count].genes, std::vector<double>(6, -1.0));
+    }
+  }
+  EXPECT_GT(crossed, 0);  // both operators ran
+  EXPECT_GT(mutated, 0);
+}
+
+TEST(TextbookChildren, MutateAboutOneGeneInFortyEight) {
+  // Identical parents: crossover changes nothing, so every changed gene is a
+  // mutation. 400 children of 48 genes at 683/32768 per gene: about 400.
+  std::vector<Individual> parents(10);
+  for (Individual& p : parents) p.genes.assign(48, 0.5);
+  std::vector<Individual> children = blank_children(400, 48);
+  RandomSource source(11);
+  make_textbook_children(parents, DEFAULT_CROSSOVER_INDEX, source, children);
+  int changed = 0;
+  for (const Individual& c : children) {
+    for (double g : c.genes) changed += g != 0.5;
+  }
+  EXPECT_GT(changed, 300);
+  EXPECT_LT(changed, 500);
+}
+
+TEST(TextbookChildren, StayWithinTheGeneBounds) {
+  std::vector<Individual> parents = marked_parents(8, 16);
+  for (int p = 0; p < 8; ++p) {
+    for (int j = 0; j < 16; ++j) parents[p].genes[j] = (p + j) % 2 == 0 ? 0.0 : 1.0;
+  }
+  RandomSource source(5);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<Individual> children = blank_children(8, 16);
+    make_textbook_children(parents, 0.0, source, children);
+    for (const Individual& c : children) {
+      for (double g : c.genes) {
+        ASSERT_GE(g, 0.0);
+        ASSERT_LE(g, 1.0);
+      }
+    }
+  }
+}
+
+TEST(Operators, AreNamedClassicAndTextbook) {
+  EXPECT_EQ(operators_from_name("classic"), Operators::classic);
+  EXPECT_EQ(operators_from_name("textbook"), Operators::textbook);
+  EXPECT_EQ(operators_from_name("Textbook"), std::nullopt);
+  EXPECT_EQ(operators_from_name(""), std::nullopt);
+  EXPECT_EQ(operators_name(Operators::classic), "classic");
+  EXPECT_EQ(operators_name(Operators::textbook), "textbook");
+}
+
 }  // namespace
 }  // namespace cascade

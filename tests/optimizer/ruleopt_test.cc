@@ -192,10 +192,11 @@ TEST_F(RuleoptTest, FailuresGiveOneLineAndStatusTwoAndLeaveThePreviousFilesAsThe
   std::filesystem::create_directory(dir_ / "folder");
   struct Case {
     std::string arguments;
-    std::string message;  // the whole of standard error, or its start (ending in ": ")
+    std::string message;  // the first line of standard error, or its start (ending in ": ")
+    int lines = 1;        // a data file that cannot be opened: the folder hint follows
   };
   const Case cases[] = {
-      {"--data empty", "The TGRZQ.txt can not be opened!\n"},
+      {"--data empty", "The TGRZQ.txt can not be opened!\nNo TGRZQ.txt in ", 2},
       {"--history missing/history.csv",
        "The history file missing/history.csv can not be created: "},
       {"--out missing/r.txt", "The missing/r.txt can not be created: "},
@@ -212,7 +213,7 @@ TEST_F(RuleoptTest, FailuresGiveOneLineAndStatusTwoAndLeaveThePreviousFilesAsThe
     EXPECT_EQ(run.status, 2) << c.arguments;
     EXPECT_EQ(run.out, "") << c.arguments;
     EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c.lines) << run.err;
     EXPECT_EQ(result(), "earlier result") << c.arguments;
     EXPECT_EQ(read_file(dir_ / "history.csv"), "earlier history") << c.arguments;
     EXPECT_EQ(testing::entry_names(dir_), before) << c.arguments;

@@ -276,7 +276,7 @@ std::string ruleopt_help(bool with_mpi) {
       "                   ranks may differ; without --seed the checkpoint's seed\n"
       "                   is taken). The checkpoints go on to FILE unless\n"
       "                   --checkpoint names another file\n"
-      "  --help           show this text and end\n"
+      "  --help           show this text and end (--version: the version)\n"
       "\n"
       "The data set (the 16 files that rulesearch reads) is read once, before the\n"
       "first evaluation; a file changed during the run has no effect on it.\n"

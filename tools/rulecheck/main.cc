@@ -21,6 +21,8 @@ const char* const HELP =
     "start levels outside their tables, prices that are not positive) and an\n"
     "\"error:\" line for what the programs refuse.\n"
     "\n"
+    "Options: --help shows this text, --version the version.\n"
+    "\n"
     "Exit status: 0 clean, 1 warnings, 2 errors.\n";
 
 }  // namespace

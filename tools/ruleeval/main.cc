@@ -46,7 +46,7 @@ const char* const HELP =
     "                the output is the same for any N\n"
     "  --detail      after the objectives also print the guarantee rate (%), the\n"
     "                spill rate (%) and the mean annual revenue of scenarios 1..6\n"
-    "  -h, --help    show this help\n"
+    "  -h, --help    show this help (--version: the version)\n"
     "\n"
     "Standard output carries result lines only; messages go to standard error.\n"
     "Exit status: 0 on success; 2 when the data set or a rule file cannot be\n"

@@ -13,14 +13,13 @@
 // Used by scripts/check_report_in_browser.sh --explorer.
 //
 //   node check_explorer.mjs REPORT_HTML RUN_FOLDER RULEEVAL CHROMIUM USER_DATA_DIR [SCREENSHOT_PNG]
-import {chromium} from 'playwright-core';
-import {pathToFileURL} from 'node:url';
 import {spawnSync} from 'node:child_process';
 import {readFileSync} from 'node:fs';
 import path from 'node:path';
+import {openOfflinePage, reportUrlOf} from './offline_page.mjs';
 
 const [reportPath, runFolder, ruleeval, executablePath, userDataDir, screenshotPath] = process.argv.slice(2);
-const reportUrl = pathToFileURL(path.resolve(reportPath)).href;
+const reportUrl = reportUrlOf(reportPath);
 const problems = [];
 const started = Date.now();
 
@@ -57,34 +56,12 @@ function check(condition, message) {
 }
 
 const population = readPopulation(path.join(runFolder, 'My_NSGA2.txt'));
-const context = await chromium.launchPersistentContext(userDataDir, {
-  executablePath,
-  headless: true,
-  viewport: {width: 1440, height: 1000},
-  acceptDownloads: true,
-  args: [
-    '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-  ],
+const {context, page} = await openOfflinePage({
+  reportUrl, executablePath, userDataDir, viewport: {width: 1440, height: 1000},
+  acceptDownloads: true, problems,
 });
 
 try {
-  await context.route('**/*', (route) => {
-    const url = route.request().url();
-    if (url === reportUrl || url.startsWith('data:') || url.startsWith('blob:')) return route.continue();
-    problems.push('request to ' + url);
-    return route.abort();
-  });
-  const page = context.pages()[0] ?? await context.newPage();
-  page.on('console', (message) => {
-    if (message.type() === 'error') problems.push('console error: ' + message.text());
-  });
-  page.on('pageerror', (error) => problems.push('page error: ' + error.message));
-  page.on('request', (request) => {
-    const url = request.url();
-    if (url !== reportUrl && !url.startsWith('data:') && !url.startsWith('blob:')) problems.push('request to ' + url);
-  });
-
   const opening = Date.now();
   await page.goto(reportUrl, {waitUntil: 'load', timeout: 120000});
   const state = await page.waitForFunction(() => document.body.dataset.charts, null, {timeout: 120000})

@@ -3,38 +3,17 @@
 // scenario once, and writes a screenshot. Used by scripts/check_report_in_browser.sh.
 //
 //   node check_report.mjs REPORT_HTML SCREENSHOT_PNG CHROMIUM USER_DATA_DIR
-import {chromium} from 'playwright-core';
-import {pathToFileURL} from 'node:url';
-import path from 'node:path';
+import {openOfflinePage, reportUrlOf} from './offline_page.mjs';
 
 const [reportPath, screenshotPath, executablePath, userDataDir] = process.argv.slice(2);
-const reportUrl = pathToFileURL(path.resolve(reportPath)).href;
+const reportUrl = reportUrlOf(reportPath);
 const problems = [];
 
-const context = await chromium.launchPersistentContext(userDataDir, {
-  executablePath,
-  headless: true,
-  viewport: {width: 1440, height: 900},
-  args: [
-    '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-  ],
+const {context, page} = await openOfflinePage({
+  reportUrl, executablePath, userDataDir, viewport: {width: 1440, height: 900}, problems,
 });
 
 try {
-  // The page may load nothing but itself; data: and blob: URLs stay inside it.
-  await context.route('**/*', (route) => {
-    const url = route.request().url();
-    if (url === reportUrl || url.startsWith('data:') || url.startsWith('blob:')) return route.continue();
-    problems.push('request to ' + url);
-    return route.abort();
-  });
-  const page = context.pages()[0] ?? await context.newPage();
-  page.on('console', (message) => {
-    if (message.type() === 'error') problems.push('console error: ' + message.text());
-  });
-  page.on('pageerror', (error) => problems.push('page error: ' + error.message));
-
   await page.goto(reportUrl, {waitUntil: 'load'});
   // The page marks <body data-charts> "ready" once every chart is drawn, or "failed".
   const state = await page.waitForFunction(() => document.body.dataset.charts, null, {timeout: 60000})

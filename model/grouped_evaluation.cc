@@ -24,8 +24,15 @@ struct RuleGroup::Lane {
   void start_search(const SolverVariant& v, int i) {
     const FastLookups& fast = rule.prepared->lookups;
     search.start(v, fast.level_search(v.station), fast.tailwater_search(v.station),
-                 op->start_storage(i, s), op->inflow(i, s), op->release(i, s));
+                 op->start_storage(i, s), op->inflow(i, s), op->release(i, s),
+                 look->search_hints(v.station));
     searching = i;
+  }
+
+  // Stores the search's result and keeps its intervals for the station's next search.
+  void end_search() {
+    op->set_release(searching, s, search.q);
+    look->search_hints(searching) = {search.level_hint, search.tailwater_hint};
   }
 
   // Starts day s with reservoir 1; true when its release search runs.
@@ -133,7 +140,7 @@ void RuleGroup::run(RuleFeed& feed) {
       for (int l = 0; l < n; ++l) {
         Lane& lane = *lanes_[l];
         if (!lane.busy || !lane.search.advance()) continue;
-        lane.op->set_release(lane.searching, lane.s, lane.search.q);
+        lane.end_search();
         if (lane.run_to_next_search(lane.searching)) continue;
         feed.done(lane.rule.tag, lane.objectives());
         --busy;

@@ -45,18 +45,19 @@ namespace cascade {
 // divisions, and the three evaluations of a round run side by side, so two
 // iterations cost little more than one. Every release tried, every bound and
 // the result are those of search_release. level_of(storage, hint) and
-// tailwater_of(release, hint) take a look-up hint per chain.
+// tailwater_of(release, hint) take a look-up hint per chain; every chain
+// starts from `start_hints`, which end as the hints of the release returned.
+struct SearchHints {
+  int level = 1;
+  int tailwater = 1;
+};
 template <class LevelOf, class TailwaterOf>
 double search_release_paired(const SolverVariant& variant, LevelOf&& level_of,
                              TailwaterOf&& tailwater_of, double start_storage, double inflow,
-                             double initial_release) {
-  struct Hints {
-    int level = 1;
-    int tailwater = 1;
-  };
+                             double initial_release, SearchHints& start_hints) {
+  using Hints = SearchHints;
   const double target = variant.target;
-  int start_hint = 1;
-  const double z0 = level_of(start_storage, start_hint);
+  const double z0 = level_of(start_storage, start_hints.level);
   auto output_at = [&](double q, Hints& h) {
     const double end_storage = (inflow - q) * 0.0864 + start_storage;
     const double z1 = level_of(end_storage, h.level);
@@ -71,7 +72,13 @@ double search_release_paired(const SolverVariant& variant, LevelOf&& level_of,
   double lower = 0.0;
   double upper = variant.upper_start;
   double q = initial_release;
-  Hints hints, over_hints, under_hints;
+  Hints hints = start_hints, over_hints = start_hints, under_hints = start_hints;
+  // The hints of the release returned, for the next search on this station.
+  struct KeepHints {
+    Hints& from;
+    Hints& to;
+    ~KeepHints() { to = from; }
+  } keep{hints, start_hints};
   int iteration = 0;
   while (iteration < SOLVER_MAX_ITERATIONS) {
     const double output = output_at(q, hints);
@@ -133,8 +140,10 @@ struct ReleaseSearchStep {
   int level_hint = 1;
   int tailwater_hint = 1;
 
+  // `hints` are the curves' intervals found by the station's last look-ups;
+  // `level_hint` and `tailwater_hint` hold the search's own as it goes.
   void start(const SolverVariant& variant, const Curve& level_curve, const Curve& tailwater_curve,
-             double storage, double day_inflow, double initial_release) {
+             double storage, double day_inflow, double initial_release, SearchHints hints) {
     level = &level_curve;
     tailwater = &tailwater_curve;
     target = variant.target;
@@ -145,10 +154,10 @@ struct ReleaseSearchStep {
     upper = variant.upper_start;
     q = initial_release;
     iterations = 0;
-    level_hint = 1;
-    tailwater_hint = 1;
+    level_hint = hints.level;
+    tailwater_hint = hints.tailwater;
     // The start level is the same on every iteration of the search.
-    start_level = (*level)(start_storage);
+    start_level = level->lookup(start_storage, level_hint);
   }
 
   // Tries q. Returns true when the search has ended; q is then its result.

@@ -63,11 +63,17 @@ class FastLookups {
   const TableSearch& tailwater_search(int i) const { return tailwater_[i]; }
   const TableSearch& output_limit_search(int i) const { return output_limit_[i]; }
   double solve(const SolverVariant& v, double s0, double inflow, double q) const {
+    SearchHints hints;
+    return solve(v, s0, inflow, q, hints);
+  }
+  double solve(const SolverVariant& v, double s0, double inflow, double q,
+               SearchHints& hints) const {
     const TableSearch& level = level_[v.station];
     const TableSearch& tail = tailwater_[v.station];
     return search_release_paired(
         v, [&](double storage, int& hint) { return level.lookup(storage, hint); },
-        [&](double release, int& hint) { return tail.lookup(release, hint); }, s0, inflow, q);
+        [&](double release, int& hint) { return tail.lookup(release, hint); }, s0, inflow, q,
+        hints);
   }
 
  private:
@@ -98,9 +104,12 @@ class HintedLookups {
   double output_limit(int i, double h) const {
     return fast_.output_limit_search(i).lookup(h, hints_.output_limit[i]);
   }
+  // The release searches start from the intervals of the station's last
+  // search: from one day to the next the release found changes little.
   double solve(const SolverVariant& v, double s0, double inflow, double q) const {
-    return fast_.solve(v, s0, inflow, q);
+    return fast_.solve(v, s0, inflow, q, search_hints_[v.station]);
   }
+  SearchHints& search_hints(int i) const { return search_hints_[i]; }
 
  private:
   struct Hints {
@@ -112,6 +121,7 @@ class HintedLookups {
   };
   const FastLookups& fast_;
   mutable Hints hints_;
+  mutable std::array<SearchHints, 4> search_hints_{};
 };
 
 }  // namespace cascade

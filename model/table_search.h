@@ -3,39 +3,67 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "curve_table.h"
 
 namespace cascade {
 
-// One direction of a CurveTable, prepared for repeated look-ups. When the key
-// column is in ascending order, the first interval that holds v is the one a
-// bisection finds, so the result equals table_lookup's to the last bit; a
-// table out of order falls back to table_lookup itself.
+// One direction of a CurveTable, prepared for repeated look-ups.
+//
+// A look-up first tries the interval found last time (the hint): a release
+// search converges, and a reservoir's storage and release change little from
+// one day to the next, so that interval usually holds again. Otherwise the
+// key range, cut into equal buckets by bucket(v), a function that never
+// decreases with v, gives the interval in a few steps: a key in a lower bucket
+// than v lies below v, a key in a higher bucket lies above it, and the keys
+// below v are those of the lower buckets plus those of v's own bucket that
+// are below v. That is the interval a bisection finds, so the result equals
+// table_lookup's to the last bit. The buckets are made fine enough that each
+// holds at most two keys. A table out of order, or with fewer than two
+// points, uses table_lookup itself.
 class TableSearch {
  public:
   TableSearch() = default;
-  TableSearch(const double* key, const double* value, int n)
-      : key_(key), value_(value), n_(n), sorted_(std::is_sorted(key, key + n)) {}
+  TableSearch(const double* key, const double* value, int n);
 
   double operator()(double v) const {
     int hint = 1;
     return lookup(v, hint);
   }
 
-  // `hint` is the interval found last time; the solver's releases converge,
-  // so the same interval usually holds the next value as well.
   [[gnu::always_inline]] double lookup(double v, int& hint) const {
-    if (sorted_ && hint < n_ && key_[hint] >= v && v > key_[hint - 1]) return interpolate(v, hint);
+    if (indexed_ && key_[hint] >= v && v > key_[hint - 1]) return interpolate(v, hint);
     return search(v, hint);
   }
 
  private:
+  static constexpr int MAX_BUCKETS = 4096;
+  static constexpr int KEYS_PER_BUCKET = 2;
+
+  int bucket(double v) const {
+    double t = (v - low_) * scale_;
+    t = t > 0.0 ? t : 0.0;  // also a NaN from an infinite v times a zero scale
+    t = t < top_ ? t : top_;
+    return static_cast<int>(t);
+  }
+
+  // How many keys lie below v: the interval that holds v.
+  int keys_below(double v) const {
+    const int first = first_key_[bucket(v)];
+    const double* k = key_.data() + first;
+    int below = first;
+    for (int j = 0; j < span_; ++j) below += k[j] < v;
+    return below;
+  }
+
   double search(double v, int& hint) const {
-    if (!sorted_) return table_lookup(v, key_, value_, n_);
+    if (!indexed_) return table_lookup(v, key_.data(), value_.data(), n_);
     if (std::isnan(v)) return std::numeric_limits<double>::quiet_NaN();
-    const int i = static_cast<int>(std::lower_bound(key_, key_ + n_, v) - key_);
+    const int i = keys_below(v);
+    // Below the first key and above the last the end values hold.
     if (i == 0) return value_[0];
     if (i == n_) return value_[n_ - 1];
     hint = i;
@@ -47,10 +75,17 @@ class TableSearch {
            value_[i - 1];
   }
 
-  const double* key_ = nullptr;
-  const double* value_ = nullptr;
+  void build_buckets();
+
+  std::vector<double> key_;    // n_ keys, then span_ copies of +infinity
+  std::vector<double> value_;  // n_ values
   int n_ = 0;
-  bool sorted_ = false;
+  bool indexed_ = false;
+  double low_ = 0.0;
+  double scale_ = 0.0;
+  double top_ = 0.0;                     // the last bucket's number
+  int span_ = 0;                         // the most keys any bucket holds
+  std::vector<std::uint8_t> first_key_;  // per bucket: keys in the buckets below
 };
 
 inline TableSearch search_x_to_y(const CurveTable& t) {

@@ -195,8 +195,10 @@ TEST(ReleaseSearchStep, SideBySideGivesEachSearchsOwnResult) {
   std::vector<ReleaseSearchStep<TableSearch>> steps(n);
   for (int c = 0; c < n; ++c) {
     const SolverVariant& v = cases[c].variant;
+    // Any interval a station's last search left behind gives the same search.
+    const SearchHints stale{c % 5 + 1, (2 * c) % 5 + 1};
     steps[c].start(v, look.level_search(v.station), look.tailwater_search(v.station),
-                   cases[c].storage, cases[c].inflow, cases[c].start);
+                   cases[c].storage, cases[c].inflow, cases[c].start, stale);
   }
   std::vector<int> rounds(n, 0);
   std::vector<bool> ended(n, false);

@@ -1,6 +1,9 @@
 #include "clearing_scan.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "market.h"
 
@@ -8,12 +11,15 @@ namespace cascade {
 namespace {
 
 constexpr int LAST_STEP = CLEARING_MAX_STEPS - 1;
+// Where the smooth supply curve passes the price cap: 0.01 * 136 is the first
+// step beyond x = 1.358. Only a starting point: the scan's own steps decide.
+constexpr int SMOOTH_CAP_STEP = 136;
 
-// The power of two above g: every double in [top / 2, top) has the same spacing.
+// The power of two above g, for a finite g >= 1: every double in
+// [top / 2, top) has the same spacing. One more in the exponent field.
 double binade_top(double g) {
-  int exponent = 0;
-  std::frexp(g, &exponent);
-  return std::ldexp(1.0, exponent);
+  const std::uint64_t exponent = std::bit_cast<std::uint64_t>(g) & 0x7ff0000000000000ULL;
+  return std::bit_cast<double>(exponent + 0x0010000000000000ULL);
 }
 
 }  // namespace
@@ -30,7 +36,8 @@ ClearingScan::ClearingScan(double supply_offset)
     int m = 0;  // further additions that stay inside this binade
     if (g + CLEARING_STEP < top) {
       step = (g + CLEARING_STEP) - g;
-      m = static_cast<int>(std::fmin(LAST_STEP - n, std::floor((top - g) / step)));
+      const double fit = (top - g) / step;  // a first count, corrected below
+      m = fit < LAST_STEP - n ? static_cast<int>(fit) : LAST_STEP - n;
       while (m > 0 && g + m * step >= top) --m;
       while (n + m < LAST_STEP && g + (m + 1) * step < top) ++m;
     }
@@ -41,7 +48,17 @@ ClearingScan::ClearingScan(double supply_offset)
     g = g + CLEARING_STEP;  // the addition that enters the next binade, as the scan does it
     ++n;
   }
-  if (n < LAST_STEP) exact_ = false;
+  if (n < LAST_STEP) {
+    exact_ = false;
+    return;
+  }
+  // The supply price never falls along the scan, so the first step above the
+  // cap is found by walking from the smooth curve's answer.
+  auto above_cap = [&](int k) { return supply_price(quantity(k) - f_) > PRICE_CAP; };
+  int c = SMOOTH_CAP_STEP;
+  while (c > 0 && above_cap(c - 1)) --c;
+  while (c <= LAST_STEP && !above_cap(c)) ++c;
+  cap_step_ = c;
 }
 
 double ClearingScan::quantity(int n) const {
@@ -51,27 +68,40 @@ double ClearingScan::quantity(int n) const {
   return seg.g0 + (n - seg.first) * seg.step;
 }
 
+ClearingScan::Gap ClearingScan::gap(double e, int n) const {
+  const double g = quantity(n);
+  const double mcp = supply_price(g - f_);
+  return {(e * (1 / DEMAND_SLOPE) - mcp) * DEMAND_SLOPE - g, g, mcp};
+}
+
+double ClearingScan::accepted_price(double e, const Gap& close) const {
+  if (std::fabs(close.gap) <= CLEARING_STEP && e >= close.quantity) return close.price;
+  return gap(e, LAST_STEP).price;
+}
+
 double ClearingScan::price(double e) const {
-  const double d = DEMAND_SLOPE;
   if (!(e >= f_)) return PRICE_FLOOR;
-  if (!exact_ || !std::isfinite(e)) return market_clearing_price_from_offset(f_, d, e);
-  const double demand_at_zero = e * (1 / d);
-  // Demand minus quantity at step n, exactly as the scan forms it; it never
-  // increases with n.
-  double mcp = 0.0, g = 0.0;
-  auto gap = [&](int n) {
-    g = quantity(n);
-    mcp = supply_price(g - f_);
-    return (demand_at_zero - mcp) * d - g;
-  };
-  auto close = [&](int n) { return gap(n) <= CLEARING_STEP; };
-  if (!close(LAST_STEP)) return mcp;  // never close enough: the last step's price
-  const int n = first_true(close, estimated_step(e));
-  const double h = gap(n);
-  if (std::fabs(h) <= CLEARING_STEP && e >= g) return mcp;
-  // Past that step the gap only falls further below -0.01 and g only grows.
-  gap(LAST_STEP);
-  return mcp;
+  if (!exact_ || !std::isfinite(e)) return market_clearing_price_from_offset(f_, DEMAND_SLOPE, e);
+  const Gap last = gap(e, LAST_STEP);
+  if (!(last.gap <= CLEARING_STEP)) return last.price;  // never close enough: the last step's price
+  Gap close;
+  first_close_step(e, LAST_STEP, last, close);
+  return accepted_price(e, close);
+}
+
+double ClearingScan::clamped_price(double e) const {
+  if (!exact_ || !(e >= f_) || !std::isfinite(e) || cap_step_ > LAST_STEP) {
+    return clamp_price(price(e));
+  }
+  const int last = cap_step_ - 1;
+  const Gap at_last = gap(e, last);
+  // Demand met at the first step above the cap or later, or never: either
+  // way the scan's price lies above the cap.
+  if (!(at_last.gap <= CLEARING_STEP)) return PRICE_CAP;
+  Gap close;
+  first_close_step(e, last, at_last, close);
+  // A step the scan does not accept sends it on to its last step, above the cap.
+  return clamp_price(accepted_price(e, close));
 }
 
 int ClearingScan::estimated_step(double e) const {
@@ -85,43 +115,42 @@ int ClearingScan::estimated_step(double e) const {
   return n < 0 ? 0 : n > LAST_STEP ? LAST_STEP : static_cast<int>(n);
 }
 
-template <class Predicate>
-int ClearingScan::first_true(Predicate&& pred, int guess) {
-  // Gallop from the guess until the change from false to true is bracketed
-  // by [lo, hi] with pred(hi) true and pred(lo - 1) false (or lo = 0), then bisect.
-  int lo = 0, hi = LAST_STEP;
-  if (pred(guess)) {
-    hi = guess;
+int ClearingScan::first_close_step(double e, int last, const Gap& at_last, Gap& found) const {
+  // Gallop from the guess until the first close step is bracketed by
+  // [lo, hi], with step hi close (its gap in `found`) and step lo - 1 not (or
+  // lo = 0), then bisect.
+  int lo = 0, hi = last;
+  found = at_last;
+  auto close = [&](int n) {
+    const Gap g = gap(e, n);
+    if (!(g.gap <= CLEARING_STEP)) return false;
+    hi = n;
+    found = g;
+    return true;
+  };
+  const int guess = std::min(estimated_step(e), last);
+  if (guess == last || close(guess)) {
     for (int width = 1;; width *= 2) {
       const int probe = hi - width;
       if (probe < 0) break;
-      if (!pred(probe)) {
+      if (!close(probe)) {
         lo = probe + 1;
         break;
       }
-      hi = probe;
     }
   } else {
     lo = guess + 1;
     for (int width = 1;; width *= 2) {
       const int probe = guess + width;
-      if (probe >= LAST_STEP) break;
-      if (pred(probe)) {
-        hi = probe;
-        break;
-      }
+      if (probe >= last || close(probe)) break;
       lo = probe + 1;
     }
   }
   while (lo < hi) {
     const int mid = lo + (hi - lo) / 2;
-    if (pred(mid)) {
-      hi = mid;
-    } else {
-      lo = mid + 1;
-    }
+    if (!close(mid)) lo = mid + 1;
   }
-  return lo;
+  return hi;
 }
 
 }  // namespace cascade

@@ -20,16 +20,33 @@ class ClearingScan {
   // supply offset of those three.
   double price(double e) const;
 
+  // Equals clamp_price(price(e)). The supply price only rises along the scan,
+  // so once it has passed the cap every later step's price clamps to the cap
+  // too: when demand is met no earlier than there, the price is the cap, and
+  // only the steps before it need searching.
+  double clamped_price(double e) const;
+
   // The quantity after n additions of 0.01 to the offset (n = 0..599).
   double quantity(int n) const;
 
  private:
+  // Demand minus quantity at step n, exactly as the scan forms it, with the
+  // step's quantity and supply price; it never increases with n.
+  struct Gap {
+    double gap;
+    double quantity;
+    double price;
+  };
+  Gap gap(double e, int n) const;
+  // The scan's price at demand e when step `close` is the first whose gap is
+  // at most 0.01: that step's price if the scan accepts it there, otherwise
+  // the price at the last step (the gap only falls further below -0.01).
+  double accepted_price(double e, const Gap& close) const;
+  // The first step in [0, last] whose gap at e is at most 0.01, given that
+  // step `last` is one (`at_last` its gap); that step's gap in `found`.
+  int first_close_step(double e, int last, const Gap& at_last, Gap& found) const;
   // A first guess of the first step close enough to demand e.
   int estimated_step(double e) const;
-  // The first step in [0, 599] at which pred holds, for a pred that holds from
-  // some step on; searched outward from `guess`.
-  template <class Predicate>
-  static int first_true(Predicate&& pred, int guess);
 
   struct Segment {
     int first;  // step number of g0
@@ -38,6 +55,7 @@ class ClearingScan {
   };
   double f_;
   bool exact_;
+  int cap_step_ = 0;  // the first step whose supply price lies above the cap
   int segment_count_ = 0;
   std::array<Segment, 16> segments_{};
 };

@@ -32,7 +32,7 @@ void settle_six_scenarios(const CascadeData& data, const CascadeSeries& series,
     const double energy = daily_energy(n1, n2, n3);
     const ClearingScan scan(supply_offset(energy, data.sx[s], data.gzb[s]));
     for (int k = 1; k <= SCENARIO_COUNT; ++k) {
-      const double p = clamp_price(scan.price(m.demand_level[k]));
+      const double p = scan.clamped_price(m.demand_level[k]);
       m.revenue_total[k] += contract_revenue(energy, p);
     }
   }

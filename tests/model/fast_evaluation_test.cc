@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <random>
+#include <set>
+#include <string>
 
 #include "clearing_scan.h"
 #include "fixture_data.h"
@@ -23,16 +26,26 @@ TEST(TableSearch, FindsTheSameIntervalAsTheLinearScan) {
   std::mt19937 rng(17);
   std::uniform_real_distribution<double> u(-1.0, 11.0);
   std::uniform_int_distribution<int> size(1, 46);
+  const double inf = std::numeric_limits<double>::infinity();
   for (int trial = 0; trial < 400; ++trial) {
     const int n = size(rng);
     std::vector<double> key(n), value(n);
-    for (double& k : key) k = std::round(u(rng) * 4) / 4;  // repeated keys are common
+    // Repeated keys are common; some tables span a tiny or a huge range,
+    // which changes how finely the look-up cuts the key range.
+    const double scale = trial % 3 == 0 ? 1e-9 : trial % 3 == 1 ? 1.0 : 1e12;
+    for (double& k : key) k = std::round(u(rng) * 4) / 4 * scale;
     for (double& v : value) v = u(rng);
     if (trial % 5 != 0) std::sort(key.begin(), key.end());  // some tables out of order
     const TableSearch search(key.data(), value.data(), n);
     int hint = 1;
     for (int probe = 0; probe < 50; ++probe) {
-      const double v = probe % 7 == 0 ? key[probe % n] : u(rng);
+      const double k = key[probe % n];
+      const double v = probe % 7 == 0   ? k
+                       : probe % 7 == 1 ? std::nextafter(k, inf)
+                       : probe % 7 == 2 ? std::nextafter(k, -inf)
+                       : probe == 3     ? inf
+                       : probe == 10    ? -inf
+                                        : u(rng) * scale;
       const double expected = table_lookup(v, key.data(), value.data(), n);
       EXPECT_EQ(search(v), expected) << "n " << n << " v " << v;
       EXPECT_EQ(search.lookup(v, hint), expected) << "with hint, n " << n << " v " << v;
@@ -43,6 +56,7 @@ TEST(TableSearch, FindsTheSameIntervalAsTheLinearScan) {
 }
 
 TEST(ClearingScan, GivesThePriceOfTheFullScan) {
+  std::set<std::string> outcomes;
   std::mt19937 rng(23);
   std::uniform_real_distribution<double> offset(0.2, 9.0), above(-0.5, 7.0);
   // Offsets just below the binade edges 2, 4 and 8 make the scan change its step.
@@ -50,18 +64,30 @@ TEST(ClearingScan, GivesThePriceOfTheFullScan) {
   for (int i = 0; i < 3000; ++i) offsets.push_back(offset(rng));
   for (double f : offsets) {
     const ClearingScan scan(f);
-    double g = f;
+    double g = f, last_price = 0.0;
     for (int n = 0; n < 600; ++n, g = g + 0.01) {
       if (f >= 1.0) {
         ASSERT_EQ(scan.quantity(n), g) << "f " << f << " step " << n;
       }
+      last_price = supply_price(g - f);
     }
     for (int j = 0; j < 8; ++j) {
       const double e = f + above(rng);
-      ASSERT_EQ(scan.price(e), market_clearing_price_from_offset(f, DEMAND_SLOPE, e))
-          << "f " << f << " e " << e;
+      const double full = market_clearing_price_from_offset(f, DEMAND_SLOPE, e);
+      ASSERT_EQ(scan.price(e), full) << "f " << f << " e " << e;
+      ASSERT_EQ(scan.clamped_price(e), clamp_price(full)) << "f " << f << " e " << e;
+      outcomes.insert(full == PRICE_FLOOR  ? "demand below the offset"
+                      : full < PRICE_FLOOR ? "below the floor"
+                      : full <= PRICE_CAP  ? "between floor and cap"
+                      : full == last_price ? "ran to the last step"
+                                           : "above the cap");
     }
   }
+  // The clamped price stops early above the cap; every way the scan can end
+  // must have been met.
+  EXPECT_EQ(outcomes, (std::set<std::string>{"demand below the offset", "below the floor",
+                                             "between floor and cap", "above the cap",
+                                             "ran to the last step"}));
 }
 
 // All genes 0, all 1, all 0.5, then `random` random rules.

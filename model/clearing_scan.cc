@@ -106,12 +106,13 @@ double ClearingScan::clamped_price(double e) const {
 
 int ClearingScan::estimated_step(double e) const {
   // Where demand minus quantity falls to 0.01 on the smooth curves:
-  // d*a x^2 + (d*b + 1) x - (e - f - 0.01) = 0.
-  const double qa = DEMAND_SLOPE * SUPPLY_QUADRATIC;
-  const double qb = DEMAND_SLOPE * SUPPLY_LINEAR + 1.0;
+  // d*a x^2 + (d*b + 1) x - (e - f - 0.01) = 0. Only a guess, so divisions by
+  // constants are products with their reciprocals.
+  constexpr double qa = DEMAND_SLOPE * SUPPLY_QUADRATIC;
+  constexpr double qb = DEMAND_SLOPE * SUPPLY_LINEAR + 1.0;
+  constexpr double steps_per_x = 1 / (2 * qa * CLEARING_STEP);
   const double qc = -(e - f_ - CLEARING_STEP);
-  const double x = (-qb + std::sqrt(qb * qb - 4 * qa * qc)) / (2 * qa);
-  const double n = std::ceil(x / CLEARING_STEP);
+  const double n = std::ceil((std::sqrt(qb * qb - 4 * qa * qc) - qb) * steps_per_x);
   return n < 0 ? 0 : n > LAST_STEP ? LAST_STEP : static_cast<int>(n);
 }
 

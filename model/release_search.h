@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 
 #include "branchless.h"
 #include "release_solver.h"
@@ -126,6 +127,11 @@ namespace cascade {
 // look-up with a hint, such as TableSearch.
 template <class Curve>
 struct ReleaseSearchStep {
+  // Iterations whose release most often lies outside the interval of the
+  // release before (measured on the sample data set: a third or more).
+  static constexpr int LEVEL_JUMPS = 4;
+  static constexpr int TAILWATER_JUMPS = 7;
+
   const Curve* level = nullptr;      // storage -> level of the station
   const Curve* tailwater = nullptr;  // release -> tail-water level
   double target = 0.0;
@@ -158,16 +164,29 @@ struct ReleaseSearchStep {
     tailwater_hint = hints.tailwater;
     // The start level is the same on every iteration of the search.
     start_level = level->lookup(start_storage, level_hint);
+    margin = rough_output_margin(variant, initial_release);
   }
 
   // Tries q. Returns true when the search has ended; q is then its result.
+  //
+  // Which end of the bracket moves, and whether the search ends, depend only
+  // on where the output lies against target and tolerance. The output from
+  // rough look-ups (a product instead of a quotient) tells that unless it
+  // lies within `margin` of a threshold; only then is it computed exactly.
   [[gnu::always_inline]] bool advance() {
     const double end_storage = (inflow - q) * 0.0864 + start_storage;
-    const double z1 = level->lookup(end_storage, level_hint);
-    const double zt = tailwater->lookup(q, tailwater_hint);
-    const double head = ((start_level + z1) / 2 - zt) - 0.6;
-    const double output = ((8.5 * q) * head) * 0.001;
-    if (std::fabs(output - target) <= tolerance) return true;
+    // The first releases tried jump across the curves, so their intervals
+    // are looked up anew; later ones mostly stay in the last interval.
+    const double z1 = level->lookup_rough(end_storage, level_hint, iterations < LEVEL_JUMPS);
+    const double zt = tailwater->lookup_rough(q, tailwater_hint, iterations < TAILWATER_JUMPS);
+    double output = output_at(z1, zt);
+    if (!(std::fabs(output - target) > tolerance + margin)) {
+      if (!(std::fabs(output - target) <= tolerance - margin)) {
+        output =
+            output_at(level->lookup(end_storage, level_hint), tailwater->lookup(q, tailwater_hint));
+      }
+      if (std::fabs(output - target) <= tolerance) return true;
+    }
     // Selections rather than jumps: which end moves is a coin toss that no
     // branch predictor learns, and a wrong guess would throw away the work
     // of the other searches in flight.
@@ -178,6 +197,30 @@ struct ReleaseSearchStep {
     // After the last iteration the untried release is the result.
     return ++iterations == SOLVER_MAX_ITERATIONS;
   }
+
+ private:
+  double output_at(double end_level, double tailwater_level) const {
+    const double head = ((start_level + end_level) / 2 - tailwater_level) - 0.6;
+    return ((8.5 * q) * head) * 0.001;
+  }
+
+  // A bound, a million times too wide, on how far the rough output can lie
+  // from the exact one. A rough level differs from the exact one by a few
+  // units in the last place of the curve's largest value; head and output
+  // carry that through a few more roundings. Every release tried lies
+  // between the bracket's ends and the start, so |q| stays below `q_bound`.
+  double rough_output_margin(const SolverVariant& variant, double initial_release) const {
+    const double q_bound = std::fmax(std::fmax(std::fabs(initial_release), variant.upper_start),
+                                     SOLVER_NEGATIVE_FALLBACK);
+    const double level_bound =
+        std::fabs(start_level) + level->largest_value() + tailwater->largest_value() + 0.6;
+    const double margin =
+        1e-9 * ((8.5 * q_bound * 0.001) * level_bound + std::fabs(target) + tolerance);
+    // A bound that is not a number sends every iteration to the exact output.
+    return std::isnan(margin) ? std::numeric_limits<double>::infinity() : margin;
+  }
+
+  double margin = 0.0;
 };
 
 }  // namespace cascade

@@ -7,6 +7,11 @@ TableSearch::TableSearch(const double* key, const double* value, int n)
   // first_key_ holds key counts in bytes; the data sets' tables are far smaller.
   indexed_ = n >= 2 && n <= 255 && std::is_sorted(key, key + n);
   if (indexed_) build_buckets();
+  for (double v : value_) largest_value_ = std::max(largest_value_, std::fabs(v));
+  slope_.assign(value_.size(), 0.0);
+  for (int i = 1; i < n; ++i) {
+    slope_[i] = (value_[i] - value_[i - 1]) / (key_[i] - key_[i - 1]);
+  }
 }
 
 void TableSearch::build_buckets() {

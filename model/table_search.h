@@ -39,11 +39,26 @@ class TableSearch {
     return search(v, hint);
   }
 
+  // lookup()'s interval, interpolated with the interval's slope prepared in
+  // advance: a product where lookup() divides, so its value may differ from
+  // lookup()'s by a few units in the last place of largest_value(). For
+  // callers that only need to know on which side of a threshold a value lies
+  // and ask lookup() when it comes close. `anew`: find the interval from the
+  // buckets without trying the hint first, for a value that most likely lies
+  // elsewhere (a wrongly guessed jump costs more than the buckets).
+  [[gnu::always_inline]] double lookup_rough(double v, int& hint, bool anew) const {
+    if (!anew && indexed_ && key_[hint] >= v && v > key_[hint - 1]) return rough(v, hint);
+    return find<true>(v, hint);
+  }
+
+  // The largest magnitude in the value column.
+  double largest_value() const { return largest_value_; }
+
  private:
   static constexpr int MAX_BUCKETS = 4096;
   static constexpr int KEYS_PER_BUCKET = 2;
 
-  int bucket(double v) const {
+  [[gnu::always_inline]] int bucket(double v) const {
     double t = (v - low_) * scale_;
     t = t > 0.0 ? t : 0.0;  // also a NaN from an infinite v times a zero scale
     t = t < top_ ? t : top_;
@@ -51,7 +66,7 @@ class TableSearch {
   }
 
   // How many keys lie below v: the interval that holds v.
-  int keys_below(double v) const {
+  [[gnu::always_inline]] int keys_below(double v) const {
     const int first = first_key_[bucket(v)];
     const double* k = key_.data() + first;
     int below = first;
@@ -59,7 +74,10 @@ class TableSearch {
     return below;
   }
 
-  double search(double v, int& hint) const {
+  double search(double v, int& hint) const { return find<false>(v, hint); }
+
+  template <bool Rough>
+  [[gnu::always_inline]] double find(double v, int& hint) const {
     if (!indexed_) return table_lookup(v, key_.data(), value_.data(), n_);
     if (std::isnan(v)) return std::numeric_limits<double>::quiet_NaN();
     const int i = keys_below(v);
@@ -67,8 +85,10 @@ class TableSearch {
     if (i == 0) return value_[0];
     if (i == n_) return value_[n_ - 1];
     hint = i;
-    return interpolate(v, i);
+    return Rough ? rough(v, i) : interpolate(v, i);
   }
+
+  double rough(double v, int i) const { return (v - key_[i - 1]) * slope_[i] + value_[i - 1]; }
 
   double interpolate(double v, int i) const {
     return ((v - key_[i - 1]) * (value_[i] - value_[i - 1])) / (key_[i] - key_[i - 1]) +
@@ -86,6 +106,8 @@ class TableSearch {
   double top_ = 0.0;                     // the last bucket's number
   int span_ = 0;                         // the most keys any bucket holds
   std::vector<std::uint8_t> first_key_;  // per bucket: keys in the buckets below
+  std::vector<double> slope_;            // per interval i: value rise over key rise
+  double largest_value_ = 0.0;
 };
 
 inline TableSearch search_x_to_y(const CurveTable& t) {

@@ -49,6 +49,13 @@ TEST(TableSearch, FindsTheSameIntervalAsTheLinearScan) {
       const double expected = table_lookup(v, key.data(), value.data(), n);
       EXPECT_EQ(search(v), expected) << "n " << n << " v " << v;
       EXPECT_EQ(search.lookup(v, hint), expected) << "with hint, n " << n << " v " << v;
+      // The rough look-up gives a value within a few
+      // units in the last place of the largest value.
+      int rough_hint = probe % 2 == 0 ? 1 : hint;
+      const double rough = search.lookup_rough(v, rough_hint, probe % 3 == 0);
+      EXPECT_LE(std::fabs(rough - expected),
+                8 * std::numeric_limits<double>::epsilon() * search.largest_value())
+          << "rough, n " << n << " v " << v;
     }
   }
   const double key[3] = {1, 2, 3}, value[3] = {4, 5, 6};

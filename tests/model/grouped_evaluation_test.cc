@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -218,6 +219,104 @@ TEST(ReleaseSearchStep, SideBySideGivesEachSearchsOwnResult) {
   }
   EXPECT_EQ(rounds[0], 1);
   EXPECT_EQ(rounds[1], SOLVER_MAX_ITERATIONS);
+}
+
+// A station curve whose rough look-ups err as far as TableSearch's may (eight
+// units in the last place of the largest value), all in the direction `push`.
+struct PushedCurve {
+  const TableSearch* table;
+  double push;  // +1 or -1
+  double lookup(double v, int& hint) const { return table->lookup(v, hint); }
+  double lookup_rough(double v, int& hint, bool) const {
+    return table->lookup(v, hint) +
+           push * 8 * std::numeric_limits<double>::epsilon() * table->largest_value();
+  }
+  double largest_value() const { return table->largest_value(); }
+};
+
+// Runs one search step by step from a start release.
+template <class Curve>
+double stepped_search(const Curve& level, const Curve& tailwater, const SolverVariant& v,
+                      double storage, double inflow, double start) {
+  ReleaseSearchStep<Curve> step;
+  step.start(v, level, tailwater, storage, inflow, start, SearchHints{});
+  while (!step.advance()) {
+  }
+  return step.q;
+}
+
+// The output the reference search computes for release q, with the end and
+// tail-water levels moved by `z1_shift` and `zt_shift`.
+double reference_output(const CascadeData& data, const SolverVariant& v, double storage,
+                        double inflow, double q, double z1_shift = 0.0, double zt_shift = 0.0) {
+  const CurveTable& levels = storage_level_table(data, v.station);
+  const double z0 = lookup_x_to_y(levels, storage);
+  const double z1 = lookup_x_to_y(levels, (inflow - q) * 0.0864 + storage) + z1_shift;
+  const double zt = lookup_x_to_y(tailwater_table(data, v.station), q) + zt_shift;
+  return ((8.5 * q) * (((z0 + z1) / 2 - zt) - 0.6)) * 0.001;
+}
+
+// The stepped search decides on outputs from rough look-ups and asks for the
+// exact output only near a threshold. Random searches on the real curves; and
+// starts whose output lies within a few units in the last place of
+// target + tolerance or target - tolerance, on curves whose rough look-ups err
+// as far as allowed in either direction: some of those rough outputs meet the
+// tolerance where the exact one does not, or the other way round.
+TEST(ReleaseSearchStep, EqualsTheReferenceAtAndAwayFromTheThresholds) {
+  const CascadeData data = testing::fixture_data();
+  const FastLookups look(data);
+  const SolverVariant variants[] = {RELEASE_1_1600,  RELEASE_1_800,   RELEASE_1_310,
+                                    RELEASE_1_241_5, RELEASE_2_1100,  RELEASE_2_800,
+                                    RELEASE_2_400,   RELEASE_2_241_5, RELEASE_2_71};
+  std::mt19937 rng(53);
+  std::uniform_real_distribution<double> storage(500.0, 8000.0), flow(-200.0, 20000.0);
+  int crossings = 0;
+  for (const SolverVariant& v : variants) {
+    const TableSearch& level = look.level_search(v.station);
+    const TableSearch& tailwater = look.tailwater_search(v.station);
+    for (int i = 0; i < 200; ++i) {
+      const double s0 = storage(rng), inflow = flow(rng);
+      const double start = i % 3 == 0 ? flow(rng) : inflow;
+      ASSERT_EQ(stepped_search(level, tailwater, v, s0, inflow, start),
+                solve_release(v, data, s0, inflow, start))
+          << v.target << " MW, storage " << s0 << ", inflow " << inflow << ", start " << start;
+    }
+    for (double odd : {std::nan(""), 1e300, -1e300}) {
+      EXPECT_EQ(stepped_search(level, tailwater, v, 3000.0, 900.0, odd),
+                solve_release(v, data, 3000.0, 900.0, odd));
+    }
+    auto meets = [&](double output) { return std::fabs(output - v.target) <= v.tolerance; };
+    const double inflow = 900.0, s0 = 3000.0;
+    for (double push : {1.0, -1.0}) {
+      const PushedCurve pushed_level{&level, push}, pushed_tailwater{&tailwater, -push};
+      const double eps = std::numeric_limits<double>::epsilon();
+      const double z1_shift = push * 8 * eps * level.largest_value();
+      const double zt_shift = -push * 8 * eps * tailwater.largest_value();
+      for (double threshold : {v.target + v.tolerance, v.target - v.tolerance}) {
+        // The release whose output meets the threshold, by bisection to the last bit.
+        double low = 0.0, high = 20000.0;
+        if (!(reference_output(data, v, s0, inflow, low) < threshold &&
+              reference_output(data, v, s0, inflow, high) > threshold)) {
+          continue;
+        }
+        for (int k = 0; k < 200; ++k) {
+          const double mid = low + (high - low) / 2;
+          (reference_output(data, v, s0, inflow, mid) < threshold ? low : high) = mid;
+        }
+        double start = low;
+        for (int k = 0; k < 100; ++k) start = std::nextafter(start, 0.0);
+        for (int k = 0; k < 200; ++k, start = std::nextafter(start, 1e9)) {
+          const double exact = reference_output(data, v, s0, inflow, start);
+          const double rough = reference_output(data, v, s0, inflow, start, z1_shift, zt_shift);
+          if (meets(rough) != meets(exact)) ++crossings;
+          ASSERT_EQ(stepped_search(pushed_level, pushed_tailwater, v, s0, inflow, start),
+                    solve_release(v, data, s0, inflow, start))
+              << v.target << " MW, start " << start << " near " << threshold << ", push " << push;
+        }
+      }
+    }
+  }
+  EXPECT_GT(crossings, 0) << "no start put the exact output to the test";
 }
 
 }  // namespace

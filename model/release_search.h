@@ -73,13 +73,10 @@ double search_release_paired(const SolverVariant& variant, LevelOf&& level_of,
   double lower = 0.0;
   double upper = variant.upper_start;
   double q = initial_release;
-  Hints hints = start_hints, over_hints = start_hints, under_hints = start_hints;
-  // The hints of the release returned, for the next search on this station.
-  struct KeepHints {
-    Hints& from;
-    Hints& to;
-    ~KeepHints() { to = from; }
-  } keep{hints, start_hints};
+  // The chain of the release tried works on start_hints, so that they end as
+  // the hints for the next search on this station.
+  Hints& hints = start_hints;
+  Hints over_hints = start_hints, under_hints = start_hints;
   int iteration = 0;
   while (iteration < SOLVER_MAX_ITERATIONS) {
     const double output = output_at(q, hints);

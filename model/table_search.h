@@ -34,8 +34,9 @@ class TableSearch {
     return lookup(v, hint);
   }
 
+  // `hint`: an interval this table found before (1 to n - 1), or 1.
   [[gnu::always_inline]] double lookup(double v, int& hint) const {
-    if (indexed_ && key_[hint] >= v && v > key_[hint - 1]) return interpolate(v, hint);
+    if (indexed_ && hint < n_ && key_[hint] >= v && v > key_[hint - 1]) return interpolate(v, hint);
     return search(v, hint);
   }
 
@@ -47,7 +48,8 @@ class TableSearch {
   // buckets without trying the hint first, for a value that most likely lies
   // elsewhere (a wrongly guessed jump costs more than the buckets).
   [[gnu::always_inline]] double lookup_rough(double v, int& hint, bool anew) const {
-    if (!anew && indexed_ && key_[hint] >= v && v > key_[hint - 1]) return rough(v, hint);
+    if (!anew && indexed_ && hint < n_ && key_[hint] >= v && v > key_[hint - 1])
+      return rough(v, hint);
     return find<true>(v, hint);
   }
 

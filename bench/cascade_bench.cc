@@ -177,7 +177,7 @@ void BM_ClearingScanSixScenarios(benchmark::State& state) {
     const ClearingScan scan(supply_offset(energy, 5.0, 0.9));
     double e = first_demand_level();
     for (int k = 1; k <= SCENARIO_COUNT; ++k, e = e + DEMAND_STEP)
-      benchmark::DoNotOptimize(scan.price(e));
+      benchmark::DoNotOptimize(scan.clamped_price(e));
     energy = energy < 0.7 ? energy + 0.001 : 0.3;
   }
 }

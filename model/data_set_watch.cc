@@ -1,8 +1,14 @@
 #include "data_set_watch.h"
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 
 namespace cascade {
 namespace {
@@ -35,6 +41,81 @@ DataSetStamps stamp_data_set(const std::filesystem::path& dir, DataSetKind kind)
   DataSetStamps stamps;
   for (const std::string& name : names) stamps.files[stamps.count++] = stamp(dir / name);
   return stamps;
+}
+
+namespace {
+
+// What the kernel reports for the folder: any change to an entry, and the
+// folder itself moved or removed.
+constexpr std::uint32_t FOLDER_EVENTS = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE |
+                                        IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                                        IN_MOVE_SELF;
+
+bool is_symbolic_link(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+}  // namespace
+
+DataSetChangeWatch::DataSetChangeWatch(const std::filesystem::path& dir, DataSetKind kind)
+    : names_(data_file_names(kind)) {
+  for (const std::string& name : names_) {
+    if (is_symbolic_link(dir / name)) return;
+  }
+  fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (fd_ < 0) return;
+  folder_watch_ = ::inotify_add_watch(fd_, dir.c_str(), FOLDER_EVENTS);
+  if (folder_watch_ < 0) stop_watching();
+}
+
+DataSetChangeWatch::~DataSetChangeWatch() {
+  stop_watching();
+}
+
+void DataSetChangeWatch::stop_watching() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool DataSetChangeWatch::changed_since_last_look() {
+  if (fd_ < 0) return true;
+  const bool changed = drain_events();
+  if (first_look_) {
+    first_look_ = false;
+    return true;
+  }
+  return changed;
+}
+
+// Reads every event queued so far; true when one concerns a data file or the
+// folder itself, or when events were lost.
+bool DataSetChangeWatch::drain_events() {
+  alignas(inotify_event) char buffer[4096];
+  bool changed = false;
+  for (;;) {
+    const ssize_t length = ::read(fd_, buffer, sizeof buffer);
+    if (length < 0 && errno == EINTR) continue;
+    if (length < 0 && errno == EAGAIN) return changed;
+    if (length <= 0) {
+      stop_watching();  // a watch that fails can no longer vouch for anything
+      return true;
+    }
+    for (ssize_t at = 0; at < length;) {
+      inotify_event event;
+      std::memcpy(&event, buffer + at, sizeof event);
+      const char* name = buffer + at + sizeof event;
+      at += static_cast<ssize_t>(sizeof event + event.len);
+      if (event.mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
+        if (event.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) stop_watching();
+        return true;
+      }
+      if (event.len == 0 ||
+          std::find(names_.begin(), names_.end(), std::string_view(name)) != names_.end()) {
+        changed = true;
+      }
+    }
+  }
 }
 
 }  // namespace cascade

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "cascade_data.h"
 
@@ -38,5 +40,41 @@ DataSetStamps stamp_data_set(const std::filesystem::path& dir, DataSetKind kind)
 inline bool unchanged(const DataSetStamps& read, const DataSetStamps& now) {
   return now.complete() && now == read;
 }
+
+// Tells with one system call whether any file of a data set may have changed
+// since the previous look, so that a search need not stamp all its files
+// before every evaluation. The kernel notes every write, replacement,
+// removal, creation or change of rights of the data files (and a move or
+// removal of the folder itself) at the moment it happens, so a change made
+// before a look is seen by that look. Other files of the folder (a log, the
+// result file) are ignored.
+//
+// Where the kernel cannot watch (no watches left, a data file that is a
+// symbolic link, whose target may be replaced elsewhere), every look answers
+// "may have changed" and the caller stamps the files as before. A folder
+// reached through a symbolic link or a parent that is re-pointed or renamed is
+// not seen here: stamps taken at other moments (before every batch) notice it.
+class DataSetChangeWatch {
+ public:
+  DataSetChangeWatch(const std::filesystem::path& dir, DataSetKind kind);
+  ~DataSetChangeWatch();
+  DataSetChangeWatch(const DataSetChangeWatch&) = delete;
+  DataSetChangeWatch& operator=(const DataSetChangeWatch&) = delete;
+
+  // True when a data file may have changed since the previous call; the first
+  // call answers true.
+  bool changed_since_last_look();
+  // False when every look answers true.
+  bool watching() const { return fd_ >= 0; }
+
+ private:
+  bool drain_events();
+  void stop_watching();
+
+  int fd_ = -1;
+  int folder_watch_ = -1;
+  bool first_look_ = true;
+  std::vector<std::string> names_;
+};
 
 }  // namespace cascade

@@ -65,7 +65,18 @@ std::optional<std::string> wrong_gene_count(size_t count) {
 }  // namespace
 
 struct CascadeProblem::Worker {
+  explicit Worker(const CascadeProblemSettings& settings) {
+    if (settings.reload == DataReload::when_changed) {
+      watch = std::make_unique<DataSetChangeWatch>(settings.data_dir, DataSetKind::search);
+    }
+  }
+
   LoadedDataSet own;  // read by this worker for its own evaluations
+  // when_changed: notices changes to the files, so that the copy chosen for
+  // the previous evaluation serves again without stamping the files.
+  std::unique_ptr<DataSetChangeWatch> watch;
+  const PreparedDataSet* serving = nullptr;
+  std::uint64_t serving_refresh = 0;
   std::unique_ptr<EvaluationWorkspace> workspace = std::make_unique<EvaluationWorkspace>();
   DecisionVector genes{};
   std::unique_ptr<RuleGroup> group;  // when rules are evaluated in groups
@@ -123,7 +134,7 @@ CascadeProblem::CascadeProblem(const CascadeProblemSettings& settings) : setting
   staging_ = std::make_unique<LoadedDataSet>();
   std::vector<EvaluateMany> functions;
   for (int w = 0; w < std::max(1, settings_.worker_count); ++w) {
-    auto worker = std::make_unique<Worker>();
+    auto worker = std::make_unique<Worker>(settings_);
     if (evaluates_in_groups()) {
       worker->group = std::make_unique<RuleGroup>(settings_.group_size);
       functions.push_back(
@@ -149,16 +160,34 @@ void CascadeProblem::evaluate_group(Worker& worker, BatchWork& work) const {
   worker.group->run(feed);
 }
 
-bool CascadeProblem::own_copy_due(const Worker& worker) const {
-  if (settings_.reload != DataReload::when_changed) return false;
+bool CascadeProblem::own_copy_due(Worker& worker) const {
+  return settings_.reload == DataReload::when_changed && serving_copy(worker) == nullptr;
+}
+
+const PreparedDataSet* CascadeProblem::serving_copy(Worker& worker) const {
+  // The watch is asked before the files are stamped: a change after this
+  // look is reported by the next one.
+  if (!worker.watch->changed_since_last_look() && worker.serving != nullptr &&
+      worker.serving_refresh == refresh_count_) {
+    return worker.serving;
+  }
+  // The shared copy serves while its files stay as they were when read; a
+  // worker that has already read its own copy keeps it while that holds.
   const DataSetStamps now = stamp_data_set(settings_.data_dir, DataSetKind::search);
-  return !unchanged(shared_->stamps, now) &&
-         !(worker.own.prepared && unchanged(worker.own.stamps, now));
+  worker.serving = nullptr;
+  if (unchanged(shared_->stamps, now)) {
+    worker.serving = &*shared_->prepared;
+  } else if (worker.own.prepared && unchanged(worker.own.stamps, now)) {
+    worker.serving = &*worker.own.prepared;
+  }
+  worker.serving_refresh = refresh_count_;
+  return worker.serving;
 }
 
 CascadeProblem::~CascadeProblem() = default;
 
 std::optional<std::string> CascadeProblem::refresh() {
+  ++refresh_count_;
   switch (settings_.reload) {
     case DataReload::every_evaluation:
       ++data_version_;
@@ -192,27 +221,21 @@ std::optional<std::string> CascadeProblem::evaluate(GeneBatch batch,
 std::optional<std::string> CascadeProblem::current_data(Worker& worker,
                                                         const PreparedDataSet*& prepared) const {
   const std::filesystem::path& dir = settings_.data_dir;
-  bool read_own = settings_.reload == DataReload::every_evaluation;
-  if (settings_.reload == DataReload::when_changed) {
-    // The shared copy serves while its files stay as they were when read; a
-    // worker that has already read its own copy keeps it while that holds.
-    const DataSetStamps now = stamp_data_set(dir, DataSetKind::search);
-    if (unchanged(shared_->stamps, now)) {
+  switch (settings_.reload) {
+    case DataReload::once:
       prepared = &*shared_->prepared;
       return std::nullopt;
-    }
-    read_own = !(worker.own.prepared && unchanged(worker.own.stamps, now));
-    if (!read_own) {
-      prepared = &*worker.own.prepared;
-      return std::nullopt;
-    }
+    case DataReload::when_changed:
+      prepared = serving_copy(worker);
+      if (prepared != nullptr) return std::nullopt;
+      break;
+    case DataReload::every_evaluation:
+      break;
   }
-  if (read_own) {
-    if (auto failure = worker.own.load(dir)) return failure;
-    prepared = &*worker.own.prepared;
-    return std::nullopt;
-  }
-  prepared = &*shared_->prepared;
+  if (auto failure = worker.own.load(dir)) return failure;
+  prepared = &*worker.own.prepared;
+  // The stamps of this copy were taken after the watch's last look.
+  if (settings_.reload == DataReload::when_changed) worker.serving = prepared;
   return std::nullopt;
 }
 

@@ -25,7 +25,10 @@ enum class DataReload {
   // evaluations, so every batch has a new data version.
   every_evaluation,
   // Before every evaluation the data files are stamped (size, times, inode,
-  // access rights); only when a stamp changed is the data set read again. A
+  // access rights); only when a stamp changed is the data set read again.
+  // Each worker stamps only when the kernel reports that a data file may have
+  // changed since its previous evaluation (DataSetChangeWatch), and before
+  // the first evaluation of every batch. A
   // file changed during a batch is read by the worker that notices it, for
   // its own evaluations; before the next batch the shared copy is read again,
   // and the data version changes when the values differ. A removed or
@@ -82,7 +85,10 @@ class CascadeProblem final : public BatchEvaluator {
   void evaluate_group(Worker& worker, BatchWork& work) const;
   // True when the worker's next evaluation would read the data set into its
   // own copy.
-  bool own_copy_due(const Worker& worker) const;
+  bool own_copy_due(Worker& worker) const;
+  // when_changed: the copy that serves the worker's next evaluation, or
+  // nullptr when the worker must read its own copy first.
+  const PreparedDataSet* serving_copy(Worker& worker) const;
   std::optional<std::string> evaluate_one(Worker& worker, std::span<const double> genes,
                                           Objectives& out) const;
   // The data set the worker's next evaluation must use, read anew if needed.
@@ -93,6 +99,7 @@ class CascadeProblem final : public BatchEvaluator {
   std::unique_ptr<LoadedDataSet> staging_;  // when_changed: the data just read
   bool shared_loaded_ = false;
   std::uint64_t data_version_ = 0;
+  std::uint64_t refresh_count_ = 0;  // the workers' choice of copy holds within one
   std::vector<std::unique_ptr<Worker>> workers_;
   std::unique_ptr<WorkerPool> pool_;
 };

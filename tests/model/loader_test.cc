@@ -251,5 +251,59 @@ TEST_F(Loader, StampsNoticeRewrittenRemovedAndReplacedFiles) {
   }
 }
 
+// The watch answers "changed" once for each change to a data file, whatever
+// its form, and stays quiet for other files of the folder.
+TEST_F(Loader, ChangeWatchReportsEveryChangeOfADataFileOnce) {
+  const std::filesystem::path elsewhere = dir.string() + "_elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  std::ofstream(elsewhere / "SX.txt") << read("SX.txt") << "\n";
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    bool seen;
+  };
+  const Change changes[] = {
+      {"a rewritten file", [&] { rewrite("qintenday.txt", read("qintenday.txt") + "\n"); }, true},
+      {"a file replaced by a rename",
+       [&] { std::filesystem::rename(elsewhere / "SX.txt", dir / "SX.txt"); }, true},
+      {"a removed file", [&] { std::filesystem::remove(dir / "GZB.txt"); }, true},
+      {"a created file", [&] { testing::write_data_set(source, dir); }, true},
+      {"changed access rights",
+       [&] {
+         std::filesystem::permissions(dir / "TGRZV_2.txt", std::filesystem::perms::owner_write,
+                                      std::filesystem::perm_options::remove);
+       },
+       true},
+      {"the result file written", [&] { std::ofstream(dir / "My_NSGA2.txt") << "0 1 2\n"; }, false},
+      {"a log written beside", [&] { std::ofstream(dir / "run.log") << "The 499 generation\n"; },
+       false},
+  };
+  DataSetChangeWatch watch(dir, DataSetKind::search);
+  ASSERT_TRUE(watch.watching());
+  EXPECT_TRUE(watch.changed_since_last_look()) << "the first look knows nothing yet";
+  for (const Change& c : changes) {
+    EXPECT_FALSE(watch.changed_since_last_look()) << "before " << c.what;
+    c.make();
+    EXPECT_EQ(watch.changed_since_last_look(), c.seen) << c.what;
+  }
+  EXPECT_FALSE(watch.changed_since_last_look());
+
+  std::filesystem::rename(dir, elsewhere / "moved");
+  EXPECT_TRUE(watch.changed_since_last_look()) << "a moved folder";
+  EXPECT_TRUE(watch.changed_since_last_look()) << "and from then on every look";
+  std::filesystem::rename(elsewhere / "moved", dir);
+  std::filesystem::remove_all(elsewhere);
+}
+
+TEST_F(Loader, ChangeWatchGivesUpOnSymbolicLinks) {
+  const std::filesystem::path target = dir.string() + "_target.txt";
+  std::filesystem::rename(dir / "TGRXZ_3.txt", target);
+  std::filesystem::create_symlink(target, dir / "TGRXZ_3.txt");
+  DataSetChangeWatch watch(dir, DataSetKind::search);
+  EXPECT_FALSE(watch.watching());
+  for (int look = 0; look < 3; ++look) EXPECT_TRUE(watch.changed_since_last_look());
+  std::filesystem::remove(target);
+}
+
 }  // namespace
 }  // namespace cascade

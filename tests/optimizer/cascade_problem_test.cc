@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -185,18 +186,38 @@ TEST_F(CascadeProblemTest, GroupsGiveEachRuleItsOwnObjectives) {
 TEST_F(CascadeProblemTest, GroupsReadAChangedFileAtTheNextEvaluation) {
   const std::vector<double> genes = two_rules();
   const GeneBatch batch{genes, GENE_COUNT};
-  CascadeProblemSettings s = settings(DataReload::when_changed, 1);
-  s.evaluation = evaluate_rule_fast;
-  CascadeProblem problem(s);
-  ASSERT_FALSE(problem.refresh());
-  std::vector<Objectives> out(2);
-  ASSERT_FALSE(problem.evaluate(batch, out));
   CascadeData dearer = *data_;
   dearer.sx.fill(9.0);
-  testing::write_data_set(dearer, dir_);
-  // No refresh in between: the worker reads the changed data for its group.
-  ASSERT_FALSE(problem.evaluate(batch, out));
-  for (int i = 0; i < 2; ++i) EXPECT_EQ(out[i], direct(dearer, batch.row(i))) << i;
+  const std::filesystem::path beside = dir_.string() + "_beside";
+  // Written in place, or written beside and renamed over the old file (as
+  // editors save): the workers read the changed data for their next rules.
+  const std::function<void()> changes[] = {
+      [&] { testing::write_data_set(dearer, dir_); },
+      [&] {
+        std::filesystem::create_directories(beside);
+        testing::write_data_set(dearer, beside);
+        std::filesystem::rename(beside / "SX.txt", dir_ / "SX.txt");
+      },
+  };
+  for (int change = 0; change < 2; ++change) {
+    for (int workers : {1, 2}) {
+      testing::write_data_set(*data_, dir_);
+      CascadeProblemSettings s = settings(DataReload::when_changed, workers);
+      s.evaluation = evaluate_rule_fast;
+      CascadeProblem problem(s);
+      ASSERT_FALSE(problem.refresh());
+      std::vector<Objectives> out(2);
+      ASSERT_FALSE(problem.evaluate(batch, out));
+      for (int i = 0; i < 2; ++i) ASSERT_EQ(out[i], direct(*data_, batch.row(i)));
+      changes[change]();
+      // No refresh in between.
+      ASSERT_FALSE(problem.evaluate(batch, out));
+      for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(out[i], direct(dearer, batch.row(i))) << change << " " << workers << " " << i;
+      }
+    }
+  }
+  std::filesystem::remove_all(beside);
 }
 
 TEST_F(CascadeProblemTest, GroupsReportARuleOfTheWrongLength) {

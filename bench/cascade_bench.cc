@@ -2,6 +2,7 @@
 // the search's ranking machinery.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <memory>
 #include <random>
 
@@ -173,11 +174,13 @@ BENCHMARK(BM_MarketClearingPrice);
 
 void BM_ClearingScanSixScenarios(benchmark::State& state) {
   double energy = 0.3;
+  std::array<double, SCENARIO_COUNT> demand, price;
+  demand[0] = first_demand_level();
+  for (int k = 1; k < SCENARIO_COUNT; ++k) demand[k] = demand[k - 1] + DEMAND_STEP;
   for (auto _ : state) {
     const ClearingScan scan(supply_offset(energy, 5.0, 0.9));
-    double e = first_demand_level();
-    for (int k = 1; k <= SCENARIO_COUNT; ++k, e = e + DEMAND_STEP)
-      benchmark::DoNotOptimize(scan.clamped_price(e));
+    scan.clamped_prices(demand.data(), price.data(), SCENARIO_COUNT);
+    benchmark::DoNotOptimize(price);
     energy = energy < 0.7 ? energy + 0.001 : 0.3;
   }
 }

@@ -82,26 +82,55 @@ double ClearingScan::accepted_price(double e, const Gap& close) const {
 double ClearingScan::price(double e) const {
   if (!(e >= f_)) return PRICE_FLOOR;
   if (!exact_ || !std::isfinite(e)) return market_clearing_price_from_offset(f_, DEMAND_SLOPE, e);
-  const Gap last = gap(e, LAST_STEP);
-  if (!(last.gap <= CLEARING_STEP)) return last.price;  // never close enough: the last step's price
   Gap close;
-  first_close_step(e, LAST_STEP, last, close);
+  // Never close enough: the scan ends at its last step, with that step's price.
+  if (first_close_step(e, 0, LAST_STEP, close) > LAST_STEP) return gap(e, LAST_STEP).price;
   return accepted_price(e, close);
 }
 
+bool ClearingScan::sweeps() const {
+  return exact_ && cap_step_ <= LAST_STEP;
+}
+
 double ClearingScan::clamped_price(double e) const {
-  if (!exact_ || !(e >= f_) || !std::isfinite(e) || cap_step_ > LAST_STEP) {
-    return clamp_price(price(e));
-  }
-  const int last = cap_step_ - 1;
-  const Gap at_last = gap(e, last);
-  // Demand met at the first step above the cap or later, or never: either
-  // way the scan's price lies above the cap.
-  if (!(at_last.gap <= CLEARING_STEP)) return PRICE_CAP;
+  if (!sweeps() || !(e >= f_) || !std::isfinite(e)) return clamp_price(price(e));
+  int from = 0;
+  return clamped_price_from(e, from);
+}
+
+double ClearingScan::clamped_price_from(double e, int& from) const {
   Gap close;
-  first_close_step(e, last, at_last, close);
-  // A step the scan does not accept sends it on to its last step, above the cap.
+  from = first_close_step(e, from, cap_step_ - 1, close);
+  // Demand met at the first step above the cap or later, or never: either
+  // way the scan's price lies above the cap. A step the scan does not accept
+  // sends it on to its last step, above the cap too.
+  if (from >= cap_step_) return PRICE_CAP;
   return clamp_price(accepted_price(e, close));
+}
+
+void ClearingScan::clamped_prices(const double* e, double* out, int count) const {
+  static_assert(DEMAND_SLOPE > 0, "the gap rises with demand only for a positive slope");
+  bool rising = sweeps();
+  for (int k = 0; k < count && rising; ++k) {
+    rising = std::isfinite(e[k]) && (k == 0 || e[k] >= e[k - 1]);
+  }
+  if (!rising) {
+    for (int k = 0; k < count; ++k) out[k] = clamped_price(e[k]);
+    return;
+  }
+  // Every step of the scan forms its gap from demand by rounded operations
+  // that never decrease with it, so a step that is not close at one demand
+  // is not close at a higher one either.
+  int from = 0;
+  for (int k = 0; k < count; ++k) {
+    if (!(e[k] >= f_)) {
+      out[k] = PRICE_FLOOR;
+    } else if (from >= cap_step_) {
+      out[k] = PRICE_CAP;
+    } else {
+      out[k] = clamped_price_from(e[k], from);
+    }
+  }
 }
 
 int ClearingScan::estimated_step(double e) const {
@@ -116,40 +145,51 @@ int ClearingScan::estimated_step(double e) const {
   return n < 0 ? 0 : n > LAST_STEP ? LAST_STEP : static_cast<int>(n);
 }
 
-int ClearingScan::first_close_step(double e, int last, const Gap& at_last, Gap& found) const {
+int ClearingScan::first_close_step(double e, int from, int last, Gap& found) const {
+  if (from > last) return last + 1;
   // Gallop from the guess until the first close step is bracketed by
   // [lo, hi], with step hi close (its gap in `found`) and step lo - 1 not (or
-  // lo = 0), then bisect.
-  int lo = 0, hi = last;
-  found = at_last;
-  auto close = [&](int n) {
-    const Gap g = gap(e, n);
-    if (!(g.gap <= CLEARING_STEP)) return false;
-    hi = n;
+  // lo = from), then bisect.
+  int lo = from, hi = last;
+  const int guess = std::clamp(estimated_step(e), from, last);
+  Gap g = gap(e, guess);
+  if (g.gap <= CLEARING_STEP) {
+    hi = guess;
     found = g;
-    return true;
-  };
-  const int guess = std::min(estimated_step(e), last);
-  if (guess == last || close(guess)) {
     for (int width = 1;; width *= 2) {
       const int probe = hi - width;
-      if (probe < 0) break;
-      if (!close(probe)) {
+      if (probe < lo) break;
+      g = gap(e, probe);
+      if (!(g.gap <= CLEARING_STEP)) {
         lo = probe + 1;
         break;
       }
+      hi = probe;
+      found = g;
     }
   } else {
-    lo = guess + 1;
     for (int width = 1;; width *= 2) {
-      const int probe = guess + width;
-      if (probe >= last || close(probe)) break;
-      lo = probe + 1;
+      lo = guess + width / 2 + 1;
+      if (guess == last) return last + 1;
+      const int probe = std::min(guess + width, last);
+      g = gap(e, probe);
+      if (g.gap <= CLEARING_STEP) {
+        hi = probe;
+        found = g;
+        break;
+      }
+      if (probe == last) return last + 1;
     }
   }
   while (lo < hi) {
     const int mid = lo + (hi - lo) / 2;
-    if (!close(mid)) lo = mid + 1;
+    g = gap(e, mid);
+    if (g.gap <= CLEARING_STEP) {
+      hi = mid;
+      found = g;
+    } else {
+      lo = mid + 1;
+    }
   }
   return hi;
 }

@@ -26,10 +26,19 @@ class ClearingScan {
   // only the steps before it need searching.
   double clamped_price(double e) const;
 
+  // out[k] = clamped_price(e[k]) for k < count. For demand levels that rise
+  // with k, a higher demand never meets supply at an earlier step, so each
+  // search starts where the one before ended, and once demand is met only
+  // beyond the cap every higher demand's price is the cap too.
+  void clamped_prices(const double* e, double* out, int count) const;
+
   // The quantity after n additions of 0.01 to the offset (n = 0..599).
   double quantity(int n) const;
 
  private:
+  // True when the scan's steps are known exactly and the cap is reached
+  // within them: then a search covers only the steps below the cap.
+  bool sweeps() const;
   // Demand minus quantity at step n, exactly as the scan forms it, with the
   // step's quantity and supply price; it never increases with n.
   struct Gap {
@@ -42,9 +51,13 @@ class ClearingScan {
   // at most 0.01: that step's price if the scan accepts it there, otherwise
   // the price at the last step (the gap only falls further below -0.01).
   double accepted_price(double e, const Gap& close) const;
-  // The first step in [0, last] whose gap at e is at most 0.01, given that
-  // step `last` is one (`at_last` its gap); that step's gap in `found`.
-  int first_close_step(double e, int last, const Gap& at_last, Gap& found) const;
+  // The first step in [from, last] whose gap at e is at most 0.01, with its
+  // gap in `found`, or last + 1 when there is none; no step below `from` may
+  // be one.
+  int first_close_step(double e, int from, int last, Gap& found) const;
+  // clamped_price(e) for a finite e >= the offset, with no close step below
+  // `from`; `from` becomes the first close step, or beyond the cap step.
+  double clamped_price_from(double e, int& from) const;
   // A first guess of the first step close enough to demand e.
   int estimated_step(double e) const;
 

@@ -31,9 +31,10 @@ void settle_six_scenarios(const CascadeData& data, const CascadeSeries& series,
     if ((n1 + n2) + n3 >= FIRM_OUTPUT) m.firm_days += 1;
     const double energy = daily_energy(n1, n2, n3);
     const ClearingScan scan(supply_offset(energy, data.sx[s], data.gzb[s]));
+    std::array<double, SCENARIO_COUNT + 1> price;
+    scan.clamped_prices(&m.demand_level[1], &price[1], SCENARIO_COUNT);
     for (int k = 1; k <= SCENARIO_COUNT; ++k) {
-      const double p = scan.clamped_price(m.demand_level[k]);
-      m.revenue_total[k] += contract_revenue(energy, p);
+      m.revenue_total[k] += contract_revenue(energy, price[k]);
     }
   }
 }

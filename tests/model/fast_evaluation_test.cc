@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -78,6 +79,7 @@ TEST(ClearingScan, GivesThePriceOfTheFullScan) {
       }
       last_price = supply_price(g - f);
     }
+    std::array<double, 9> demand, clamped;
     for (int j = 0; j < 8; ++j) {
       const double e = f + above(rng);
       const double full = market_clearing_price_from_offset(f, DEMAND_SLOPE, e);
@@ -88,6 +90,16 @@ TEST(ClearingScan, GivesThePriceOfTheFullScan) {
                       : full <= PRICE_CAP  ? "between floor and cap"
                       : full == last_price ? "ran to the last step"
                                            : "above the cap");
+      demand[j] = e;
+    }
+    // Several demand levels at once, rising (one repeated) or in any order.
+    demand[8] = demand[3];
+    for (bool sorted : {false, true}) {
+      if (sorted) std::sort(demand.begin(), demand.end());
+      scan.clamped_prices(demand.data(), clamped.data(), 9);
+      for (int j = 0; j < 9; ++j) {
+        ASSERT_EQ(clamped[j], scan.clamped_price(demand[j])) << "f " << f << " e " << demand[j];
+      }
     }
   }
   // The clamped price stops early above the cap; every way the scan can end

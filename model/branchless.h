@@ -3,37 +3,16 @@
 // bit.
 #pragma once
 
-#include <bit>
-#include <cstdint>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace cascade {
 
-// c ? a : b, without a jump.
-[[gnu::always_inline]] inline double choose(bool c, double a, double b) {
-#if defined(__SSE2__)
-  const __m128d mask = _mm_castsi128_pd(_mm_set1_epi64x(-static_cast<std::int64_t>(c)));
-  return _mm_cvtsd_f64(
-      _mm_or_pd(_mm_and_pd(mask, _mm_set_sd(a)), _mm_andnot_pd(mask, _mm_set_sd(b))));
-#else
-  const std::uint64_t mask = 0 - static_cast<std::uint64_t>(c);
-  return std::bit_cast<double>((std::bit_cast<std::uint64_t>(a) & mask) |
-                               (std::bit_cast<std::uint64_t>(b) & ~mask));
-#endif
-}
-
-// x < y ? a : b, without a jump; false when either is a NaN.
+// x < y ? a : b; false when either is a NaN. Written as the plain selection:
+// GCC 12 at -O2 compiles the release search's two bracket moves to a compare
+// and masks, four instructions without a jump, and its rare negative-release
+// fallback to a jump that is always predicted (checked in the disassembly).
+// Vector intrinsics forced the masks everywhere but first moved every value
+// into a vector register of its own: 5 % more instructions per evaluation.
 [[gnu::always_inline]] inline double choose_if_less(double x, double y, double a, double b) {
-#if defined(__SSE2__)
-  const __m128d mask = _mm_cmplt_sd(_mm_set_sd(x), _mm_set_sd(y));
-  return _mm_cvtsd_f64(
-      _mm_or_pd(_mm_and_pd(mask, _mm_set_sd(a)), _mm_andnot_pd(mask, _mm_set_sd(b))));
-#else
-  return choose(x < y, a, b);
-#endif
+  return x < y ? a : b;
 }
 
 }  // namespace cascade

@@ -161,7 +161,9 @@ struct ReleaseSearchStep {
     tailwater_hint = hints.tailwater;
     // The start level is the same on every iteration of the search.
     start_level = level->lookup(start_storage, level_hint);
-    margin = rough_output_margin(variant, initial_release);
+    const double margin = rough_output_margin(variant, initial_release);
+    outer_band = tolerance + margin;
+    inner_band = tolerance - margin;
   }
 
   // Tries q. Returns true when the search has ended; q is then its result.
@@ -177,8 +179,8 @@ struct ReleaseSearchStep {
     const double z1 = level->lookup_rough(end_storage, level_hint, iterations < LEVEL_JUMPS);
     const double zt = tailwater->lookup_rough(q, tailwater_hint, iterations < TAILWATER_JUMPS);
     double output = output_at(z1, zt);
-    if (!(std::fabs(output - target) > tolerance + margin)) {
-      if (!(std::fabs(output - target) <= tolerance - margin)) {
+    if (!(std::fabs(output - target) > outer_band)) {
+      if (!(std::fabs(output - target) <= inner_band)) {
         output =
             output_at(level->lookup(end_storage, level_hint), tailwater->lookup(q, tailwater_hint));
       }
@@ -217,7 +219,11 @@ struct ReleaseSearchStep {
     return std::isnan(margin) ? std::numeric_limits<double>::infinity() : margin;
   }
 
-  double margin = 0.0;
+  // Rough outputs farther than outer_band from the target miss the
+  // tolerance, those nearer than inner_band meet it; in between only the
+  // exact output tells.
+  double outer_band = 0.0;
+  double inner_band = 0.0;
 };
 
 }  // namespace cascade

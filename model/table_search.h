@@ -34,9 +34,11 @@ class TableSearch {
     return lookup(v, hint);
   }
 
-  // `hint`: an interval this table found before (1 to n - 1), or 1.
+  // `hint`: an interval this table found before (1 to n - 1), or 1. A table
+  // out of order finds no intervals, so its hint stays 1: the first interval,
+  // which the reference's scan also takes when it holds v.
   [[gnu::always_inline]] double lookup(double v, int& hint) const {
-    if (indexed_ && hint < n_ && key_[hint] >= v && v > key_[hint - 1]) return interpolate(v, hint);
+    if (hint < n_ && key_[hint] >= v && v > key_[hint - 1]) return interpolate(v, hint);
     return search(v, hint);
   }
 
@@ -48,8 +50,7 @@ class TableSearch {
   // buckets without trying the hint first, for a value that most likely lies
   // elsewhere (a wrongly guessed jump costs more than the buckets).
   [[gnu::always_inline]] double lookup_rough(double v, int& hint, bool anew) const {
-    if (!anew && indexed_ && hint < n_ && key_[hint] >= v && v > key_[hint - 1])
-      return rough(v, hint);
+    if (!anew && hint < n_ && key_[hint] >= v && v > key_[hint - 1]) return rough(v, hint);
     return find<true>(v, hint);
   }
 

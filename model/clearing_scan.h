@@ -70,7 +70,7 @@ class ClearingScan {
   bool exact_;
   int cap_step_ = 0;  // the first step whose supply price lies above the cap
   int segment_count_ = 0;
-  std::array<Segment, 16> segments_{};
+  std::array<Segment, 16> segments_;  // the first segment_count_ are set
 };
 
 }  // namespace cascade

@@ -72,6 +72,8 @@ class TableSearch {
   [[gnu::always_inline]] int keys_below(double v) const {
     const int first = first_key_[bucket(v)];
     const double* k = key_.data() + first;
+    // Most tables have at most two keys in any bucket: two compares, no loop.
+    if (span_ == KEYS_PER_BUCKET) return first + (k[0] < v) + (k[1] < v);
     int below = first;
     for (int j = 0; j < span_; ++j) below += k[j] < v;
     return below;

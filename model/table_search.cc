@@ -8,9 +8,15 @@ TableSearch::TableSearch(const double* key, const double* value, int n)
   indexed_ = n >= 2 && n <= 255 && std::is_sorted(key, key + n);
   if (indexed_) build_buckets();
   for (double v : value_) largest_value_ = std::max(largest_value_, std::fabs(v));
-  slope_.assign(value_.size(), 0.0);
+  intervals_.assign(std::max(n, 2), Interval{});
   for (int i = 1; i < n; ++i) {
-    slope_[i] = (value_[i] - value_[i - 1]) / (key_[i] - key_[i - 1]);
+    Interval& r = intervals_[i];
+    r.low_key = key_[i - 1];
+    r.high_key = key_[i];
+    r.low_value = value_[i - 1];
+    r.value_rise = value_[i] - value_[i - 1];
+    r.key_rise = key_[i] - key_[i - 1];
+    r.slope = r.value_rise / r.key_rise;
   }
 }
 

@@ -34,11 +34,12 @@ class TableSearch {
     return lookup(v, hint);
   }
 
-  // `hint`: an interval this table found before (1 to n - 1), or 1. A table
-  // out of order finds no intervals, so its hint stays 1: the first interval,
-  // which the reference's scan also takes when it holds v.
+  // `hint`: an interval this table found before (1 to n - 1), or 1; nothing
+  // else. A table out of order finds no intervals, so its hint stays 1: the
+  // first interval, which the reference's scan also takes when it holds v.
   [[gnu::always_inline]] double lookup(double v, int& hint) const {
-    if (hint < n_ && key_[hint] >= v && v > key_[hint - 1]) return interpolate(v, hint);
+    const Interval& r = intervals_[hint];
+    if (r.high_key >= v && v > r.low_key) return interpolate(v, r);
     return search(v, hint);
   }
 
@@ -50,7 +51,10 @@ class TableSearch {
   // buckets without trying the hint first, for a value that most likely lies
   // elsewhere (a wrongly guessed jump costs more than the buckets).
   [[gnu::always_inline]] double lookup_rough(double v, int& hint, bool anew) const {
-    if (!anew && hint < n_ && key_[hint] >= v && v > key_[hint - 1]) return rough(v, hint);
+    if (!anew) {
+      const Interval& r = intervals_[hint];
+      if (r.high_key >= v && v > r.low_key) return rough(v, r);
+    }
     return find<true>(v, hint);
   }
 
@@ -90,14 +94,27 @@ class TableSearch {
     if (i == 0) return value_[0];
     if (i == n_) return value_[n_ - 1];
     hint = i;
-    return Rough ? rough(v, i) : interpolate(v, i);
+    return Rough ? rough(v, intervals_[i]) : interpolate(v, intervals_[i]);
   }
 
-  double rough(double v, int i) const { return (v - key_[i - 1]) * slope_[i] + value_[i - 1]; }
+  // What a look-up needs of interval i, between keys i - 1 and i, in one
+  // place. The rises are the differences that the reference forms, rounded
+  // as it rounds them.
+  struct Interval {
+    double low_key = std::numeric_limits<double>::infinity();  // none holds any v
+    double high_key = -std::numeric_limits<double>::infinity();
+    double low_value = 0.0;
+    double value_rise = 0.0;
+    double key_rise = 0.0;
+    double slope = 0.0;  // value_rise / key_rise
+  };
 
-  double interpolate(double v, int i) const {
-    return ((v - key_[i - 1]) * (value_[i] - value_[i - 1])) / (key_[i] - key_[i - 1]) +
-           value_[i - 1];
+  static double rough(double v, const Interval& r) {
+    return (v - r.low_key) * r.slope + r.low_value;
+  }
+
+  static double interpolate(double v, const Interval& r) {
+    return ((v - r.low_key) * r.value_rise) / r.key_rise + r.low_value;
   }
 
   void build_buckets();
@@ -111,7 +128,9 @@ class TableSearch {
   double top_ = 0.0;                     // the last bucket's number
   int span_ = 0;                         // the most keys any bucket holds
   std::vector<std::uint8_t> first_key_;  // per bucket: keys in the buckets below
-  std::vector<double> slope_;            // per interval i: value rise over key rise
+  // Per interval 1 .. n - 1; entries 0 and, for fewer than two points, 1
+  // hold no value, so that the hint 1 can always be tried.
+  std::vector<Interval> intervals_;
   double largest_value_ = 0.0;
 };
 

@@ -15,6 +15,13 @@ constexpr int LAST_STEP = CLEARING_MAX_STEPS - 1;
 // step beyond x = 1.358. Only a starting point: the scan's own steps decide.
 constexpr int SMOOTH_CAP_STEP = 136;
 
+// About how many steps later demand `more` higher meets supply: one per 0.01
+// (the demand slope makes it a fraction of a step fewer). Only a guess.
+int steps_more(double more) {
+  const double steps = more * (1 / CLEARING_STEP);
+  return steps < LAST_STEP ? static_cast<int>(steps) : LAST_STEP;
+}
+
 // The power of two above g, for a finite g >= 1: every double in
 // [top / 2, top) has the same spacing. One more in the exponent field.
 double binade_top(double g) {
@@ -84,7 +91,9 @@ double ClearingScan::price(double e) const {
   if (!exact_ || !std::isfinite(e)) return market_clearing_price_from_offset(f_, DEMAND_SLOPE, e);
   Gap close;
   // Never close enough: the scan ends at its last step, with that step's price.
-  if (first_close_step(e, 0, LAST_STEP, close) > LAST_STEP) return gap(e, LAST_STEP).price;
+  if (first_close_step(e, 0, LAST_STEP, estimated_step(e), close) > LAST_STEP) {
+    return gap(e, LAST_STEP).price;
+  }
   return accepted_price(e, close);
 }
 
@@ -95,12 +104,12 @@ bool ClearingScan::sweeps() const {
 double ClearingScan::clamped_price(double e) const {
   if (!sweeps() || !(e >= f_) || !std::isfinite(e)) return clamp_price(price(e));
   int from = 0;
-  return clamped_price_from(e, from);
+  return clamped_price_from(e, from, estimated_step(e));
 }
 
-double ClearingScan::clamped_price_from(double e, int& from) const {
+double ClearingScan::clamped_price_from(double e, int& from, int guess) const {
   Gap close;
-  from = first_close_step(e, from, cap_step_ - 1, close);
+  from = first_close_step(e, from, cap_step_ - 1, guess, close);
   // Demand met at the first step above the cap or later, or never: either
   // way the scan's price lies above the cap. A step the scan does not accept
   // sends it on to its last step, above the cap too.
@@ -110,25 +119,30 @@ double ClearingScan::clamped_price_from(double e, int& from) const {
 
 void ClearingScan::clamped_prices(const double* e, double* out, int count) const {
   static_assert(DEMAND_SLOPE > 0, "the gap rises with demand only for a positive slope");
-  bool rising = sweeps();
-  for (int k = 0; k < count && rising; ++k) {
-    rising = std::isfinite(e[k]) && (k == 0 || e[k] >= e[k - 1]);
-  }
-  if (!rising) {
-    for (int k = 0; k < count; ++k) out[k] = clamped_price(e[k]);
+  if (!sweeps()) {
+    for (int k = 0; k < count; ++k) out[k] = clamp_price(price(e[k]));
     return;
   }
   // Every step of the scan forms its gap from demand by rounded operations
   // that never decrease with it, so a step that is not close at one demand
-  // is not close at a higher one either.
+  // is not close at a higher one either: no close step lies below `from`.
+  // Demand and quantity meet about where they met for the lower demand plus
+  // one step per 0.01 of demand more, a closer guess than the smooth curves'.
   int from = 0;
+  bool after_close = false;  // `from` is the close step of e[k - 1]
   for (int k = 0; k < count; ++k) {
-    if (!(e[k] >= f_)) {
+    if (!std::isfinite(e[k]) || (k > 0 && !(e[k] >= e[k - 1]))) {
+      out[k] = clamped_price(e[k]);  // not rising: nothing carries over
+      from = 0;
+      after_close = false;
+    } else if (!(e[k] >= f_)) {
       out[k] = PRICE_FLOOR;
     } else if (from >= cap_step_) {
       out[k] = PRICE_CAP;
     } else {
-      out[k] = clamped_price_from(e[k], from);
+      out[k] = clamped_price_from(
+          e[k], from, after_close ? from + steps_more(e[k] - e[k - 1]) : estimated_step(e[k]));
+      after_close = true;
     }
   }
 }
@@ -145,13 +159,14 @@ int ClearingScan::estimated_step(double e) const {
   return n < 0 ? 0 : n > LAST_STEP ? LAST_STEP : static_cast<int>(n);
 }
 
-int ClearingScan::first_close_step(double e, int from, int last, Gap& found) const {
+int ClearingScan::first_close_step(double e, int from, int last, int first_guess,
+                                   Gap& found) const {
   if (from > last) return last + 1;
   // Gallop from the guess until the first close step is bracketed by
   // [lo, hi], with step hi close (its gap in `found`) and step lo - 1 not (or
   // lo = from), then bisect.
   int lo = from, hi = last;
-  const int guess = std::clamp(estimated_step(e), from, last);
+  const int guess = std::clamp(first_guess, from, last);
   Gap g = gap(e, guess);
   if (g.gap <= CLEARING_STEP) {
     hi = guess;

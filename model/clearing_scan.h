@@ -53,11 +53,11 @@ class ClearingScan {
   double accepted_price(double e, const Gap& close) const;
   // The first step in [from, last] whose gap at e is at most 0.01, with its
   // gap in `found`, or last + 1 when there is none; no step below `from` may
-  // be one.
-  int first_close_step(double e, int from, int last, Gap& found) const;
+  // be one. The search starts at `guess`.
+  int first_close_step(double e, int from, int last, int guess, Gap& found) const;
   // clamped_price(e) for a finite e >= the offset, with no close step below
   // `from`; `from` becomes the first close step, or beyond the cap step.
-  double clamped_price_from(double e, int& from) const;
+  double clamped_price_from(double e, int& from, int guess) const;
   // A first guess of the first step close enough to demand e.
   int estimated_step(double e) const;
 

@@ -164,6 +164,7 @@ struct ReleaseSearchStep {
     const double margin = rough_output_margin(variant, initial_release);
     outer_band = tolerance + margin;
     inner_band = tolerance - margin;
+    skip_settled_iterations(margin);
   }
 
   // Tries q. Returns true when the search has ended; q is then its result.
@@ -191,13 +192,48 @@ struct ReleaseSearchStep {
     // of the other searches in flight.
     upper = choose_if_less(target, output, q, upper);
     lower = choose_if_less(output, target, q, lower);
-    const double next = 0.4 * lower + 0.6 * upper;
-    q = choose_if_less(next, 0.0, SOLVER_NEGATIVE_FALLBACK, next);
-    // After the last iteration the untried release is the result.
-    return ++iterations == SOLVER_MAX_ITERATIONS;
+    return next_release();
   }
 
  private:
+  // After the last iteration the untried release is the result.
+  bool next_release() {
+    const double next = 0.4 * lower + 0.6 * upper;
+    q = choose_if_less(next, 0.0, SOLVER_NEGATIVE_FALLBACK, next);
+    return ++iterations == SOLVER_MAX_ITERATIONS;
+  }
+
+  // Runs the first iterations whose outcome the curves' extreme values
+  // settle, without a look-up: far from the answer the output lies clearly
+  // above or below the target band whatever the levels. For a release
+  // q >= 0 the output ((8.5 q) head) 0.001 rises with the head, and the head
+  // ((z0 + z1) / 2 - zt) - 0.6 lies between its values at the lowest end level
+  // with the highest tail water and the other way round. Rounding moves an
+  // output by far less than `margin`, which widens the band; a band that is
+  // not a number settles nothing. These iterations run here, one after the
+  // other, so that the loop that advances several searches side by side
+  // meets no extra branch; at least one iteration is left to advance().
+  void skip_settled_iterations(double margin) {
+    if (!level->bounded() || !tailwater->bounded()) return;
+    const double low_head =
+        ((start_level + level->lowest_value()) / 2 - tailwater->highest_value()) - 0.6;
+    const double high_head =
+        ((start_level + level->highest_value()) / 2 - tailwater->lowest_value()) - 0.6;
+    const double above_band = target + tolerance + margin;
+    const double below_band = target - tolerance - margin;
+    while (iterations < SOLVER_MAX_ITERATIONS - 1 && q >= 0.0) {
+      const double scaled = 8.5 * q;
+      if ((scaled * low_head) * 0.001 > above_band) {
+        upper = q;  // the output exceeds target + tolerance
+      } else if ((scaled * high_head) * 0.001 < below_band) {
+        lower = q;  // the output falls short of target - tolerance
+      } else {
+        return;
+      }
+      next_release();
+    }
+  }
+
   double output_at(double end_level, double tailwater_level) const {
     const double head = ((start_level + end_level) / 2 - tailwater_level) - 0.6;
     return ((8.5 * q) * head) * 0.001;

@@ -8,6 +8,10 @@ TableSearch::TableSearch(const double* key, const double* value, int n)
   indexed_ = n >= 2 && n <= 255 && std::is_sorted(key, key + n);
   if (indexed_) build_buckets();
   for (double v : value_) largest_value_ = std::max(largest_value_, std::fabs(v));
+  if (n > 0) {
+    lowest_value_ = *std::min_element(value_.begin(), value_.end());
+    highest_value_ = *std::max_element(value_.begin(), value_.end());
+  }
   intervals_.assign(std::max(n, 2), Interval{});
   for (int i = 1; i < n; ++i) {
     Interval& r = intervals_[i];

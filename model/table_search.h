@@ -61,6 +61,15 @@ class TableSearch {
   // The largest magnitude in the value column.
   double largest_value() const { return largest_value_; }
 
+  // True for a table in key order with two points or more: then every
+  // look-up either returns an end value or interpolates within an interval
+  // whose keys enclose v, so its result lies between lowest_value() and
+  // highest_value(), but for a few units in the last place of
+  // largest_value() from rounding. (A table out of order may give NaN.)
+  bool bounded() const { return indexed_; }
+  double lowest_value() const { return lowest_value_; }
+  double highest_value() const { return highest_value_; }
+
  private:
   static constexpr int MAX_BUCKETS = 4096;
   static constexpr int KEYS_PER_BUCKET = 2;
@@ -132,6 +141,8 @@ class TableSearch {
   // hold no value, so that the hint 1 can always be tried.
   std::vector<Interval> intervals_;
   double largest_value_ = 0.0;
+  double lowest_value_ = 0.0;
+  double highest_value_ = 0.0;
 };
 
 inline TableSearch search_x_to_y(const CurveTable& t) {

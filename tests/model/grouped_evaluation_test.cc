@@ -218,7 +218,9 @@ TEST(ReleaseSearchStep, SideBySideGivesEachSearchsOwnResult) {
     EXPECT_EQ(steps[c].q, solve_release(k.variant, data, k.storage, k.inflow, k.start)) << k.name;
   }
   EXPECT_EQ(rounds[0], 1);
-  EXPECT_EQ(rounds[1], SOLVER_MAX_ITERATIONS);
+  // Iterations that the curves' extremes settle run when the search starts.
+  EXPECT_EQ(steps[1].iterations, SOLVER_MAX_ITERATIONS);
+  EXPECT_GE(rounds[1], 1);
 }
 
 // A station curve whose rough look-ups err as far as TableSearch's may (eight
@@ -232,6 +234,9 @@ struct PushedCurve {
            push * 8 * std::numeric_limits<double>::epsilon() * table->largest_value();
   }
   double largest_value() const { return table->largest_value(); }
+  bool bounded() const { return table->bounded(); }
+  double lowest_value() const { return table->lowest_value(); }
+  double highest_value() const { return table->highest_value(); }
 };
 
 // Runs one search step by step from a start release.
@@ -317,6 +322,93 @@ TEST(ReleaseSearchStep, EqualsTheReferenceAtAndAwayFromTheThresholds) {
     }
   }
   EXPECT_GT(crossings, 0) << "no start put the exact output to the test";
+}
+
+// Iterations settled by the curves' extreme values, before any look-up, take
+// the reference's course. Where the end level lies on the level curve's
+// lowest value and the tail water on its highest, the output equals that
+// bound to the last bit: starts within a few units in the last place of the
+// releases whose output meets target + tolerance or target - tolerance. Then
+// random curves in key order, some of them falling, with random starts.
+TEST(ReleaseSearchStep, IterationsSettledByTheCurvesExtremesFollowTheReference) {
+  struct Curves {
+    std::vector<double> storage, level, release, tail;
+    double level_of(double v) const {
+      return table_lookup(v, storage.data(), level.data(), static_cast<int>(storage.size()));
+    }
+    double tail_of(double q) const {
+      return table_lookup(q, release.data(), tail.data(), static_cast<int>(release.size()));
+    }
+  };
+  // What the search returns, stepped and by the reference; whether the
+  // stepped one settled its first iteration without a look-up.
+  auto both = [](const Curves& c, const SolverVariant& v, double s0, double inflow, double start,
+                 bool& settled) {
+    const TableSearch level(c.storage.data(), c.level.data(), static_cast<int>(c.storage.size()));
+    const TableSearch tail(c.release.data(), c.tail.data(), static_cast<int>(c.release.size()));
+    ReleaseSearchStep<TableSearch> step;
+    step.start(v, level, tail, s0, inflow, start, SearchHints{});
+    settled = step.iterations > 0;
+    while (!step.advance()) {
+    }
+    const double reference = search_release(
+        v, [&](double x) { return c.level_of(x); }, [&](double q) { return c.tail_of(q); }, s0,
+        inflow, start);
+    return std::pair{step.q, reference};
+  };
+
+  const Curves tight{{1000, 2000, 3000}, {100, 110, 120}, {0, 100, 200}, {20, 25, 30}};
+  const SolverVariant v{1, 600.0, 0.001, 5000.0};
+  const double s0 = 1000.5, inflow = 0.0;  // from 5.8 m3/s on the end level is the lowest
+  auto output = [&](double q) {
+    const double z1 = tight.level_of((inflow - q) * 0.0864 + s0);
+    return ((8.5 * q) * (((tight.level_of(s0) + z1) / 2 - tight.tail_of(q)) - 0.6)) * 0.001;
+  };
+  int settled_starts = 0;
+  bool settled = false;
+  for (double threshold : {v.target + v.tolerance, v.target - v.tolerance}) {
+    double low = 300.0, high = 3000.0;  // tail water at its highest from 200 m3/s on
+    ASSERT_LT(output(low), threshold);
+    ASSERT_GT(output(high), threshold);
+    for (int k = 0; k < 200; ++k) {
+      const double mid = low + (high - low) / 2;
+      (output(mid) < threshold ? low : high) = mid;
+    }
+    double start = low;
+    for (int k = 0; k < 100; ++k) start = std::nextafter(start, 0.0);
+    for (int k = 0; k < 200; ++k, start = std::nextafter(start, 1e9)) {
+      const auto [stepped, reference] = both(tight, v, s0, inflow, start, settled);
+      ASSERT_EQ(stepped, reference) << "start " << start << " near " << threshold;
+    }
+    for (double far : {low / 2, high * 2}) {
+      const auto [stepped, reference] = both(tight, v, s0, inflow, far, settled);
+      ASSERT_EQ(stepped, reference) << "start " << far;
+      settled_starts += settled ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(settled_starts, 4) << "starts far from the answer are settled without look-ups";
+
+  std::mt19937 rng(61);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  for (int trial = 0; trial < 300; ++trial) {
+    Curves c;
+    double s = 500.0 * u(rng), q = 0.0;
+    for (int i = 0; i < 2 + trial % 9; ++i) {
+      c.storage.push_back(s += 1000.0 * u(rng));
+      c.level.push_back(100.0 + 50.0 * u(rng));  // rising and falling stretches
+      c.release.push_back(q);
+      c.tail.push_back(20.0 + 20.0 * u(rng));
+      q += 3000.0 * u(rng);
+    }
+    const SolverVariant random_variant{1, 1500.0 * u(rng), trial % 2 ? 0.01 : 0.001,
+                                       1000.0 + 4000.0 * u(rng)};
+    const double storage = 10000.0 * u(rng), flow = 5000.0 * u(rng) - 500.0;
+    const double start = trial % 3 == 0 ? flow : 8000.0 * u(rng);
+    const auto [stepped, reference] = both(c, random_variant, storage, flow, start, settled);
+    ASSERT_EQ(stepped, reference) << "trial " << trial;
+    settled_starts += settled ? 1 : 0;
+  }
+  EXPECT_GT(settled_starts, 50);
 }
 
 }  // namespace

@@ -214,7 +214,8 @@ struct ReleaseSearchStep {
   // other, so that the loop that advances several searches side by side
   // meets no extra branch; at least one iteration is left to advance().
   void skip_settled_iterations(double margin) {
-    if (!level->bounded() || !tailwater->bounded()) return;
+    // A day without a number for its inflow has no end level to bound.
+    if (!level->bounded() || !tailwater->bounded() || std::isnan(inflow)) return;
     const double low_head =
         ((start_level + level->lowest_value()) / 2 - tailwater->highest_value()) - 0.6;
     const double high_head =

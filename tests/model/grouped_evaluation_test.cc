@@ -387,6 +387,13 @@ TEST(ReleaseSearchStep, IterationsSettledByTheCurvesExtremesFollowTheReference) 
     }
   }
   EXPECT_EQ(settled_starts, 4) << "starts far from the answer are settled without look-ups";
+  for (double odd : {std::nan(""), std::numeric_limits<double>::infinity(), -1e300}) {
+    const auto [stepped, reference] = both(tight, v, s0, odd, 2000.0, settled);
+    ASSERT_EQ(std::isnan(stepped), std::isnan(reference)) << "inflow " << odd;
+    if (!std::isnan(reference)) {
+      ASSERT_EQ(stepped, reference) << "inflow " << odd;
+    }
+  }
 
   std::mt19937 rng(61);
   std::uniform_real_distribution<double> u(0.0, 1.0);

@@ -117,7 +117,9 @@ double ClearingScan::clamped_price_from(double e, int& from, int guess) const {
   return clamp_price(accepted_price(e, close));
 }
 
-void ClearingScan::clamped_prices(const double* e, double* out, int count) const {
+// Everything it calls is inlined: the searches of six scenarios a day are
+// short, and the calls cost as much as their work.
+[[gnu::flatten]] void ClearingScan::clamped_prices(const double* e, double* out, int count) const {
   static_assert(DEMAND_SLOPE > 0, "the gap rises with demand only for a positive slope");
   if (!sweeps()) {
     for (int k = 0; k < count; ++k) out[k] = clamp_price(price(e[k]));

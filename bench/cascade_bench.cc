@@ -3,8 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <random>
+#include <sstream>
+#include <string>
 
 #include "cascade_data.h"
 #include "cascade_problem.h"
@@ -58,15 +62,33 @@ void BM_EvaluateRuleFast(benchmark::State& state) {
 }
 BENCHMARK(BM_EvaluateRuleFast)->Unit(benchmark::kMillisecond);
 
-// A set of different rules, as a generation of the search brings them: the
-// single-rule path and the grouped one are timed on the same set, and their
-// times are given per rule.
+// Rules of a search population (bench/search_rules.txt, the parents after 40
+// generations on the sample data set): their zones and release searches are
+// those that a search spends its time on, and rules of one population behave
+// alike. The single-rule path and the grouped one are timed on the first 24,
+// the batch evaluator on all 200, as many as a generation's children; with
+// fewer the last rules of a batch, which one thread finishes while the other
+// waits, weigh more than they do in a search.
 constexpr int RULE_SET_SIZE = 24;
+constexpr int GENERATION_SIZE = 200;
 
-std::vector<DecisionVector> rule_set() {
-  std::mt19937 rng(7);
+std::vector<DecisionVector> rule_set(int size = RULE_SET_SIZE) {
+  std::ifstream in(CASCADE_BENCH_RULES);
   std::vector<DecisionVector> rules;
-  for (int i = 0; i < RULE_SET_SIZE; ++i) rules.push_back(random_rule(rng));
+  std::string line;
+  while (static_cast<int>(rules.size()) < size && std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream genes(line);
+    DecisionVector g{};
+    for (double& x : g) genes >> x;
+    if (!genes) break;
+    rules.push_back(g);
+  }
+  if (static_cast<int>(rules.size()) < size) {
+    std::fprintf(stderr, "%s: needs %d rules of %d genes each\n", CASCADE_BENCH_RULES, size,
+                 GENE_COUNT);
+    std::exit(2);
+  }
   return rules;
 }
 
@@ -95,9 +117,9 @@ void BM_RuleSetGrouped(benchmark::State& state) {
 }
 BENCHMARK(BM_RuleSetGrouped)->DenseRange(1, MAX_GROUP_SIZE)->Unit(benchmark::kMillisecond);
 
-// The search's batch evaluator on the same set of rules, on `workers` threads
-// with groups of `group` rules (1: one rule at a time). Wall time: the
-// workers' threads are not the benchmark's.
+// The search's batch evaluator on a generation's worth of rules, on
+// `workers` threads with groups of `group` rules (1: one rule at a time).
+// Wall time: the workers' threads are not the benchmark's.
 void BM_ProblemBatch(benchmark::State& state) {
   CascadeProblemSettings settings;
   settings.data_dir = CASCADE_SAMPLE_DIR;
@@ -110,13 +132,15 @@ void BM_ProblemBatch(benchmark::State& state) {
     return;
   }
   std::vector<double> genes;
-  for (const DecisionVector& g : rule_set()) genes.insert(genes.end(), g.begin(), g.end());
-  std::vector<Objectives> out(RULE_SET_SIZE);
+  for (const DecisionVector& g : rule_set(GENERATION_SIZE)) {
+    genes.insert(genes.end(), g.begin(), g.end());
+  }
+  std::vector<Objectives> out(GENERATION_SIZE);
   for (auto _ : state) {
     problem.evaluate({genes, GENE_COUNT}, out);
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetItemsProcessed(state.iterations() * RULE_SET_SIZE);
+  state.SetItemsProcessed(state.iterations() * GENERATION_SIZE);
 }
 BENCHMARK(BM_ProblemBatch)
     ->ArgsProduct({{1, 2}, {1, GROUP_SIZE}})

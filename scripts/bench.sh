@@ -4,8 +4,9 @@
 # fast one, their ratio measured in the same run, and the projected wall time
 # of a full rulesearch run. Then the same 24 rules one at a time and in groups
 # (several rules per worker, side by side): evaluations per second on one
-# thread for every group size, and through the search's batch evaluator on one
-# and two threads, with the ratios measured in the same run.
+# thread for every group size, and through the search's batch evaluator, on a
+# generation's 200 rules, on one and two threads, with the ratios measured in
+# the same run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/release"
@@ -53,7 +54,7 @@ for g in range(1, 9):
     r = rate(f"BM_RuleSetGrouped/{g}")
     mark = "  <- GROUP_SIZE" if g == group else ""
     print(f"  groups of {g}:                  {r:8.1f} evaluations/s  ratio {r / single:5.2f} x{mark}")
-print("through the batch evaluator (wall time):")
+print("a generation's 200 rules through the batch evaluator (wall time):")
 for workers in (1, 2):
     one = rate(f"BM_ProblemBatch/{workers}/1/real_time")
     grouped = rate(f"BM_ProblemBatch/{workers}/{group}/real_time")

@@ -65,8 +65,7 @@ DataSetChangeWatch::DataSetChangeWatch(const std::filesystem::path& dir, DataSet
   }
   fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd_ < 0) return;
-  folder_watch_ = ::inotify_add_watch(fd_, dir.c_str(), FOLDER_EVENTS);
-  if (folder_watch_ < 0) stop_watching();
+  if (::inotify_add_watch(fd_, dir.c_str(), FOLDER_EVENTS) < 0) stop_watching();
 }
 
 DataSetChangeWatch::~DataSetChangeWatch() {

@@ -72,7 +72,6 @@ class DataSetChangeWatch {
   void stop_watching();
 
   int fd_ = -1;
-  int folder_watch_ = -1;
   bool first_look_ = true;
   std::vector<std::string> names_;
 };

@@ -101,12 +101,12 @@ class CascadeProblem::GroupFeed final : public RuleFeed {
       }
       // Rules in flight may use the worker's own copy: it is read anew only
       // when they are done.
-      if (busy > 0 && problem_.own_copy_due(worker_)) return Take::wait;
       const PreparedDataSet* prepared = nullptr;
-      if (auto failure = problem_.current_data(worker_, prepared)) {
+      if (auto failure = problem_.current_data(worker_, prepared, busy == 0)) {
         fail(position, std::move(*failure));
         continue;
       }
+      if (prepared == nullptr) return Take::wait;
       std::copy(genes.begin(), genes.end(), rule.genes.begin());
       rule.prepared = prepared;
       rule.tag = position;
@@ -158,10 +158,6 @@ bool CascadeProblem::evaluates_in_groups() const {
 void CascadeProblem::evaluate_group(Worker& worker, BatchWork& work) const {
   GroupFeed feed(*this, worker, work);
   worker.group->run(feed);
-}
-
-bool CascadeProblem::own_copy_due(Worker& worker) const {
-  return settings_.reload == DataReload::when_changed && serving_copy(worker) == nullptr;
 }
 
 const PreparedDataSet* CascadeProblem::serving_copy(Worker& worker) const {
@@ -219,7 +215,8 @@ std::optional<std::string> CascadeProblem::evaluate(GeneBatch batch,
 }
 
 std::optional<std::string> CascadeProblem::current_data(Worker& worker,
-                                                        const PreparedDataSet*& prepared) const {
+                                                        const PreparedDataSet*& prepared,
+                                                        bool may_read_own) const {
   const std::filesystem::path& dir = settings_.data_dir;
   switch (settings_.reload) {
     case DataReload::once:
@@ -231,6 +228,10 @@ std::optional<std::string> CascadeProblem::current_data(Worker& worker,
       break;
     case DataReload::every_evaluation:
       break;
+  }
+  if (!may_read_own) {
+    prepared = nullptr;
+    return std::nullopt;
   }
   if (auto failure = worker.own.load(dir)) return failure;
   prepared = &*worker.own.prepared;

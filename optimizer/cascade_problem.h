@@ -83,16 +83,16 @@ class CascadeProblem final : public BatchEvaluator {
 
   bool evaluates_in_groups() const;
   void evaluate_group(Worker& worker, BatchWork& work) const;
-  // True when the worker's next evaluation would read the data set into its
-  // own copy.
-  bool own_copy_due(Worker& worker) const;
   // when_changed: the copy that serves the worker's next evaluation, or
   // nullptr when the worker must read its own copy first.
   const PreparedDataSet* serving_copy(Worker& worker) const;
   std::optional<std::string> evaluate_one(Worker& worker, std::span<const double> genes,
                                           Objectives& out) const;
-  // The data set the worker's next evaluation must use, read anew if needed.
-  std::optional<std::string> current_data(Worker& worker, const PreparedDataSet*& prepared) const;
+  // The data set the worker's next evaluation must use, read anew if needed;
+  // when that read is not allowed (`may_read_own` false), `prepared` is set
+  // to nullptr instead.
+  std::optional<std::string> current_data(Worker& worker, const PreparedDataSet*& prepared,
+                                          bool may_read_own = true) const;
 
   CascadeProblemSettings settings_;
   std::unique_ptr<LoadedDataSet> shared_;

@@ -9,7 +9,14 @@
 
 namespace cascade {
 
-struct RuleGroup::Lane {
+// A lane's search state is written on every iteration. The lanes of two
+// workers are allocated one after the other by the thread that builds the
+// workers, so without this alignment the end of one worker's lane and the
+// start of another worker's could share a cache line, which the two cores
+// would then pass back and forth on every iteration (a grouped search on two
+// threads ran slower than one rule at a time). Two lines, because some
+// processors fetch cache lines in pairs.
+struct alignas(128) RuleGroup::Lane {
   bool busy = false;
   RuleFeed::Rule rule;
   std::unique_ptr<EvaluationWorkspace> ws = std::make_unique<EvaluationWorkspace>();

@@ -24,15 +24,15 @@ enum class DataReload {
   // copy: the literal procedure. Nothing is known about the data between
   // evaluations, so every batch has a new data version.
   every_evaluation,
-  // Before every evaluation the data files are stamped (size, times, inode,
-  // access rights); only when a stamp changed is the data set read again.
-  // Each worker stamps only when the kernel reports that a data file may have
-  // changed since its previous evaluation (DataSetChangeWatch), and before
-  // the first evaluation of every batch. A
-  // file changed during a batch is read by the worker that notices it, for
-  // its own evaluations; before the next batch the shared copy is read again,
-  // and the data version changes when the values differ. A removed or
-  // unreadable file stops the search at the next evaluation.
+  // Each worker stamps the data files (size, times, inode, access rights)
+  // before its first evaluation of every batch and before any evaluation
+  // for which the kernel reports that a data file may have changed since its
+  // previous one (DataSetChangeWatch); only when a stamp changed is the data
+  // set read again. A file changed during a batch is read by the worker that
+  // notices it, for its own evaluations; before the next batch the shared
+  // copy is read again, and the data version changes when the values
+  // differ. A removed or unreadable file stops the search at the next
+  // evaluation.
   when_changed,
   // Once, before the first batch.
   once,

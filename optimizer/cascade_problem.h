@@ -15,6 +15,7 @@
 #include "evaluation.h"
 #include "fast_evaluation.h"
 #include "grouped_evaluation.h"
+#include "loaded_data_set.h"
 
 namespace cascade {
 
@@ -56,16 +57,6 @@ struct CascadeProblemSettings {
   // `evaluation` is evaluate_rule_fast and the data set is shared (`reload`
   // is not every_evaluation); 1 evaluates one rule at a time.
   int group_size = GROUP_SIZE;
-};
-
-// A data set as read at one moment, with the stamps of its files taken just
-// before the read and its look-ups prepared.
-struct LoadedDataSet {
-  std::unique_ptr<CascadeData> data = std::make_unique<CascadeData>();
-  std::optional<PreparedDataSet> prepared;
-  DataSetStamps stamps;
-
-  std::optional<std::string> load(const std::filesystem::path& dir);
 };
 
 class CascadeProblem final : public BatchEvaluator {

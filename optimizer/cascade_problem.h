@@ -68,6 +68,11 @@ class CascadeProblem final : public BatchEvaluator {
   std::uint64_t data_version() const override { return data_version_; }
   std::optional<std::string> evaluate(GeneBatch batch, std::span<Objectives> objectives) override;
 
+  // The data set that refresh() last read for all workers to share, until the
+  // next refresh(); not loaded (no `prepared`) before the first refresh, nor
+  // under every_evaluation, where each evaluation reads its own.
+  const LoadedDataSet& data_set() const { return *shared_; }
+
  private:
   struct Worker;
   class GroupFeed;

@@ -46,14 +46,6 @@ ObjectiveVector evaluate_rule_literal(const PreparedDataSet& prepared, const Dec
   return evaluate_rule(prepared.data, genes, ws);
 }
 
-std::optional<std::string> LoadedDataSet::load(const std::filesystem::path& dir) {
-  prepared.reset();
-  stamps = stamp_data_set(dir, DataSetKind::search);
-  if (auto failure = load_data_set(dir, DataSetKind::search, *data)) return failure;
-  prepared.emplace(*data);
-  return std::nullopt;
-}
-
 namespace {
 
 std::optional<std::string> wrong_gene_count(size_t count) {

@@ -15,6 +15,7 @@
 #include "evaluation.h"
 #include "fast_evaluation.h"
 #include "grouped_evaluation.h"
+#include "loaded_data_set.h"
 
 namespace cascade {
 
@@ -58,16 +59,6 @@ struct CascadeProblemSettings {
   int group_size = GROUP_SIZE;
 };
 
-// A data set as read at one moment, with the stamps of its files taken just
-// before the read and its look-ups prepared.
-struct LoadedDataSet {
-  std::unique_ptr<CascadeData> data = std::make_unique<CascadeData>();
-  std::optional<PreparedDataSet> prepared;
-  DataSetStamps stamps;
-
-  std::optional<std::string> load(const std::filesystem::path& dir);
-};
-
 class CascadeProblem final : public BatchEvaluator {
  public:
   explicit CascadeProblem(const CascadeProblemSettings& settings);
@@ -76,6 +67,11 @@ class CascadeProblem final : public BatchEvaluator {
   std::optional<std::string> refresh() override;
   std::uint64_t data_version() const override { return data_version_; }
   std::optional<std::string> evaluate(GeneBatch batch, std::span<Objectives> objectives) override;
+
+  // The data set that refresh() last read for all workers to share, until the
+  // next refresh(); not loaded (no `prepared`) before the first refresh, nor
+  // under every_evaluation, where each evaluation reads its own.
+  const LoadedDataSet& data_set() const { return *shared_; }
 
  private:
   struct Worker;

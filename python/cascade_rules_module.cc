@@ -14,7 +14,7 @@
 #include "batch_evaluator.h"
 #include "cascade_data.h"
 #include "cascade_problem.h"
-#include "detail_batch.h"
+#include "detail_evaluator.h"
 
 namespace py = pybind11;
 
@@ -79,7 +79,6 @@ class Model {
     problem_ = std::make_unique<CascadeProblem>(CascadeProblemSettings{
         .data_dir = data_dir_, .reload = DataReload::once, .worker_count = threads_});
     if (auto failure = problem_->refresh()) raise_load_failure(data_dir_, *failure);
-    if (auto failure = detail_data_.load(data_dir_)) raise_load_failure(data_dir_, *failure);
   }
 
   py::array_t<double> evaluate(const py::object& genes) {
@@ -103,7 +102,9 @@ class Model {
     std::vector<RuleDetail> details(rules.size());
     if (!rules.empty()) {
       py::gil_scoped_release unlocked;
-      evaluate_detail_batch(*detail_data_.prepared, rules, threads_, details);
+      const std::lock_guard<std::mutex> one_batch_at_a_time(mutex_);
+      if (!detail_) detail_ = std::make_unique<DetailEvaluator>(threads_);
+      detail_->evaluate(problem_->data_set(), rules, details);
     }
     py::array_t<double> objectives({n, py::ssize_t{3}});
     py::array_t<double> revenue({n, py::ssize_t{SCENARIO_COUNT}});
@@ -137,7 +138,7 @@ class Model {
   std::filesystem::path data_dir_;
   int threads_;
   std::unique_ptr<CascadeProblem> problem_;
-  PreparedData detail_data_;
+  std::unique_ptr<DetailEvaluator> detail_;  // made by the first evaluate_detail
   std::mutex mutex_;
 };
 

@@ -64,18 +64,26 @@ class ModelTest(unittest.TestCase):
     def test_threads_of_python_evaluate_side_by_side(self):
         rules = random_rules(8, 13)
         expected = self.model.evaluate(rules)
-        results = [None] * 3
+        expected_detail = self.model.evaluate_detail(rules)
+        results = [None] * 4
 
         def run(i):
-            results[i] = self.model.evaluate(rules)
+            if i % 2:
+                results[i] = self.model.evaluate_detail(rules)
+            else:
+                results[i] = self.model.evaluate(rules)
 
-        threads = [threading.Thread(target=run, args=(i,)) for i in range(3)]
+        threads = [threading.Thread(target=run, args=(i,)) for i in range(4)]
         for t in threads:
             t.start()
         for t in threads:
             t.join()
-        for r in results:
-            self.assertTrue(same_bits(r, expected))
+        for i, r in enumerate(results):
+            if i % 2:
+                for key, values in expected_detail.items():
+                    self.assertTrue(same_bits(r[key], values), key)
+            else:
+                self.assertTrue(same_bits(r, expected))
 
     def test_malformed_genes_raise_value_error(self):
         good = random_rules(2, 14)

@@ -15,7 +15,7 @@
 
 #include "cascade_data.h"
 #include "cascade_problem.h"
-#include "detail_batch.h"
+#include "detail_evaluator.h"
 #include "gene_reader.h"
 #include "line_input.h"
 #include "program_version.h"
@@ -114,6 +114,7 @@ class RuleEvaluator {
     std::optional<std::string> failure;
     if (options_.detail) {
       failure = loaded_.load(options_.data_dir);
+      detail_ = std::make_unique<cascade::DetailEvaluator>(threads_);
     } else {
       problem_ = std::make_unique<cascade::CascadeProblem>(cascade::CascadeProblemSettings{
           .data_dir = options_.data_dir,
@@ -133,7 +134,7 @@ class RuleEvaluator {
     std::string text;
     if (options_.detail) {
       std::vector<cascade::RuleDetail> details(rules.size());
-      cascade::evaluate_detail_batch(*loaded_.prepared, rules, threads_, details);
+      detail_->evaluate(loaded_, rules, details);
       for (const cascade::RuleDetail& d : details) append_detail_line(d, text);
     } else {
       std::vector<cascade::Objectives> objectives(rules.size());
@@ -172,7 +173,8 @@ class RuleEvaluator {
   const Options& options_;
   int threads_ = 1;
   std::unique_ptr<cascade::CascadeProblem> problem_;
-  cascade::PreparedData loaded_;
+  cascade::LoadedDataSet loaded_;
+  std::unique_ptr<cascade::DetailEvaluator> detail_;
 };
 
 int evaluate_files(const Options& options, RuleEvaluator& evaluator) {

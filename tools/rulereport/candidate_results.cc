@@ -1,14 +1,12 @@
 #include "candidate_results.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <memory>
-#include <thread>
 
 #include "cascade_data.h"
 #include "curve_knots.h"
-#include "fast_evaluation.h"
+#include "detail_evaluator.h"
+#include "loaded_data_set.h"
 #include "population.h"
 
 namespace cascade {
@@ -33,32 +31,23 @@ std::array<std::vector<long long>, RULE_CURVE_COUNT> knots_of(const RuleCurves& 
   return knots;
 }
 
-CandidateResult evaluate_one(const PreparedDataSet& prepared, const DecisionVector& genes,
-                             EvaluationWorkspace& ws) {
-  const RuleDetail detail = evaluate_rule_fast_detail(prepared, genes, ws);
-  CandidateResult result;
-  result.objectives = detail.objectives;
-  result.scenario = detail.scenario;
-  result.curve_knots = knots_of(ws.curves);
-  return result;
-}
-
-// Each thread takes the next candidate not yet taken; results land at the
-// candidate's own index, so the thread count changes nothing but the time.
-void evaluate_all(const PreparedDataSet& prepared, const std::vector<Candidate>& candidates,
-                  int threads, std::vector<CandidateResult>& results) {
-  results.assign(candidates.size(), CandidateResult{});
-  std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    const auto ws = std::make_unique<EvaluationWorkspace>();
-    for (std::size_t i = next++; i < candidates.size(); i = next++) {
-      results[i] = evaluate_one(prepared, candidates[i].genes, *ws);
-    }
-  };
-  std::vector<std::thread> pool;
-  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
-  for (std::thread& thread : pool) thread.join();
+// Each candidate's result lands at the candidate's own index, so the thread
+// count changes nothing but the time.
+std::vector<CandidateResult> evaluate_all(DetailEvaluator& evaluator, const LoadedDataSet& data_set,
+                                          const std::vector<Candidate>& candidates) {
+  std::vector<DecisionVector> rules;
+  rules.reserve(candidates.size());
+  for (const Candidate& candidate : candidates) rules.push_back(candidate.genes);
+  std::vector<RuleDetail> details(rules.size());
+  std::vector<CandidateResult> results(rules.size());
+  evaluator.evaluate(data_set, rules, details, [&](std::size_t i, const EvaluationWorkspace& ws) {
+    results[i].curve_knots = knots_of(ws.curves);
+  });
+  for (std::size_t i = 0; i < rules.size(); ++i) {
+    results[i].objectives = details[i].objectives;
+    results[i].scenario = details[i].scenario;
+  }
+  return results;
 }
 
 // Digits after the decimal point of a number as written.
@@ -110,13 +99,14 @@ std::optional<std::string> evaluate_candidates(const std::filesystem::path& fold
     evaluation.not_evaluated = "data files not found in the run folder: " + absent;
     return std::nullopt;
   }
-  const auto data = std::make_unique<CascadeData>();
-  if (auto error = load_data_set(folder, DataSetKind::search, *data)) return error;
-  const auto prepared = std::make_unique<PreparedDataSet>(*data);
-  evaluate_all(*prepared, candidates, std::max(1, threads), evaluation.results);
+  LoadedDataSet data_set;
+  if (auto error = data_set.load(folder)) return error;
+  DetailEvaluator evaluator(threads);
+  evaluation.results = evaluate_all(evaluator, data_set, candidates);
   if (rule) {
-    const auto ws = std::make_unique<EvaluationWorkspace>();
-    evaluation.rule_scenarios = evaluate_rule_fast_detail(*prepared, *rule, *ws).scenario;
+    RuleDetail detail;
+    evaluator.evaluate(data_set, std::span(&*rule, 1), std::span(&detail, 1));
+    evaluation.rule_scenarios = detail.scenario;
   }
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     const auto& shown = candidates[i].value_text;

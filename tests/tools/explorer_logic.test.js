@@ -129,3 +129,74 @@ test('a candidate is saved as xinput.txt with its genes one per line', () => {
   assert.equal(X.xinputText('0.123456 0.500000\n1.000000'), '0.123456\n0.500000\n1.000000\n');
   assert.deepEqual(X.commands(17), ['rulepick --position 17 --force', 'rulesim', 'rulereport']);
 });
+
+test('a column title sorts by it best first, and again turns the order round', () => {
+  const cases = [
+    // [current key, ascending, clicked key, expected key, expected ascending]
+    ['position', true, 'position', 'position', false],
+    ['f1', false, 'f1', 'f1', true],
+    ['position', true, 'f1', 'f1', false],  // highest revenue on top
+    ['position', true, 'f2', 'f2', false],  // highest guarantee rate on top
+    ['f1', false, 'f3', 'f3', true],        // lowest spill rate on top
+    ['f1', true, 'rank', 'rank', true],
+    ['f3', false, 'position', 'position', true],
+  ];
+  for (const [key, ascending, clicked, expectKey, expectAscending] of cases) {
+    assert.deepEqual(X.nextSort(key, ascending, clicked), {sortKey: expectKey, ascending: expectAscending},
+      `${key} ${ascending} then ${clicked}`);
+  }
+});
+
+test('an axis scale puts values between its ends and reads heights back', () => {
+  const scale = X.axisScale([10, 20], 30, 330);
+  assert.equal(scale.y(10), 330, 'the lowest value at the bottom');
+  assert.equal(scale.y(20), 30, 'the highest at the top');
+  assert.equal(scale.y(15), 180);
+  for (const v of [10, 12.5, 17.25, 20]) assert.ok(Math.abs(scale.value(scale.y(v)) - v) < 1e-12, String(v));
+  // A drag past either end of the axis reads as that end.
+  assert.equal(scale.value(0), 20);
+  assert.equal(scale.value(400), 10);
+  // All values equal: half-way up, not a division by zero.
+  assert.equal(X.axisScale([5, 5], 30, 330).y(5), 180);
+  assert.deepEqual(X.axisPositions(1000, 3, 50), [50, 500, 950]);
+  assert.deepEqual(X.axisPositions(1000, 1, 50), [50]);
+});
+
+test('the line colour runs along the ramp and stops at its ends', () => {
+  const ramp = ['#000000', '#ff8000', '#ffffff'];
+  assert.equal(X.rampColour(ramp, 0), 'rgb(0,0,0)');
+  assert.equal(X.rampColour(ramp, 0.5), 'rgb(255,128,0)');
+  assert.equal(X.rampColour(ramp, 0.75), 'rgb(255,192,128)');
+  assert.equal(X.rampColour(ramp, 1), 'rgb(255,255,255)');
+  assert.equal(X.rampColour(ramp, -3), 'rgb(0,0,0)');
+  assert.equal(X.rampColour(ramp, 7), 'rgb(255,255,255)');
+});
+
+test('a rule-curve chart spans every curve and the full level, with room around', () => {
+  // Levels 150..170 m, full level 175 m: span 25, 2 m below and 1.5 m above.
+  const [bottom, top] = X.levelDomain([[160, 170], [150, 155]], 175);
+  assert.ok(Math.abs(bottom - 148) < 1e-12 && Math.abs(top - 176.5) < 1e-12, `${bottom} ${top}`);
+  // A curve above the full level sets the top itself.
+  const [, high] = X.levelDomain([[150, 180]], 175);
+  assert.ok(Math.abs(high - 181.8) < 1e-12, String(high));
+});
+
+test('a difference to the first candidate shows its sign apart from its size', () => {
+  assert.equal(X.differenceText(2.5, 6), '+2.500000');
+  assert.equal(X.differenceText(-1, 0), '−1');
+  assert.equal(X.differenceText(0, 2), '±0.00');
+  assert.equal(X.differenceText(-0.0000004, 6), '−0.000000');
+});
+
+test('the operation counts as shared only when every scenario refers to the same series', () => {
+  const s = (output, level) => ({output, level});
+  const cases = [
+    {scenarios: [s(0, [1, 2, 3]), s(0, [1, 2, 3]), s(0, [1, 2, 3])], same: true},
+    {scenarios: [s(0, [1, 2, 3]), s(4, [1, 2, 3])], same: false},
+    {scenarios: [s(0, [1, 2, 3]), s(0, [1, 2, 5])], same: false},
+    // Scenarios without the files are left out; one scenario alone has nothing to share.
+    {scenarios: [s(0, [1, 2, 3]), s(null, null), s(0, [1, 2, 3])], same: true},
+    {scenarios: [s(0, [1, 2, 3]), s(null, null)], same: false},
+  ];
+  for (const c of cases) assert.equal(X.sameOperation(c.scenarios), c.same, JSON.stringify(c.scenarios));
+});

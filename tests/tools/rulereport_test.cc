@@ -8,16 +8,20 @@
 #include <cmath>
 #include <span>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "candidate_results.h"
 #include "chart_runtime.h"
 #include "curve_knots.h"
+#include "evaluation.h"
 #include "fast_evaluation.h"
 #include "fixture_data.h"
 #include "json_probe.h"
+#include "market.h"
 #include "program_run.h"
+#include "report_page.h"
 #include "report_run_folder.h"
 
 namespace tools_test {
@@ -277,6 +281,22 @@ TEST_F(RuleReportRun, EmbeddedDataMatchesTheFiles) {
   EXPECT_EQ(data["history"]["least_spill"].numbers(), (std::vector<double>{0.5, 0.5, 0.25}));
   EXPECT_TRUE(contains(section(html, "history"), "reference point (normalised): 1.1 1.1 1.1"));
 
+  // Model facts that the page shows come with the data, not as literals in
+  // the markup: the script fills each <span data-fact> from the constants.
+  const Json& constants = data["constants"];
+  EXPECT_EQ(constants["firm_output"].number, cascade::FIRM_OUTPUT);
+  double weight_sum = 0.0;
+  for (int k = 1; k <= 6; ++k) {
+    EXPECT_EQ(constants["weights"][k - 1].number, cascade::SCENARIO_WEIGHT[k]);
+    weight_sum += cascade::SCENARIO_WEIGHT[k];
+  }
+  EXPECT_EQ(constants["weight_sum"].number, weight_sum);
+  EXPECT_EQ(constants["genes"].number, cascade::GENE_COUNT);
+  for (const char* name : {"firm_output", "weight_sum"}) {
+    EXPECT_TRUE(contains(section(html, "weighted"), std::string("data-fact=\"") + name + "\""))
+        << name;
+  }
+
   // Tables show the numbers as the files write them.
   const std::string weighted = section(html, "weighted");
   for (const char* text : {"143.512", "85.2311", "3.41234", "512.331", "-1.23456"}) {
@@ -402,6 +422,16 @@ TEST_F(RuleReportRun, PageRefersToNoNetworkAddress) {
   };
   EXPECT_EQ(count("<script"), 6u);
   EXPECT_EQ(count("</script>"), 6u);
+}
+
+// The page template's slots: each filled once with its text, the texts not
+// searched for further slots, and a slot nothing fills refused rather than left
+// out of the page unnoticed.
+TEST(PageTemplate, FillsItsSlotsAndRefusesUnknownOnes) {
+  EXPECT_EQ(cascade::fill_template("<p>{{a}}</p>{{b}}{{a}}", {{"a", "{{b}}"}, {"b", "B"}}),
+            "<p>{{b}}</p>B{{b}}");
+  EXPECT_EQ(cascade::fill_template("no slot {{ here", {}), "no slot {{ here");
+  EXPECT_THROW(cascade::fill_template("<p>{{folder}}</p>", {{"title", "t"}}), std::logic_error);
 }
 
 TEST(ChartRuntimeText, InlinedCodeCannotCloseItsElement) {

@@ -1,6 +1,19 @@
-# Writes page_assets.cc with report.js, explorer_logic.js and report.css as string constants.
-# Called by the build with -DSCRIPT=... -DLOGIC=... -DSTYLE=... -DTEMPLATE=... -DOUT=...
-file(READ "${SCRIPT}" PAGE_SCRIPT)
+# Writes page_assets.cc with the page's template, script and style sheet as
+# string constants. Called by the build with -DPAGE_HTML=... -DVIEWS=a.js|b.js|...
+# -DLOGIC=... -DSTYLE=... -DTEMPLATE=... -DOUT=...
+#
+# The script is the view files in the order given, inside one closure: the
+# files share its scope (shared.js first declares what the others use), and
+# the page stays one offline file with no modules to load.
+file(READ "${PAGE_HTML}" PAGE_TEMPLATE)
+set(PAGE_SCRIPT "// The report page's script, joined at build time from tools/rulereport/page/.\n(function () {\n'use strict';\n")
+string(REPLACE "|" ";" VIEWS "${VIEWS}")
+foreach(view IN LISTS VIEWS)
+  file(READ "${view}" text)
+  cmake_path(GET view FILENAME name)
+  string(APPEND PAGE_SCRIPT "\n// ---------------------------------------------------------------- page/${name}\n\n" "${text}")
+endforeach()
+string(APPEND PAGE_SCRIPT "})();\n")
 file(READ "${LOGIC}" PAGE_LOGIC)
 file(READ "${STYLE}" PAGE_STYLE)
 configure_file("${TEMPLATE}" "${OUT}" @ONLY)

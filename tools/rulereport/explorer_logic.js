@@ -1,8 +1,8 @@
-// The pure part of the report's candidate explorer: decoding the embedded
-// candidate data, filtering by the brushes of the parallel coordinates,
-// sorting the table and keeping the selection. No DOM here: the page inlines
-// this file before its drawing script, and node's test runner loads it as a
-// module.
+// The pure part of the report page: decoding the embedded candidate data,
+// filtering by the brushes of the parallel coordinates, their scales and
+// colours, sorting the table, keeping the selection, and the sums behind the
+// charts' ranges and notes. No DOM here: the page inlines this file before its
+// drawing script, and node's test runner loads it as a module.
 var ExplorerLogic = (function () {
   'use strict';
 
@@ -173,7 +173,76 @@ var ExplorerLogic = (function () {
     return range[0].toFixed(digits) + ' .. ' + range[1].toFixed(digits);
   }
 
+  // The next order of the table when the title of column `key` is clicked:
+  // the same column again turns the order round; another column starts with
+  // its best values on top (the lowest position, rank and spill rate; the
+  // highest revenue and guarantee rate).
+  function nextSort(sortKey, ascending, key) {
+    if (sortKey === key) return {sortKey: key, ascending: !ascending};
+    return {sortKey: key, ascending: key === 'position' || key === 'rank' || key === 'f3'};
+  }
+
+  // The scale of one axis of the parallel coordinates: a value's height
+  // between `bottom` (the axis' low end) and `top`, and back. Heights beyond
+  // the axis read as its ends; an axis whose values are all equal puts them
+  // half-way up.
+  function axisScale(extent, top, bottom) {
+    const [low, high] = extent;
+    return {
+      y: (v) => bottom - (high > low ? (v - low) / (high - low) : 0.5) * (bottom - top),
+      value: (y) => low + ((bottom - Math.max(top, Math.min(bottom, y))) / (bottom - top)) * (high - low),
+    };
+  }
+
+  // The x of each of `count` axes spread over `width` with `side` free on both ends.
+  function axisPositions(width, count, side) {
+    return Array.from({length: count}, (_, i) => side + (count > 1 ? i * (width - 2 * side) / (count - 1) : 0));
+  }
+
+  // The colour of t in 0..1 on the ramp of the lines (#rrggbb stops, evenly
+  // spaced), as 'rgb(r,g,b)'; t outside 0..1 takes the end's colour.
+  function rampColour(ramp, t) {
+    const x = Math.max(0, Math.min(1, t)) * (ramp.length - 1);
+    const i = Math.min(ramp.length - 2, Math.floor(x));
+    const a = ramp[i];
+    const b = ramp[i + 1];
+    const mix = (p) => Math.round(parseInt(a.slice(p, p + 2), 16) * (1 - (x - i)) + parseInt(b.slice(p, p + 2), 16) * (x - i));
+    return 'rgb(' + mix(1) + ',' + mix(3) + ',' + mix(5) + ')';
+  }
+
+  // The level range of a rule-curve chart as [bottom, top]: every level of
+  // `curves` and the full level, with room below for the lowest zone and
+  // above for the full level's label.
+  function levelDomain(curves, fullLevel) {
+    let low = Infinity;
+    let high = fullLevel;
+    for (const curve of curves) {
+      for (const level of curve) {
+        if (level < low) low = level;
+        if (level > high) high = level;
+      }
+    }
+    const span = high - low;
+    return [low - 0.08 * span, high + 0.06 * span];
+  }
+
+  // A difference to the first candidate as the comparison shows it: its sign
+  // (± for none), then its size with `digits` decimals.
+  function differenceText(d, digits) {
+    return (d > 0 ? '+' : d < 0 ? '−' : '±') + (Number.isNaN(d) ? '–' : Math.abs(d).toFixed(digits));
+  }
+
+  // Whether the daily operation is the same in every scenario that has it:
+  // the embedded scenarios then refer to one output series and the same level
+  // series (rulesim's operation does not depend on the market).
+  function sameOperation(scenarios) {
+    const present = scenarios.filter((s) => s.level !== null && s.output !== null);
+    return present.length > 1 && present.every((s) =>
+      s.output === present[0].output && JSON.stringify(s.level) === JSON.stringify(present[0].level));
+  }
+
   return {
+    nextSort, axisScale, axisPositions, rampColour, levelDomain, differenceText, sameOperation,
     MAX_SELECTED, decodeKnots, perScenario, candidateRows, candidateCurves, axes, axisValue,
     extent, setBrush, clearBrush, insideBrushes, filterRows, sortRows, listedRows, toggleSelection,
     differences, xinputText, commands, rangeText,

@@ -1,32 +1,30 @@
 // The report page: one HTML file that carries its data, its charting runtime and
-// its script inline, so that it opens offline and makes no network request.
+// its script inline, so that it opens offline and makes no network request. The
+// page is the template report.html with its slots filled: the parts that depend
+// on the run (report_sections.h), the data as one JSON payload (report_data.h),
+// the runtime, the style sheet and the script.
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
-#include "candidate_results.h"
 #include "chart_runtime.h"
+#include "report_data.h"
 #include "run_inputs.h"
-#include "simulation_check.h"
 
 namespace cascade {
-
-// What the report works out from the inputs: the candidates evaluated again,
-// their front ranks, and whether rulesim's files belong to xinput.txt.
-struct ReportFindings {
-  CandidateEvaluation evaluation;
-  std::vector<int> ranks;  // per candidate of the population
-  SimulationCheck simulation;
-};
-
-// The data the charts draw from, as JSON. Daily series are in day_index order,
-// and a series that several scenarios share (levels, releases and outputs do not
-// depend on the market) is held once and referred to by its index.
-std::string report_data_json(const RunInputs& inputs, const ReportFindings& findings);
 
 // The whole page.
 std::string report_html(const RunInputs& inputs, const ReportFindings& findings,
                         const ChartRuntime& runtime);
+
+// `page_template` with every {{name}} replaced by the text of the slot of that
+// name; a name without a slot is a fault of the program (std::logic_error).
+// The slots' texts are not searched for further names.
+std::string fill_template(std::string_view page_template,
+                          const std::vector<std::pair<std::string_view, std::string>>& slots);
 
 // `text` with &, <, >, " and ' written as character references.
 std::string html_escape(std::string_view text);

@@ -1,0 +1,210 @@
+// The explorer's selection panel: the chosen candidates' values side by side,
+// their rule curves overlaid, and the commands that simulate each.
+
+function formatted(v, digits) {
+  if (v === null || v === undefined || Number.isNaN(v)) return '–';
+  return digits === 'full' ? String(v) : v.toFixed(digits);
+}
+
+function compareRows(evaluated) {
+  const rows = [
+    {field: 'rank', label: 'Front rank', get: (r) => r.rank, digits: 0},
+    {field: 'f1', label: 'f1: revenue (My_NSGA2.txt)', get: (r) => r.f1, digits: 6},
+    {field: 'f2', label: 'f2: guarantee rate % (My_NSGA2.txt)', get: (r) => r.f2, digits: 6},
+    {field: 'f3', label: 'f3: spill rate % (My_NSGA2.txt)', get: (r) => r.f3, digits: 6},
+  ];
+  if (!evaluated) return rows;
+  const names = ['200 − weighted revenue', '200 − weighted guarantee rate', 'weighted spill rate'];
+  for (let o = 0; o < 3; ++o) {
+    rows.push({field: 'objective-' + (o + 1), label: 'Objective ' + (o + 1) + ' recomputed: ' + names[o], get: (r) => r.objectives[o], digits: 'full'});
+  }
+  for (let k = 1; k <= C.weights.length; ++k) {
+    rows.push({field: 'revenue-' + k, label: 'Scenario ' + k + ' (weight ' + C.weights[k - 1] + '): mean annual revenue', get: (r) => r.revenue[k - 1], digits: 6});
+  }
+  const selectedRows = explorer.selected.map((i) => explorer.rows[i]);
+  const sameIn = (field) => selectedRows.every((r) => r[field].every((v) => v === r[field][0]));
+  for (const [field, label] of [['guarantee', 'guarantee rate %'], ['spill', 'spill rate %']]) {
+    if (sameIn(field)) {
+      rows.push({field: field, label: 'All scenarios: ' + label, get: (r) => r[field][0], digits: 6});
+    } else {
+      for (let k = 1; k <= C.weights.length; ++k) rows.push({field: field + '-' + k, label: 'Scenario ' + k + ': ' + label, get: (r) => r[field][k - 1], digits: 6});
+    }
+  }
+  return rows;
+}
+
+function compareTable() {
+  const table = document.createElement('table');
+  table.id = 'compare-table';
+  table.className = 'compare';
+  const chosen = explorer.selected.map((i) => explorer.rows[i]);
+  const head = document.createElement('tr');
+  head.appendChild(document.createElement('th'));
+  chosen.forEach((row, order) => {
+    const th = document.createElement('th');
+    th.style.borderTop = '4px solid ' + SELECT_COLOURS[order];
+    th.textContent = 'Candidate ' + row.position + (row.picked ? ' (xinput.txt)' : '') + (order > 0 ? ' · difference to the first' : '');
+    head.appendChild(th);
+  });
+  const thead = document.createElement('thead');
+  thead.appendChild(head);
+  table.appendChild(thead);
+  const body = document.createElement('tbody');
+  for (const entry of compareRows(chosen.every((r) => r.objectives))) {
+    const tr = document.createElement('tr');
+    const label = document.createElement('td');
+    label.textContent = entry.label;
+    tr.appendChild(label);
+    const values = chosen.map(entry.get);
+    const deltas = X.differences(values);
+    chosen.forEach((row, order) => {
+      const td = document.createElement('td');
+      td.dataset.candidate = String(row.position);
+      td.dataset.field = entry.field;
+      td.dataset.value = String(values[order]);
+      td.textContent = formatted(values[order], entry.digits);
+      if (order > 0 && deltas[order] !== null) {
+        const delta = document.createElement('span');
+        delta.className = 'delta';
+        const d = deltas[order];
+        delta.textContent = ' (' + X.differenceText(d, entry.digits === 'full' ? 6 : entry.digits) + ')';
+        td.appendChild(delta);
+      }
+      tr.appendChild(td);
+    });
+    body.appendChild(tr);
+  }
+  table.appendChild(body);
+  return table;
+}
+
+// A download made inside the page: the file's text travels in the link itself.
+function saveGenes(row) {
+  const link = document.createElement('a');
+  link.href = 'data:text/plain;charset=utf-8,' + encodeURIComponent(X.xinputText(explorer.data.genes[row.index]));
+  link.download = 'xinput.txt';
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+}
+
+function commandsBox(row, order) {
+  const box = document.createElement('div');
+  box.className = 'commands';
+  box.style.borderLeftColor = SELECT_COLOURS[order];
+  const title = document.createElement('p');
+  title.textContent = 'Candidate ' + row.position + ': simulate it in the run folder with';
+  box.appendChild(title);
+  const pre = document.createElement('pre');
+  pre.textContent = X.commands(row.position).join('\n');
+  box.appendChild(pre);
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.className = 'save-genes';
+  button.dataset.position = String(row.position);
+  button.textContent = 'Save its ' + C.genes + ' genes as xinput.txt';
+  button.addEventListener('click', () => saveGenes(row));
+  box.appendChild(button);
+  return box;
+}
+
+function explorerCurveChart(r, chosen) {
+  const fixed = C.fixed_levels[r - 1];
+  const lines = [];
+  const zoneRows = [];
+  const reservoirCurves = chosen.map(({curves}) => curves.slice((r - 1) * 4, r * 4));
+  chosen.forEach(({row}, order) => {
+    reservoirCurves[order].forEach((curve, c) => curve.forEach((level, d) => {
+      lines.push({day: d + 1, level: level, curve: 'Curve ' + (c + 1), candidate: 'Candidate ' + row.position, order: order});
+    }));
+  });
+  const [bottom, top] = X.levelDomain(reservoirCurves.flat(), fixed[1]);
+  const first = reservoirCurves[0];
+  for (let d = 0; d < first[0].length; ++d) {
+    zoneRows.push({day: d + 1, top: top, c1: first[0][d], c2: first[1][d], c3: first[2][d], c4: first[3][d], bottom: bottom});
+  }
+  const zones = zoneNames(r);
+  const xDay = dayOfYearAxis('Day of the year');
+  const yAxis = {type: 'quantitative', title: 'Water level (m)', scale: {domain: [bottom, top], nice: false}};
+  const names = chosen.map(({row}) => 'Candidate ' + row.position);
+  return {
+    title: {
+      text: 'Reservoir ' + r + ': rule curves of the selected candidates',
+      subtitle: 'Zones shaded for candidate ' + chosen[0].row.position + ' (the first selected); one colour per candidate, dashes tell curves 1 to 4 apart',
+    },
+    width: 'container',
+    height: 320,
+    datasets: {zones: zoneRows, lines: lines},
+    layer: ZONE_EDGES.map(([lower, upper], i) => ({
+      data: {name: 'zones'},
+      mark: {type: 'area', opacity: 0.35},
+      encoding: {
+        x: xDay,
+        y: Object.assign({field: lower}, yAxis),
+        y2: {field: upper},
+        fill: {datum: zones[i], type: 'nominal', title: 'Zone (output target)', scale: {domain: zones, range: ZONE_COLOURS}, legend: {labelLimit: 300}},
+      },
+    })).concat([{
+      data: {name: 'lines'},
+      mark: {type: 'line', strokeWidth: 1.8},
+      encoding: {
+        x: xDay,
+        y: {field: 'level', type: 'quantitative'},
+        detail: {field: 'curve'},
+        stroke: {field: 'candidate', type: 'nominal', title: 'Candidate', scale: {domain: names, range: SELECT_COLOURS.slice(0, names.length)}},
+        strokeDash: {field: 'curve', type: 'nominal', title: 'Rule curve', scale: CURVE_DASHES},
+        tooltip: [
+          {field: 'candidate', title: 'Candidate'},
+          {field: 'curve', title: 'Rule curve'},
+          {field: 'day', type: 'quantitative', title: 'Day of the year'},
+          {field: 'level', type: 'quantitative', title: 'Level (m)', format: '.3f'},
+        ],
+      },
+    }]).concat(horizontalLine(fixed[0], fixed[0] + ' m', '#b03a2e'), horizontalLine(fixed[1], fixed[1] + ' m', '#b03a2e')),
+  };
+}
+
+function showSelection() {
+  const panel = document.getElementById('selection');
+  if (!panel) return;
+  for (const id of ['explorer-curves-1', 'explorer-curves-2']) forget(id);
+  panel.replaceChildren();
+  panel.dataset.selected = explorer.selected.map((i) => explorer.rows[i].position).join(',');
+  if (!explorer.selected.length) {
+    const hint = document.createElement('p');
+    hint.className = 'hint';
+    hint.id = 'selection-hint';
+    hint.textContent = 'No candidate selected.';
+    panel.appendChild(hint);
+    return;
+  }
+  const heading = document.createElement('h3');
+  heading.textContent = 'Selected: ' + explorer.selected.map((i) => 'candidate ' + explorer.rows[i].position).join(', ');
+  panel.appendChild(heading);
+  panel.appendChild(compareTable());
+  const chosen = explorer.selected.map((i) => ({row: explorer.rows[i], curves: X.candidateCurves(explorer.data, i)}));
+  if (chosen.every((c) => c.curves)) {
+    const drawn = [1, 2].map((r) => {
+      const div = document.createElement('div');
+      div.className = 'xchart';
+      div.id = 'explorer-curves-' + r;
+      panel.appendChild(div);
+      return draw(div.id, explorerCurveChart(r, chosen));
+    });
+    const shown = panel.dataset.selected;
+    panel.dataset.curves = 'drawing';
+    Promise.all(drawn).then(() => {
+      if (panel.dataset.selected === shown) panel.dataset.curves = shown;
+    }, failed);
+  } else {
+    const p = document.createElement('p');
+    p.className = 'note missing';
+    p.textContent = 'The rule curves of the candidates need the data set in the run folder (see above).';
+    panel.appendChild(p);
+  }
+  const commands = document.createElement('div');
+  commands.className = 'command-row';
+  chosen.forEach(({row}, order) => commands.appendChild(commandsBox(row, order)));
+  panel.appendChild(commands);
+}
+

@@ -1,0 +1,115 @@
+// The front of the search: the final population as a scatter plot and as
+// three pairwise plots, with the explorer's brushes and selection shown on them.
+
+const TIP_CANDIDATE = [
+  {field: 'position', type: 'quantitative', title: 'Candidate'},
+  {field: 'revenue', type: 'quantitative', title: 'f1 revenue (' + REVENUE_UNIT + '/yr)', format: '.6f'},
+  {field: 'guarantee', type: 'quantitative', title: 'f2 guarantee rate (%)', format: '.6f'},
+  {field: 'spill', type: 'quantitative', title: 'f3 spill rate (%)', format: '.6f'},
+  {field: 'front', type: 'nominal', title: 'Front'},
+];
+const AXIS = {
+  revenue: {field: 'revenue', type: 'quantitative', title: 'Revenue f1 (' + REVENUE_UNIT + ' per year)', scale: {zero: false, padding: 12}},
+  guarantee: {field: 'guarantee', type: 'quantitative', title: 'Guarantee rate f2 (% of days ≥ ' + C.firm_output + ' MW)', scale: {zero: false, padding: 12}},
+  spill: {field: 'spill', type: 'quantitative', title: 'Spill rate f3 (% of released water)', scale: {zero: false, padding: 12}},
+};
+
+// Rings in the colour of each selected candidate. Every candidate has one,
+// unseen unless selected: a layer that can fall empty leaves its scales
+// without an extent and the chart without a place to click.
+function selectedRing(x, y, size) {
+  return {
+    transform: [{calculate: 'datum.sel >= 0 ? ' + JSON.stringify(SELECT_COLOURS) + '[datum.sel] : "#000"', as: 'ring'}],
+    mark: {type: 'point', shape: 'square', size: size, strokeWidth: 3, filled: false},
+    encoding: {
+      x: x, y: y,
+      stroke: {field: 'ring', type: 'nominal', scale: null, legend: null},
+      opacity: {condition: {test: 'datum.sel >= 0', value: 1}, value: 0},
+      tooltip: TIP_CANDIDATE,
+    },
+  };
+}
+
+// Candidates outside the brushes of the explorer fade out.
+const BRUSHED_OUT = {test: '!datum.inside', value: 0.07};
+
+// Unseen on every candidate but the rule of xinput.txt (see selectedRing).
+function pickedRing(x, y, size) {
+  return {
+    mark: {type: 'point', shape: 'circle', size: size, strokeWidth: 2.5, color: '#d62728', filled: false},
+    encoding: {x: x, y: y, opacity: {condition: {test: 'datum.picked', value: 1}, value: 0}, tooltip: TIP_CANDIDATE},
+  };
+}
+
+function frontScatter(rows) {
+  return {
+    title: {
+      text: 'Final population: revenue against guarantee rate',
+      subtitle: 'Colour: spill rate. Circles: first front; triangles: dominated; red ring: the rule of xinput.txt; squares: selected. Click a point to select it.',
+    },
+    width: 'container',
+    height: 430,
+    data: {name: 'candidates'},
+    datasets: {candidates: rows},
+    layer: [
+      {
+        params: [{name: 'zoom', select: 'interval', bind: 'scales'}],
+        mark: {type: 'point', filled: true, stroke: '#333', strokeWidth: 0.4},
+        encoding: {
+          x: AXIS.revenue,
+          y: AXIS.guarantee,
+          color: {field: 'spill', type: 'quantitative', title: 'Spill rate (%)', scale: {scheme: 'viridis'}},
+          shape: {field: 'front', type: 'nominal', title: 'Candidates',
+            scale: {domain: ['First front', 'Dominated'], range: ['circle', 'triangle-up']}},
+          size: {condition: {test: 'datum.first', value: 90}, value: 45},
+          opacity: {condition: [BRUSHED_OUT, {test: 'datum.first', value: 0.95}], value: 0.5},
+          tooltip: TIP_CANDIDATE,
+        },
+      },
+      pickedRing(AXIS.revenue, AXIS.guarantee, 420),
+      selectedRing(AXIS.revenue, AXIS.guarantee, 260),
+    ],
+  };
+}
+
+function pairPlot(x, y, withBrush) {
+  const layer = {
+    mark: {type: 'point', filled: true, size: 40},
+    encoding: {
+      x: x,
+      y: y,
+      color: {
+        condition: {param: 'brush', field: 'front', type: 'nominal', title: 'Candidates',
+          scale: {domain: ['First front', 'Dominated'], range: ['#1f5fa8', '#9aa5b1']}},
+        value: '#dde3ea',
+      },
+      opacity: {condition: BRUSHED_OUT, value: 0.9},
+      tooltip: TIP_CANDIDATE,
+    },
+  };
+  if (withBrush) layer.params = [{name: 'brush', select: {type: 'interval'}}];
+  return {width: 265, height: 250, layer: [layer, pickedRing(x, y, 260), selectedRing(x, y, 150)]};
+}
+
+function frontPairs(rows) {
+  return {
+    title: {
+      text: 'The three objectives pairwise',
+      subtitle: 'Blue: first front; grey: dominated; red ring: the rule of xinput.txt; squares: the selected candidates',
+    },
+    data: {name: 'candidates'},
+    datasets: {candidates: rows},
+    hconcat: [
+      pairPlot(AXIS.revenue, AXIS.guarantee, true),
+      pairPlot(AXIS.revenue, AXIS.spill, false),
+      pairPlot(AXIS.guarantee, AXIS.spill, false),
+    ],
+  };
+}
+
+function drawFront() {
+  if (!report.population) return;
+  const rows = frontRows();
+  draw('front-scatter', frontScatter(rows));
+  draw('front-pairs', frontPairs(rows));
+}

@@ -1,0 +1,157 @@
+// The report page's shared part: the embedded data, drawing a chart into its
+// box, and the pieces of chart that several views use. The page's script is
+// this file followed by the view files, in the order CMakeLists.txt lists
+// them, inside one closure; every view sees what this file declares.
+const X = ExplorerLogic;
+const report = JSON.parse(document.getElementById('report-data').textContent);
+const C = report.constants;
+const views = new Map();
+const pending = [];
+
+const REVENUE_UNIT = 'p.u. × 100 GWh';
+const MONTH_STARTS = [1, 32, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335];
+const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
+const DAY_INDEX = Array.from({length: C.days}, (_, i) => i);
+const YEAR_DAYS = Array.from({length: 366}, (_, i) => i + 1);
+const TYPICAL_YEARS = ['Year 1 (May-Dec 2008 + Jan-Apr 2020)', 'Year 2 (2009)', 'Year 3 (2012)'];
+
+const EMBED_OPTIONS = {
+  mode: 'vega-lite',
+  renderer: 'canvas',
+  actions: {export: true, source: false, compiled: false, editor: false},
+};
+const CONFIG = {
+  font: 'system-ui, -apple-system, "Segoe UI", Roboto, Arial, sans-serif',
+  title: {fontSize: 15, fontWeight: 600, subtitleFontSize: 12, subtitleColor: '#5b6672', anchor: 'start', offset: 8},
+  axis: {labelFontSize: 12, titleFontSize: 12, titleFontWeight: 500, titleColor: '#333'},
+  legend: {labelFontSize: 12, titleFontSize: 12, titleFontWeight: 500},
+  view: {stroke: '#dde3ea'},
+};
+
+// ---------------------------------------------------------------- helpers
+
+function draw(id, chart) {
+  const element = document.getElementById(id);
+  if (!element) return;
+  forget(id);
+  chart.config = CONFIG;
+  const drawn = vegaEmbed(element, chart, EMBED_OPTIONS).then((result) => {
+    views.set(id, result);
+    element.reportView = result.view;
+  });
+  pending.push(drawn);
+  return drawn;
+}
+
+function forget(id) {
+  const old = views.get(id);
+  if (old) {
+    old.finalize();
+    views.delete(id);
+  }
+}
+
+function note(id, text) {
+  const element = document.getElementById(id);
+  if (!element) return;
+  forget(id);
+  element.replaceChildren();
+  const p = document.createElement('p');
+  p.className = 'note missing';
+  p.textContent = text;
+  element.appendChild(p);
+}
+
+function series(index) {
+  return index === null ? null : report.series[index];
+}
+
+function number(value) {
+  return String(Number(value.toPrecision(6)));
+}
+
+const ZOOM_X = {name: 'zoom', select: {type: 'interval', encodings: ['x']}, bind: 'scales'};
+
+// A transparent rule per x value that shows the tooltip of the nearest one.
+function hoverRule(x, tooltip) {
+  return {
+    params: [{
+      name: 'hover',
+      select: {type: 'point', encodings: ['x'], nearest: true, on: 'pointermove', clear: 'pointerout'},
+    }],
+    mark: {type: 'rule', color: '#444'},
+    encoding: {
+      x: x,
+      opacity: {condition: {param: 'hover', empty: false, value: 0.45}, value: 0},
+      tooltip: tooltip,
+    },
+  };
+}
+
+// Rows of one day each from arrays in day order; `fields` maps names to arrays.
+function dailyData(fields) {
+  const row = Object.assign({s: DAY_INDEX}, fields);
+  return {
+    data: {values: [row]},
+    transform: [
+      {flatten: Object.keys(row)},
+      {calculate: 'utc(2008, 4, 1 + datum.s)', as: 'date'},
+    ],
+  };
+}
+
+const X_DATE = {
+  field: 'date', type: 'temporal', title: 'Date', scale: {type: 'utc'},
+  axis: {format: '%b %Y', labelOverlap: true, gridColor: '#eef1f4'},
+};
+const TIP_DATE = {field: 'date', type: 'temporal', timeUnit: 'utcyearmonthdate', title: 'Date', format: '%d %b %Y'};
+
+function horizontalLine(value, label, color) {
+  return [
+    {
+      data: {values: [{y: value}]},
+      mark: {type: 'rule', color: color, strokeDash: [6, 4], strokeWidth: 1.5},
+      encoding: {y: {field: 'y', type: 'quantitative'}},
+    },
+    {
+      data: {values: [{y: value, label: label}]},
+      mark: {type: 'text', align: 'left', baseline: 'bottom', dx: 4, dy: -3, color: color, fontSize: 12, fontWeight: 600},
+      encoding: {x: {value: 0}, y: {field: 'y', type: 'quantitative'}, text: {field: 'label'}},
+    },
+  ];
+}
+
+// The colours of the selected candidates, in the order chosen.
+const SELECT_COLOURS = ['#d62728', '#1f77b4', '#2ca02c', '#ff7f0e'];
+// The five operating zones between the rule curves, zone 1 on top.
+const ZONE_COLOURS = ['#4575b4', '#91bfdb', '#d4ecf3', '#fee090', '#fc8d59'];
+
+// The x axis of a chart over the days of the year, ticked on the 1st of each month.
+function dayOfYearAxis(title) {
+  return {
+    field: 'day', type: 'quantitative', title: title,
+    scale: {domain: [1, 366], nice: false},
+    axis: {values: MONTH_STARTS, labelExpr: JSON.stringify(MONTHS) + '[indexof(' + JSON.stringify(MONTH_STARTS) + ', datum.value)]'},
+  };
+}
+
+// The zones of reservoir r with the output each aims at; the fields that bound
+// each zone, from zone 1 (above curve 1) to zone 5 (below curve 4).
+function zoneNames(r) {
+  return C.zone_targets[r - 1].map((t, i) => 'Zone ' + (i + 1) + ': ' + t + ' MW');
+}
+const ZONE_EDGES = [['c1', 'top'], ['c2', 'c1'], ['c3', 'c2'], ['c4', 'c3'], ['bottom', 'c4']];
+const CURVE_DASHES = {domain: ['Curve 1', 'Curve 2', 'Curve 3', 'Curve 4'], range: [[1, 0], [7, 3], [3, 3], [10, 3, 2, 3]]};
+
+// Model facts in the page's text (<span data-fact="firm_output">) come from
+// the data's constants, never from literals.
+function showFacts() {
+  for (const element of document.querySelectorAll('[data-fact]')) {
+    element.textContent = number(C[element.dataset.fact]);
+  }
+}
+
+function failed(error) {
+  document.body.dataset.charts = 'failed';
+  console.error('rulereport: the charts could not be drawn:', error);
+}

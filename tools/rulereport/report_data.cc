@@ -1,0 +1,309 @@
+#include "report_data.h"
+
+#include "curve_knots.h"
+#include "daily_step.h"
+#include "evaluation.h"
+#include "front_pick.h"
+#include "json_text.h"
+#include "market.h"
+#include "release_solver.h"
+
+namespace cascade {
+
+std::vector<bool> rule_matches(const std::vector<Candidate>& population,
+                               const std::optional<DecisionVector>& rule) {
+  std::vector<bool> match(population.size(), false);
+  if (!rule) return match;
+  for (std::size_t i = 0; i < population.size(); ++i) match[i] = population[i].genes == *rule;
+  return match;
+}
+
+namespace {
+
+// Keeps each distinct daily series once; scenarios refer to it by index.
+class SeriesPool {
+ public:
+  int add(const DaySeriesValues& series) {
+    for (std::size_t i = 0; i < series_.size(); ++i) {
+      if (*series_[i] == series) return static_cast<int>(i);
+    }
+    series_.push_back(&series);
+    return static_cast<int>(series_.size() - 1);
+  }
+  void write(JsonText& json) const {
+    json.begin_array();
+    for (const DaySeriesValues* series : series_) json.numbers(*series);
+    json.end_array();
+  }
+
+ private:
+  std::vector<const DaySeriesValues*> series_;
+};
+
+void write_pair(JsonText& json, const LevelBounds& bounds) {
+  json.begin_array().number(bounds.lower).number(bounds.upper).end_array();
+}
+
+// The scenario weights added in scenario order, as the weighted results are
+// summed; the sum is short of 1 and the results are not divided by it.
+double weight_sum() {
+  double sum = 0.0;
+  for (int k = 1; k <= SCENARIO_COUNT; ++k) sum += SCENARIO_WEIGHT[k];
+  return sum;
+}
+
+void write_constants(JsonText& json) {
+  json.key("constants").begin_object();
+  json.key("days").integer(DAYS);
+  json.key("firm_output").number(FIRM_OUTPUT);
+  json.key("price_floor").number(PRICE_FLOOR);
+  json.key("price_cap").number(PRICE_CAP);
+  json.key("bounds").begin_array();
+  for (int reservoir = 1; reservoir <= 3; ++reservoir) {
+    json.begin_object().key("summer");
+    write_pair(json, level_bounds(reservoir, SeasonWindow::may_sep));
+    json.key("other");
+    write_pair(json, level_bounds(reservoir, SeasonWindow::oct_dec));
+    json.end_object();
+  }
+  json.end_array();
+  json.key("fixed_levels").begin_array();
+  json.begin_array().number(RES1_SUMMER_LEVEL).number(RES1_FULL_LEVEL).end_array();
+  json.begin_array().number(RES2_SUMMER_LEVEL).number(RES2_FULL_LEVEL).end_array();
+  json.end_array();
+  json.key("zone_targets").begin_array();
+  json.numbers({RELEASE_1_1600.target, RELEASE_1_800.target, RELEASE_1_800.target,
+                RELEASE_1_310.target, RELEASE_1_241_5.target});
+  json.numbers({RELEASE_2_1100.target, RELEASE_2_800.target, RELEASE_2_400.target,
+                RELEASE_2_241_5.target, RELEASE_2_71.target});
+  json.end_array();
+  json.key("weights").numbers(
+      std::vector<double>(SCENARIO_WEIGHT.begin() + 1, SCENARIO_WEIGHT.end()));
+  json.key("weight_sum").number(weight_sum());
+  json.key("genes").integer(GENE_COUNT);
+  json.end_object();
+}
+
+void write_population(JsonText& json, const RunInputs& inputs) {
+  json.key("population");
+  if (!inputs.population) {
+    json.null();
+    return;
+  }
+  const std::vector<Candidate>& population = *inputs.population;
+  const std::vector<bool> front = first_front_mask(population);
+  const std::vector<bool> picked = rule_matches(population, inputs.rule);
+  json.begin_array();
+  for (std::size_t i = 0; i < population.size(); ++i) {
+    const Candidate& c = population[i];
+    json.begin_object();
+    json.key("position").integer(c.position);
+    json.key("revenue").number(c.values[0]);
+    json.key("guarantee").number(c.values[1]);
+    json.key("spill").number(c.values[2]);
+    json.key("first").boolean(front[i]);
+    json.key("picked").boolean(picked[i]);
+    json.end_object();
+  }
+  json.end_array();
+}
+
+// The rate of a candidate once when all six scenarios agree, else per scenario.
+template <class Field>
+void write_rate(JsonText& json, const CandidateResult& result, Field field) {
+  bool same = true;
+  for (int k = 2; k <= SCENARIO_COUNT; ++k)
+    same = same && field(result.scenario[k]) == field(result.scenario[1]);
+  if (same) {
+    json.number(field(result.scenario[1]));
+    return;
+  }
+  json.begin_array();
+  for (int k = 1; k <= SCENARIO_COUNT; ++k) json.number(field(result.scenario[k]));
+  json.end_array();
+}
+
+void write_evaluated(JsonText& json, const std::vector<CandidateResult>& results) {
+  json.key("objectives").begin_array();
+  for (const CandidateResult& r : results) {
+    for (const double v : r.objectives) json.number(v);
+  }
+  json.end_array();
+  json.key("revenue").begin_array();
+  for (const CandidateResult& r : results) {
+    for (int k = 1; k <= SCENARIO_COUNT; ++k) json.number(r.scenario[k].mean_annual_revenue);
+  }
+  json.end_array();
+  json.key("guarantee").begin_array();
+  for (const CandidateResult& r : results) {
+    write_rate(json, r, [](const ScenarioResult& s) { return s.guarantee_rate; });
+  }
+  json.end_array();
+  json.key("spill").begin_array();
+  for (const CandidateResult& r : results) {
+    write_rate(json, r, [](const ScenarioResult& s) { return s.spill_rate; });
+  }
+  json.end_array();
+  json.key("knot_unit").number(KNOT_LEVEL_UNIT);
+  json.key("curves").begin_array();
+  for (const CandidateResult& r : results) {
+    json.begin_array();
+    for (const auto& knots : r.curve_knots) {
+      json.begin_array();
+      for (const long long k : knots) json.integer(k);
+      json.end_array();
+    }
+    json.end_array();
+  }
+  json.end_array();
+}
+
+// Every candidate in columns: positions, the three values as the file shows
+// them, front ranks, the genes as written, and what the evaluation gave.
+void write_candidates(JsonText& json, const RunInputs& inputs, const ReportFindings& findings) {
+  json.key("candidates");
+  if (!inputs.population) {
+    json.null();
+    return;
+  }
+  const std::vector<Candidate>& population = *inputs.population;
+  const std::vector<bool> picked = rule_matches(population, inputs.rule);
+  json.begin_object();
+  json.key("position").begin_array();
+  for (const Candidate& c : population) json.integer(c.position);
+  json.end_array();
+  json.key("values").begin_array();
+  for (const Candidate& c : population) {
+    for (const double v : c.values) json.number(v);
+  }
+  json.end_array();
+  json.key("rank").begin_array();
+  for (const int rank : findings.ranks) json.integer(rank);
+  json.end_array();
+  json.key("picked").begin_array();
+  for (std::size_t i = 0; i < picked.size(); ++i) {
+    if (picked[i]) json.integer(static_cast<long long>(i));
+  }
+  json.end_array();
+  json.key("genes").begin_array();
+  for (const Candidate& c : population) {
+    std::string text;
+    for (const std::string& gene : c.gene_text) text += (text.empty() ? "" : " ") + gene;
+    json.string(text);
+  }
+  json.end_array();
+  const CandidateEvaluation& evaluation = findings.evaluation;
+  json.key("not_evaluated").string(evaluation.not_evaluated);
+  json.key("differing").begin_array();
+  for (const std::size_t i : evaluation.differing) json.integer(static_cast<long long>(i));
+  json.end_array();
+  if (evaluation.results.empty()) {
+    json.key("objectives").null();
+  } else {
+    write_evaluated(json, evaluation.results);
+  }
+  json.end_object();
+}
+
+void write_simulation_check(JsonText& json, const SimulationCheck& check) {
+  json.key("simulation").begin_object();
+  json.key("curves_checked").boolean(check.curves_checked);
+  json.key("curves_match").boolean(check.curves_match);
+  json.key("weighted_checked").boolean(check.weighted_checked);
+  json.key("weighted_match").boolean(check.weighted_match);
+  json.key("difference").string(check.first_difference);
+  json.end_object();
+}
+
+void write_curves(JsonText& json, const char* key, const std::optional<CurveSet>& curves) {
+  json.key(key);
+  if (!curves) {
+    json.null();
+    return;
+  }
+  json.begin_array();
+  for (const auto& curve : *curves) json.numbers(curve);
+  json.end_array();
+}
+
+template <class Series, class Add>
+void write_index(JsonText& json, const char* key, const std::optional<Series>& series, Add add) {
+  json.key(key);
+  if (series) {
+    add(*series);
+  } else {
+    json.null();
+  }
+}
+
+void write_scenarios(JsonText& json, const RunInputs& inputs) {
+  SeriesPool pool;
+  json.key("scenarios").begin_array();
+  for (int k = 1; k <= SCENARIO_COUNT; ++k) {
+    const ScenarioDays& days = inputs.scenarios[k - 1];
+    const auto single = [&](const DaySeriesValues& s) { json.integer(pool.add(s)); };
+    const auto triple = [&](const ReservoirSeries& s) {
+      json.begin_array();
+      for (const DaySeriesValues& r : s) json.integer(pool.add(r));
+      json.end_array();
+    };
+    json.begin_object().key("k").integer(k);
+    write_index(json, "output", days.output, single);
+    write_index(json, "level", days.level, triple);
+    write_index(json, "release", days.release, triple);
+    write_index(json, "price", days.price, single);
+    write_index(json, "reference", days.reference, single);
+    json.end_object();
+  }
+  json.end_array();
+  json.key("series");
+  pool.write(json);
+}
+
+void write_typical_years(JsonText& json, const RunInputs& inputs) {
+  json.key("typical_years");
+  if (!inputs.typical_years) {
+    json.null();
+    return;
+  }
+  json.begin_array();
+  for (const auto& scenario : *inputs.typical_years) {
+    json.begin_array();
+    for (const ShownNumber& year : scenario) json.number(year.value);
+    json.end_array();
+  }
+  json.end_array();
+}
+
+void write_history(JsonText& json, const RunInputs& inputs) {
+  json.key("history");
+  if (!inputs.history) {
+    json.null();
+    return;
+  }
+  json.begin_object();
+  for (std::size_t c = 0; c < HISTORY_COLUMNS.size(); ++c) {
+    json.key(HISTORY_COLUMNS[c]).numbers(inputs.history->values[c]);
+  }
+  json.end_object();
+}
+
+}  // namespace
+
+std::string report_data_json(const RunInputs& inputs, const ReportFindings& findings) {
+  JsonText json;
+  json.begin_object();
+  write_constants(json);
+  write_population(json, inputs);
+  write_candidates(json, inputs, findings);
+  write_simulation_check(json, findings.simulation);
+  write_curves(json, "curves_1", inputs.curves_1);
+  write_curves(json, "curves_2", inputs.curves_2);
+  write_scenarios(json, inputs);
+  write_typical_years(json, inputs);
+  write_history(json, inputs);
+  json.end_object();
+  return json.text();
+}
+
+}  // namespace cascade

@@ -1,0 +1,33 @@
+// The data of the report page as one JSON payload: the model's constants that
+// the page shows, the population, the candidates evaluated again, rulesim's
+// files and the search history. The page's script draws everything from it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "candidate_results.h"
+#include "run_inputs.h"
+#include "simulation_check.h"
+
+namespace cascade {
+
+// What the report works out from the inputs: the candidates evaluated again,
+// their front ranks, and whether rulesim's files belong to xinput.txt.
+struct ReportFindings {
+  CandidateEvaluation evaluation;
+  std::vector<int> ranks;  // per candidate of the population
+  SimulationCheck simulation;
+};
+
+// The data the charts draw from, as JSON. Daily series are in day_index order,
+// and a series that several scenarios share (levels, releases and outputs do not
+// depend on the market) is held once and referred to by its index.
+std::string report_data_json(const RunInputs& inputs, const ReportFindings& findings);
+
+// Candidates whose genes are exactly the rule of xinput.txt.
+std::vector<bool> rule_matches(const std::vector<Candidate>& population,
+                               const std::optional<DecisionVector>& rule);
+
+}  // namespace cascade

@@ -1,0 +1,353 @@
+#include "report_sections.h"
+
+#include <algorithm>
+#include <sstream>
+#include <tuple>
+
+#include "evaluation.h"
+#include "front_pick.h"
+#include "report_data.h"
+#include "report_page.h"
+
+namespace cascade {
+namespace {
+
+std::string format_number(double value) {
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
+
+std::string note_missing(std::string_view what) {
+  return "<p class=\"note missing\">" + html_escape(what) + "</p>\n";
+}
+
+std::string chart(std::string_view id) {
+  return "<div class=\"chart\" id=\"" + std::string(id) + "\"></div>\n";
+}
+
+// A model fact that the page's script fills in from the data's constants, so
+// that the page never repeats a constant of the model as a literal.
+
+std::string fact(std::string_view name) {
+  return "<span class=\"fact\" data-fact=\"" + std::string(name) + "\"></span>";
+}
+
+std::string value_cells(const Candidate& c) {
+  std::string html;
+  for (const std::string& text : c.value_text) html += "<td>" + html_escape(text) + "</td>";
+  return html;
+}
+
+std::string pick_table(const std::vector<Candidate>& population, const std::vector<bool>& picked) {
+  std::string html =
+      "<table class=\"picks\">\n<thead><tr><th>Candidate</th><th>Position</th>"
+      "<th>f1: revenue<br><span class=\"unit\">p.u. × 100 GWh per year</span></th>"
+      "<th>f2: guarantee rate<br><span class=\"unit\">% of days</span></th>"
+      "<th>f3: spill rate<br><span class=\"unit\">% of released water</span></th></tr></thead>\n"
+      "<tbody>\n";
+  const std::pair<const char*, PickCriterion> rows[] = {
+      {"Highest revenue", PickCriterion::revenue},
+      {"Highest guarantee rate", PickCriterion::guarantee},
+      {"Lowest spill rate", PickCriterion::spill},
+      {"Balanced compromise", PickCriterion::balanced}};
+  for (const auto& [label, criterion] : rows) {
+    const Candidate& c = population[pick_candidate(population, criterion)];
+    html += "<tr><td>" + std::string(label) + "</td><td>" + std::to_string(c.position) + "</td>" +
+            value_cells(c) + "</tr>\n";
+  }
+  const auto first = std::find(picked.begin(), picked.end(), true);
+  if (first != picked.end()) {
+    const Candidate& c = population[static_cast<std::size_t>(first - picked.begin())];
+    html += "<tr class=\"picked\"><td>The rule of xinput.txt</td><td>" +
+            std::to_string(c.position) + "</td>" + value_cells(c) + "</tr>\n";
+  }
+  return html + "</tbody>\n</table>\n";
+}
+
+std::string stale_note(const ReportFindings& findings) {
+  if (!findings.simulation.mismatch()) return {};
+  return "<p class=\"note stale\">From an older rulesim run: the files of this section do not "
+         "belong to the rule of xinput.txt (see the warning at the top of the page).</p>\n";
+}
+
+std::string shown_values(const Candidate& c) {
+  return "f1 " + c.value_text[0] + ", f2 " + c.value_text[1] + ", f3 " + c.value_text[2];
+}
+
+std::string not_evaluated_note(const RunInputs& inputs, const ReportFindings& findings) {
+  if (!inputs.population || findings.evaluation.not_evaluated.empty()) return {};
+  return "<p class=\"note missing\" id=\"note-not-evaluated\">The candidates were not evaluated "
+         "again (" +
+         html_escape(findings.evaluation.not_evaluated) +
+         "): the explorer shows what My_NSGA2.txt alone holds, their positions, three values and "
+         "front ranks, without per-scenario results and rule curves.</p>\n";
+}
+
+std::string genes_details(const RunInputs& inputs) {
+  if (!inputs.rule)
+    return note_missing("xinput.txt was not found: the genes of the rule are not listed.");
+  std::string html = "<details><summary>The " + fact("genes") +
+                     " genes of the rule (xinput.txt)</summary>\n<ol class=\"genes\" "
+                     "start=\"0\">";
+  for (const double gene : *inputs.rule) html += "<li>" + format_number(gene) + "</li>";
+  return html + "</ol>\n</details>\n";
+}
+
+bool has_any_series(const ScenarioDays& days) {
+  return days.output || days.level || days.release || days.price;
+}
+
+std::string scenario_select(const RunInputs& inputs) {
+  std::string html = "<p class=\"controls\"><label>Scenario <select id=\"scenario\">";
+  for (int k = 1; k <= SCENARIO_COUNT; ++k) {
+    if (!has_any_series(inputs.scenarios[k - 1])) continue;
+    html += "<option value=\"" + std::to_string(k) + "\">" + std::to_string(k) + " (weight " +
+            format_number(SCENARIO_WEIGHT[k]) + ")</option>";
+  }
+  return html + "</select></label> <span id=\"daily-note\"></span></p>\n";
+}
+
+std::string typical_years_table(const TypicalYearTable& table) {
+  std::string html =
+      "<table>\n<thead><tr><th>Scenario</th><th>Weight</th><th>Year 1<br><span class=\"unit\">"
+      "May-Dec 2008 + Jan-Apr 2020</span></th><th>Year 2<br><span class=\"unit\">2009</span>"
+      "</th><th>Year 3<br><span class=\"unit\">2012</span></th></tr></thead>\n<tbody>\n";
+  for (int k = 1; k <= SCENARIO_COUNT; ++k) {
+    html +=
+        "<tr><td>" + std::to_string(k) + "</td><td>" + format_number(SCENARIO_WEIGHT[k]) + "</td>";
+    for (const ShownNumber& year : table[k - 1]) html += "<td>" + html_escape(year.text) + "</td>";
+    html += "</tr>\n";
+  }
+  return html + "</tbody>\n</table>\n";
+}
+
+std::string data_set_alert(const RunInputs& inputs, const ReportFindings& findings) {
+  const std::vector<std::size_t>& differing = findings.evaluation.differing;
+  if (differing.empty()) return {};
+  const Candidate& first = (*inputs.population)[differing.front()];
+  const auto recomputed =
+      printed_values(findings.evaluation.results[differing.front()].objectives, first.value_text);
+  return "<p class=\"alert\" id=\"alert-data-set\"><strong>The data set in this folder is not "
+         "the one the search ran on.</strong> Evaluated again on it, " +
+         std::to_string(differing.size()) + " of " + std::to_string(inputs.population->size()) +
+         " candidates give other values than My_NSGA2.txt shows (at its printed precision); "
+         "candidate " +
+         std::to_string(first.position) + ": the file shows " + shown_values(first) +
+         ", the data set gives f1 " + recomputed[0] + ", f2 " + recomputed[1] + ", f3 " +
+         recomputed[2] +
+         ". The explorer's per-scenario results and recomputed objectives are those of this "
+         "folder's data set.</p>\n";
+}
+
+std::string simulation_alert(const ReportFindings& findings) {
+  const SimulationCheck& check = findings.simulation;
+  if (!check.mismatch()) return {};
+  return "<p class=\"alert\" id=\"alert-simulation\"><strong>rulesim's files do not belong to "
+         "the rule of xinput.txt.</strong> " +
+         html_escape(check.first_difference) +
+         ". The sections marked \"From an older rulesim run\" show another rule's results, or a "
+         "run on another data set; run rulesim again in this folder, then rulereport.</p>\n";
+}
+
+}  // namespace
+
+std::string inventory_table(const RunInputs& inputs) {
+  std::string html =
+      "<table class=\"inputs\">\n<thead><tr><th>File</th><th>Used for</th><th>Status</th></tr>"
+      "</thead>\n<tbody>\n";
+  for (const InputStatus& status : inputs.inventory) {
+    const int found = status.expected - static_cast<int>(status.missing.size());
+    std::string state;
+    if (status.missing.empty()) {
+      state = status.expected == 1 ? "found" : "all " + std::to_string(found) + " found";
+    } else if (found == 0) {
+      state = status.expected == 1 ? "missing"
+                                   : "none of " + std::to_string(status.expected) + " found";
+    } else {
+      state =
+          std::to_string(found) + " of " + std::to_string(status.expected) + " found; missing: ";
+      for (std::size_t i = 0; i < status.missing.size(); ++i) {
+        state += (i ? ", " : "") + status.missing[i];
+      }
+    }
+    const char* css = status.missing.empty() ? "found" : "absent";
+    html += "<tr><td><code>" + html_escape(status.file) + "</code></td><td>" +
+            html_escape(status.role) + "</td><td class=\"" + css + "\">" + html_escape(state) +
+            "</td></tr>\n";
+  }
+  return html + "</tbody>\n</table>\n";
+}
+
+std::string front_section(const RunInputs& inputs) {
+  if (!inputs.population) {
+    return note_missing("Not shown: My_NSGA2.txt was not found in the run folder.");
+  }
+  std::string html;
+  const std::vector<Candidate>& population = *inputs.population;
+  const std::vector<bool> front = first_front_mask(population);
+  const std::vector<bool> picked = rule_matches(population, inputs.rule);
+  const auto on_front = std::count(front.begin(), front.end(), true);
+  html += "<p>" + std::to_string(population.size()) + " candidates of the final population, " +
+          std::to_string(on_front) +
+          " of them on the first front (no other candidate is at least as good in all three "
+          "values and better in one). Higher revenue and guarantee rate are better, lower "
+          "spill rate is better.</p>\n";
+  const auto first_picked = std::find(picked.begin(), picked.end(), true);
+  if (!inputs.rule) {
+    html += note_missing("xinput.txt was not found: no rule is highlighted.");
+  } else if (first_picked == picked.end()) {
+    html += note_missing("The rule of xinput.txt is not a member of this population.");
+  } else {
+    html += "<p>The rule of xinput.txt is candidate " +
+            std::to_string(population[first_picked - picked.begin()].position) +
+            ", ringed in red.</p>\n";
+  }
+  html += pick_table(population, picked);
+  html += chart("front-scatter");
+  html +=
+      "<p class=\"hint\">Drag across the left plot below to mark candidates in all three.</p>\n";
+  html += chart("front-pairs");
+  return html;
+}
+
+std::string explorer_section(const RunInputs& inputs, const ReportFindings& findings) {
+  if (!inputs.population) {
+    return note_missing("Not shown: My_NSGA2.txt was not found in the run folder.");
+  }
+  std::string html;
+  html += not_evaluated_note(inputs, findings);
+  html +=
+      "<p>Every candidate of the final population. Drag along any axis of the parallel "
+      "coordinates to keep only the candidates inside that range (several axes at once; drag "
+      "on a range again elsewhere to move it, click an axis outside its range to clear it). "
+      "The brushes filter the table and the front plots above. Click a line, a point or a "
+      "table row to select a candidate; up to four are compared side by side, a fifth replaces "
+      "the oldest.</p>\n";
+  if (!findings.evaluation.results.empty()) {
+    html +=
+        "<p class=\"hint\">Each candidate was evaluated again at report time on this folder's "
+        "data set. Its rule curves are carried as their corner points with levels rounded to "
+        "the millimetre: every daily level drawn lies within 1 mm of the model's curve.</p>\n";
+  }
+  html +=
+      "<div class=\"pc-controls\"><label>Colour lines by <select id=\"pc-colour\"></select>"
+      "</label> <button type=\"button\" id=\"brush-clear\">Clear all brushes</button> "
+      "<span id=\"brush-ranges\"></span></div>\n"
+      "<div class=\"pc-wrap\"><canvas id=\"parcoords\"></canvas></div>\n"
+      "<p id=\"table-count\"></p>\n"
+      "<div class=\"table-wrap\"><table id=\"candidate-table\" class=\"candidates\"></table>"
+      "</div>\n<div id=\"selection\"><p class=\"hint\" id=\"selection-hint\">No candidate "
+      "selected.</p></div>\n";
+  return html;
+}
+
+std::string curves_section(const RunInputs& inputs, const ReportFindings& findings) {
+  std::string html = stale_note(findings);
+  html +=
+      "<p>The level of a reservoir among its four curves picks the day's operating zone and "
+      "with it the output its station aims at. Curve 1 is the topmost; zone 1 lies above it, "
+      "zone 5 below curve 4. Dashed red lines: the fixed levels the curves pass through.</p>\n";
+  html += inputs.curves_1 ? chart("curves-1")
+                          : note_missing("Reservoir 1 not shown: rule_curves.txt was not found.");
+  html += inputs.curves_2 ? chart("curves-2")
+                          : note_missing("Reservoir 2 not shown: rule_curves2.txt was not found.");
+  return html + genes_details(inputs);
+}
+
+std::string daily_section(const RunInputs& inputs, const ReportFindings& findings) {
+  std::string html = stale_note(findings);
+  const bool any = std::any_of(inputs.scenarios.begin(), inputs.scenarios.end(), has_any_series);
+  if (!any) {
+    return html + note_missing(
+                      "Not shown: none of the 24 series files (sce1PP.txt to sce6PRICE.txt) "
+                      "was found in the run folder.");
+  }
+  html +=
+      "<p>1 May 2008 to 30 April 2020, one value per day. Drag a chart sideways to pan, use the "
+      "mouse wheel to zoom, double-click to reset.</p>\n";
+  html += scenario_select(inputs);
+  if (!inputs.scenarios[0].reference) {
+    html += note_missing(
+        "The reference prices (COR_PRICE.txt) were not found: the price chart "
+        "shows the model's price alone.");
+  }
+  for (const char* id : {"levels-1", "levels-2", "levels-3", "output", "release", "price"}) {
+    html += chart(id);
+  }
+  return html;
+}
+
+std::string typical_years_section(const RunInputs& inputs, const ReportFindings& findings) {
+  std::string html = stale_note(findings);
+  if (!inputs.typical_years) {
+    return html + note_missing(std::string("Not shown: ") + TYPICAL_YEAR_SHOWN +
+                               " (typical-year revenues) was not found in the run folder.");
+  }
+  html +=
+      "<p>The cascade's revenue in three typical years per market scenario, in p.u. × 100 GWh "
+      "(year 1 joins 1 May-31 December 2008 with 2 January-30 April 2020).</p>\n";
+  html += chart("typical-chart");
+  return html + typical_years_table(*inputs.typical_years);
+}
+
+std::string weighted_section(const RunInputs& inputs, const ReportFindings& findings) {
+  std::string html = stale_note(findings);
+  if (!inputs.weighted) {
+    return html + note_missing(std::string("Not shown: ") + MULTI_SCENARIO_SHOWN +
+                               " (weighted results) was not found in the run folder.");
+  }
+  const WeightedSummary& w = *inputs.weighted;
+  const std::tuple<const char*, const ShownNumber*, std::string> rows[] = {
+      {"Mean annual revenue", &w.revenue, "p.u. × 100 GWh per year"},
+      {"Guarantee rate", &w.guarantee,
+       "% of days with a total output of at least " + fact("firm_output") + " MW"},
+      {"Spill rate", &w.spill, "% of released water that bypasses the turbines"},
+      {"Mean annual generation", &w.generation, "100 GWh per year"},
+      {"Mean gap between the model's price and the reference price", &w.price_gap, "%"}};
+  html +=
+      "<table class=\"weighted\">\n<thead><tr><th>Result</th><th>Value</th><th>Unit</th></tr>"
+      "</thead>\n<tbody>\n";
+  for (const auto& [label, number, unit] : rows) {
+    html += "<tr><td>" + std::string(label) + "</td><td>" + html_escape(number->text) +
+            "</td><td class=\"unit\">" + unit + "</td></tr>\n";
+  }
+  html += "</tbody>\n</table>\n";
+  std::string weights;
+  for (int k = 1; k <= SCENARIO_COUNT; ++k)
+    weights += (k > 1 ? ", " : "") + format_number(SCENARIO_WEIGHT[k]);
+  return html +
+         "<p class=\"hint\">Each value is the sum over the six scenarios of the scenario's "
+         "result times its weight (" +
+         weights + "; they add up to " + fact("weight_sum") +
+         " and the sum is not divided by that).</p>\n";
+}
+
+std::string history_section(const RunInputs& inputs) {
+  std::string html;
+  if (!inputs.history) {
+    return html + note_missing(
+                      "Not shown: history.csv (the search history, one row per generation) "
+                      "was not found in the run folder.");
+  }
+  const SearchHistory& history = *inputs.history;
+  if (!history.comments.empty()) {
+    // The notes say how the values are measured (normalisation, reference
+    // point); the first one usually names the run.
+    html += "<details><summary>Notes of history.csv: " + html_escape(history.comments.front()) +
+            "</summary>\n<ul class=\"comments\">";
+    for (const std::string& c : history.comments) html += "<li>" + html_escape(c) + "</li>";
+    html += "</ul>\n</details>\n";
+  }
+  if (history.values[0].empty()) {
+    return html + note_missing("history.csv holds no generation yet.");
+  }
+  html += "<div class=\"pair\">" + chart("history-hv") + chart("history-front") + "</div>\n";
+  return html;
+}
+
+std::string alerts(const RunInputs& inputs, const ReportFindings& findings) {
+  return data_set_alert(inputs, findings) + simulation_alert(findings);
+}
+
+}  // namespace cascade

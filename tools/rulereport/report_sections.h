@@ -1,0 +1,28 @@
+// The parts of the report page that depend on the run folder: which inputs were
+// found, the notes on what is missing or stale, the tables that show numbers as
+// the files write them, and the chart boxes the script draws into. The page
+// template (report.html) holds each section's element and heading; these
+// functions give what goes inside.
+#pragma once
+
+#include <string>
+
+#include "report_data.h"
+#include "run_inputs.h"
+
+namespace cascade {
+
+// The warnings at the top of the page: a data set other than the search's, and
+// rulesim files that belong to another rule. Empty when all is in order.
+std::string alerts(const RunInputs& inputs, const ReportFindings& findings);
+
+std::string inventory_table(const RunInputs& inputs);
+std::string front_section(const RunInputs& inputs);
+std::string explorer_section(const RunInputs& inputs, const ReportFindings& findings);
+std::string curves_section(const RunInputs& inputs, const ReportFindings& findings);
+std::string daily_section(const RunInputs& inputs, const ReportFindings& findings);
+std::string typical_years_section(const RunInputs& inputs, const ReportFindings& findings);
+std::string weighted_section(const RunInputs& inputs, const ReportFindings& findings);
+std::string history_section(const RunInputs& inputs);
+
+}  // namespace cascade

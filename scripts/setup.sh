@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Installs what building and testing cascade-rules needs on a fresh Debian machine:
-# compiler, CMake, GoogleTest, Google Benchmark, CLI11 (options), nlohmann-json
-# (the report's data), Open MPI (the cluster back end of
+# compiler, CMake, GoogleTest, Google Benchmark, CLI11 (options), Open MPI (the cluster back end of
 # ruleopt), zlib (the checksum of ruleopt's checkpoints), faketime (to start
 # rulesearch at a chosen clock second in tests), Python 3 (for the sample-data
 # generator); pybind11, the Python headers, NumPy and DEAP of /usr/bin/python3
@@ -20,9 +19,8 @@ command -v python3 >/dev/null || need+=(python3)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 [ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
-# Command-line options of every program; the report page's data.
+# Command-line options of every program.
 [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
-[ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
 command -v mpicxx >/dev/null || need+=(libopenmpi-dev)
 command -v mpirun >/dev/null || need+=(openmpi-bin)
 command -v faketime >/dev/null || need+=(faketime)

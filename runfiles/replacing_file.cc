@@ -12,8 +12,8 @@ namespace cascade {
 
 namespace {
 
-std::string reason() {
-  return std::strerror(errno);
+Failure system_failure(FailureKind kind) {
+  return {kind, std::strerror(errno)};
 }
 
 // The folder that holds `path`, for opening it.
@@ -22,12 +22,49 @@ std::filesystem::path folder_of(const std::filesystem::path& path) {
   return parent.empty() ? std::filesystem::path(".") : parent;
 }
 
-// Makes the rename itself durable.
+// ".<name>.XXXXXX" beside the target: hidden, and on the same file system, so
+// that the move is a rename.
+std::string temporary_pattern(const std::filesystem::path& target) {
+  std::string name = target.filename().string();
+  name.insert(name.begin(), '.');
+  name.append(".XXXXXX");
+  return (folder_of(target) / name).string();
+}
+
+// Makes the move itself durable.
 void sync_folder(const std::filesystem::path& folder) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
   if (fd < 0) return;
   fsync(fd);
   close(fd);
+}
+
+// Moves the finished temporary file to the target. link() fails on an
+// existing target, which makes the refusal to overwrite race-free.
+std::optional<Failure> move_into_place(const std::filesystem::path& temporary,
+                                       const std::filesystem::path& target, Overwrite overwrite) {
+  if (overwrite == Overwrite::replace) {
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+      return system_failure(FailureKind::cannot_write);
+    }
+    return std::nullopt;
+  }
+  if (link(temporary.c_str(), target.c_str()) != 0) {
+    if (errno == EEXIST) return Failure{FailureKind::exists, std::strerror(EEXIST)};
+    return system_failure(FailureKind::cannot_write);
+  }
+  unlink(temporary.c_str());
+  return std::nullopt;
+}
+
+// Flushes and closes the stream: the reason of the first failure, if any.
+std::optional<Failure> flush_and_close(std::FILE* file) {
+  std::optional<Failure> failure;
+  if (std::fflush(file) != 0 || fsync(fileno(file)) != 0) {
+    failure = system_failure(FailureKind::cannot_write);
+  }
+  if (std::fclose(file) != 0 && !failure) failure = system_failure(FailureKind::cannot_write);
+  return failure;
 }
 
 }  // namespace
@@ -36,17 +73,22 @@ ReplacingFile::~ReplacingFile() {
   discard();
 }
 
-std::optional<std::string> ReplacingFile::create(const std::filesystem::path& target) {
+std::optional<Failure> ReplacingFile::create(const std::filesystem::path& target,
+                                             Overwrite overwrite) {
   discard();
   target_ = target;
-  // A folder of that name would only be found at the rename, at the end.
+  overwrite_ = overwrite;
   std::error_code ignored;
-  if (std::filesystem::is_directory(target, ignored)) {
-    return "The " + target.string() + " can not be created: " + std::strerror(EISDIR);
+  if (overwrite == Overwrite::refuse && std::filesystem::exists(target, ignored)) {
+    return Failure{FailureKind::exists, std::strerror(EEXIST)};
   }
-  std::string pattern = target.string() + ".XXXXXX";
+  // A folder of that name would only be found at the move, at the end.
+  if (std::filesystem::is_directory(target, ignored)) {
+    return Failure{FailureKind::cannot_create, std::strerror(EISDIR)};
+  }
+  std::string pattern = temporary_pattern(target);
   const int fd = mkstemp(pattern.data());
-  if (fd < 0) return "The " + target.string() + " can not be created: " + reason();
+  if (fd < 0) return system_failure(FailureKind::cannot_create);
   // mkstemp makes the file readable by its owner only; give it the rights of a
   // file made with fopen. Files are made only while no other thread makes one.
   const mode_t mask = umask(0);
@@ -55,35 +97,25 @@ std::optional<std::string> ReplacingFile::create(const std::filesystem::path& ta
   temporary_ = pattern;
   file_ = fdopen(fd, "w");
   if (file_ == nullptr) {
-    const std::string message = "The " + target.string() + " can not be created: " + reason();
+    const Failure failure = system_failure(FailureKind::cannot_create);
     close(fd);
     discard();
-    return message;
+    return failure;
   }
   return std::nullopt;
 }
 
-std::optional<std::string> ReplacingFile::commit() {
-  const std::filesystem::path& as = target_;
-  if (file_ == nullptr) return "The " + as.string() + " was not created";
-  bool ok = std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
-  std::string message = ok ? "" : reason();
-  const bool closed = std::fclose(file_) == 0;
+std::optional<Failure> ReplacingFile::commit() {
+  if (file_ == nullptr) return Failure{FailureKind::cannot_create, "it was never created"};
+  std::optional<Failure> failure = flush_and_close(file_);
   file_ = nullptr;
-  if (ok && !closed) {
-    ok = false;
-    message = reason();
-  }
-  if (ok && std::rename(temporary_.c_str(), as.c_str()) != 0) {
-    ok = false;
-    message = reason();
-  }
-  if (!ok) {
+  if (!failure) failure = move_into_place(temporary_, target_, overwrite_);
+  if (failure) {
     discard();
-    return "The " + as.string() + " could not be written completely: " + message;
+    return failure;
   }
   temporary_.clear();
-  sync_folder(folder_of(as));
+  sync_folder(folder_of(target_));
   return std::nullopt;
 }
 
@@ -98,17 +130,28 @@ void ReplacingFile::discard() {
   }
 }
 
-std::optional<std::string> replace_file(const std::filesystem::path& target,
-                                        const std::string& bytes) {
+std::optional<Failure> replace_file(const std::filesystem::path& target, std::string_view bytes,
+                                    Overwrite overwrite) {
   ReplacingFile file;
-  if (auto failure = file.create(target)) return failure;
+  if (auto failure = file.create(target, overwrite)) return failure;
   if (std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) != bytes.size()) {
-    const std::string message =
-        "The " + target.string() + " could not be written completely: " + reason();
+    const Failure failure = system_failure(FailureKind::cannot_write);
     file.discard();
-    return message;
+    return failure;
   }
   return file.commit();
+}
+
+std::string the_file_failure(const std::string& name, const Failure& failure) {
+  switch (failure.kind) {
+    case FailureKind::exists:
+      return "The " + name + " already exists";
+    case FailureKind::cannot_create:
+    case FailureKind::cannot_open:
+      return "The " + name + " can not be created: " + failure.message;
+    default:
+      return "The " + name + " could not be written completely: " + failure.message;
+  }
 }
 
 }  // namespace cascade

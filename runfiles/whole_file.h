@@ -1,4 +1,4 @@
-// Writing an output file so that it appears complete or not at all.
+// Writing an output file whole, so that it appears complete or not at all.
 #pragma once
 
 #include <filesystem>
@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "replacing_file.h"
+
 namespace cascade {
 
-enum class Overwrite { refuse, replace };
-
-// Writes `content` to a temporary file in the folder of `path`, then moves it to
-// `path`. With Overwrite::refuse an existing file at `path` is left untouched
-// (checked atomically at the move) and the message says it exists. On any
-// failure the temporary file is removed and a one-line message names `path`.
+// Writes `content` to `path` through a ReplacingFile. With Overwrite::refuse
+// an existing file at `path` is left untouched (checked atomically at the
+// move) and the message is "<path> already exists"; any other failure is
+// "cannot write <path>: <reason>". Nothing is left behind on failure.
 std::optional<std::string> write_whole_file(const std::filesystem::path& path,
                                             std::string_view content, Overwrite overwrite);
 

@@ -2,6 +2,7 @@
 // on, and the words for the user.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace cascade {
@@ -19,6 +20,9 @@ struct Failure {
   // The one-line message for the user; where a function says so, only the
   // reason (the system's words), for the caller to name the file its own way.
   std::string message;
+  // The file it concerns, where that matters to the caller (for a data file
+  // that cannot be opened: the file as looked for); empty otherwise.
+  std::filesystem::path file = {};
 };
 
 }  // namespace cascade

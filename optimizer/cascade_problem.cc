@@ -46,7 +46,7 @@ ObjectiveVector evaluate_rule_literal(const PreparedDataSet& prepared, const Dec
   return evaluate_rule(prepared.data, genes, ws);
 }
 
-std::optional<std::string> LoadedDataSet::load(const std::filesystem::path& dir) {
+std::optional<Failure> LoadedDataSet::load(const std::filesystem::path& dir) {
   prepared.reset();
   stamps = stamp_data_set(dir, DataSetKind::search);
   if (auto failure = load_data_set(dir, DataSetKind::search, *data)) return failure;
@@ -183,6 +183,16 @@ const PreparedDataSet* CascadeProblem::serving_copy(Worker& worker) const {
 CascadeProblem::~CascadeProblem() = default;
 
 std::optional<std::string> CascadeProblem::refresh() {
+  if (auto failure = refresh_data()) return std::move(failure->message);
+  return std::nullopt;
+}
+
+std::optional<Failure> CascadeProblem::refresh_data() {
+  refresh_failure_ = read_if_due();
+  return refresh_failure_;
+}
+
+std::optional<Failure> CascadeProblem::read_if_due() {
   ++refresh_count_;
   switch (settings_.reload) {
     case DataReload::every_evaluation:
@@ -233,7 +243,7 @@ std::optional<std::string> CascadeProblem::current_data(Worker& worker,
     prepared = nullptr;
     return std::nullopt;
   }
-  if (auto failure = worker.own.load(dir)) return failure;
+  if (auto failure = worker.own.load(dir)) return std::move(failure->message);
   prepared = &*worker.own.prepared;
   // The stamps of this copy were taken after the watch's last look.
   if (settings_.reload == DataReload::when_changed) worker.serving = prepared;

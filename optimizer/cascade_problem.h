@@ -65,7 +65,8 @@ struct LoadedDataSet {
   std::optional<PreparedDataSet> prepared;
   DataSetStamps stamps;
 
-  std::optional<std::string> load(const std::filesystem::path& dir);
+  // The loader's failure.
+  std::optional<Failure> load(const std::filesystem::path& dir);
 };
 
 class CascadeProblem final : public BatchEvaluator {
@@ -74,6 +75,10 @@ class CascadeProblem final : public BatchEvaluator {
   ~CascadeProblem() override;
 
   std::optional<std::string> refresh() override;
+  // refresh() with the loader's failure, for a caller that acts on its kind.
+  std::optional<Failure> refresh_data();
+  // The failure of the latest refresh, kept until the next one.
+  const std::optional<Failure>& refresh_failure() const { return refresh_failure_; }
   std::uint64_t data_version() const override { return data_version_; }
   std::optional<std::string> evaluate(GeneBatch batch, std::span<Objectives> objectives) override;
 
@@ -81,6 +86,8 @@ class CascadeProblem final : public BatchEvaluator {
   struct Worker;
   class GroupFeed;
 
+  // The data set read anew when the reload setting asks for it.
+  std::optional<Failure> read_if_due();
   bool evaluates_in_groups() const;
   void evaluate_group(Worker& worker, BatchWork& work) const;
   // when_changed: the copy that serves the worker's next evaluation, or
@@ -99,6 +106,7 @@ class CascadeProblem final : public BatchEvaluator {
   std::unique_ptr<LoadedDataSet> staging_;  // when_changed: the data just read
   bool shared_loaded_ = false;
   std::uint64_t data_version_ = 0;
+  std::optional<Failure> refresh_failure_;
   std::uint64_t refresh_count_ = 0;  // the workers' choice of copy holds within one
   std::vector<std::unique_ptr<Worker>> workers_;
   std::unique_ptr<WorkerPool> pool_;

@@ -209,14 +209,24 @@ class ObserverList final : public SearchObserver {
   std::vector<SearchObserver*> observers_;
 };
 
-// The failure's line; after a data file that cannot be opened, the folder it
-// was looked for in follows on standard error.
+// The failure's line.
 int fail(const RulesearchSettings& settings, const std::string& message) {
   std::FILE* stream = settings.reporting == Reporting::generation_lines ? stdout : stderr;
   std::fprintf(stream, "%s\n", message.c_str());
   std::fflush(stream);
-  const std::string hint = data_folder_hint(settings.problem.data_dir, message);
-  if (!hint.empty()) std::fprintf(stderr, "%s\n", hint.c_str());
+  return EXIT_FAILED;
+}
+
+// A failure of the evaluator; when the search's own problem could not open a
+// data file, the folder it was looked for in follows on standard error.
+int fail_evaluating(const RulesearchSettings& settings, const std::string& message,
+                    const CascadeProblem* own_problem) {
+  fail(settings, message);
+  if (own_problem != nullptr && own_problem->refresh_failure()) {
+    const std::string hint =
+        data_folder_hint(settings.problem.data_dir, *own_problem->refresh_failure());
+    if (!hint.empty()) std::fprintf(stderr, "%s\n", hint.c_str());
+  }
   return EXIT_FAILED;
 }
 
@@ -387,7 +397,7 @@ int run_rulesearch(const RulesearchSettings& settings) {
   std::uint32_t fingerprint = 0;
   if (settings.checkpoint_path || resumed) {
     if (auto failure = read_fingerprint(settings, *evaluator, fingerprint)) {
-      return fail(settings, *failure);
+      return fail_evaluating(settings, *failure, own_problem.get());
     }
   }
   if (resumed && resumed->data_fingerprint != fingerprint) {
@@ -410,7 +420,7 @@ int run_rulesearch(const RulesearchSettings& settings) {
   const auto failure = resumed ? engine.resume(resumed->state, *evaluator, observer)
                                : engine.run(*evaluator, observer);
   live.finish();
-  if (failure) return fail(settings, *failure);
+  if (failure) return fail_evaluating(settings, *failure, own_problem.get());
   if (keeper.failure()) return fail(settings, *keeper.failure());
   if (engine.stopped()) {
     return report_stop(settings, search, keeper, settings.history_path ? &history : nullptr);

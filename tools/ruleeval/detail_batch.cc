@@ -8,7 +8,7 @@
 
 namespace cascade {
 
-std::optional<std::string> PreparedData::load(const std::filesystem::path& dir) {
+std::optional<Failure> PreparedData::load(const std::filesystem::path& dir) {
   prepared.reset();
   if (auto failure = load_data_set(dir, DataSetKind::search, *data)) return failure;
   prepared.emplace(*data);

@@ -16,8 +16,8 @@ struct PreparedData {
   std::unique_ptr<CascadeData> data = std::make_unique<CascadeData>();
   std::optional<PreparedDataSet> prepared;
 
-  // The loader's message on failure.
-  std::optional<std::string> load(const std::filesystem::path& dir);
+  // The loader's failure.
+  std::optional<Failure> load(const std::filesystem::path& dir);
 };
 
 // out[i] = evaluate_rule_fast_detail of rules[i], for every i, computed on up to

@@ -111,7 +111,7 @@ std::optional<std::string> evaluate_candidates(const std::filesystem::path& fold
     return std::nullopt;
   }
   const auto data = std::make_unique<CascadeData>();
-  if (auto error = load_data_set(folder, DataSetKind::search, *data)) return error;
+  if (auto error = load_data_set(folder, DataSetKind::search, *data)) return error->message;
   const auto prepared = std::make_unique<PreparedDataSet>(*data);
   evaluate_all(*prepared, candidates, std::max(1, threads), evaluation.results);
   if (rule) {

@@ -22,13 +22,10 @@ std::filesystem::path folder_of(const std::filesystem::path& path) {
   return parent.empty() ? std::filesystem::path(".") : parent;
 }
 
-// ".<name>.XXXXXX" beside the target: hidden, and on the same file system, so
-// that the move is a rename.
+// "<target>.XXXXXX": beside the target, on the same file system, so that the
+// move is a rename; a search's running history can be read there.
 std::string temporary_pattern(const std::filesystem::path& target) {
-  std::string name = target.filename().string();
-  name.insert(name.begin(), '.');
-  name.append(".XXXXXX");
-  return (folder_of(target) / name).string();
+  return target.string() + ".XXXXXX";
 }
 
 // Makes the move itself durable.

@@ -28,7 +28,7 @@ const CascadeData& sample_data() {
   static const std::unique_ptr<CascadeData> data = [] {
     auto d = std::make_unique<CascadeData>();
     if (auto error = load_data_set(CASCADE_SAMPLE_DIR, DataSetKind::search, *d)) {
-      std::fprintf(stderr, "%s\n", error->c_str());
+      std::fprintf(stderr, "%s\n", error->message.c_str());
       std::exit(2);
     }
     return d;

@@ -10,36 +10,37 @@ namespace {
 
 using FileSpec = DataFileSpec;
 
-std::string cannot_open(const FileSpec& spec) {
-  return std::string("The ") + spec.message_name + " can not be opened!";
+Failure cannot_open(const std::filesystem::path& dir, const FileSpec& spec) {
+  return {FailureKind::cannot_open, std::string("The ") + spec.message_name + " can not be opened!",
+          dir / spec.name};
 }
 
-std::string bad_value(const FileSpec& spec, const DataToken& token, TokenValue kind) {
+Failure bad_value(const FileSpec& spec, const DataToken& token, TokenValue kind) {
   std::ostringstream msg;
   msg << spec.name << ": row " << token.row << ", column " << token.column << " holds \""
       << printable_token(token.text) << "\", which is "
       << (kind == TokenValue::not_finite ? "not a finite number" : "not a number");
-  return msg.str();
+  return {FailureKind::malformed, msg.str()};
 }
 
-std::string too_few_values(const FileSpec& spec, int found) {
+Failure too_few_values(const FileSpec& spec, int found) {
   const int needed = spec.values_needed();
   std::ostringstream msg;
   msg << spec.name << ": needs " << needed << " values (" << needed / spec.columns << " rows of "
       << spec.columns << "), found " << found;
-  return msg.str();
+  return {FailureKind::malformed, msg.str()};
 }
 
 // Reads rows x columns values; value j of row i is passed to store(i, j, v).
 // What follows them is not looked at.
 template <class Store>
-std::optional<std::string> read_file(const std::filesystem::path& dir, const FileSpec& spec,
-                                     Store&& store) {
+std::optional<Failure> read_file(const std::filesystem::path& dir, const FileSpec& spec,
+                                 Store&& store) {
   std::string content;
-  if (!read_whole_file(dir / spec.name, content)) return cannot_open(spec);
+  if (!read_whole_file(dir / spec.name, content)) return cannot_open(dir, spec);
   const int wanted = spec.rows * spec.columns;
   int n = 0;
-  std::optional<std::string> failure;
+  std::optional<Failure> failure;
   for_each_token(without_byte_order_mark(content), [&](const DataToken& token) {
     double v = 0.0;
     const TokenValue kind = read_token_value(token.text, v);
@@ -55,15 +56,15 @@ std::optional<std::string> read_file(const std::filesystem::path& dir, const Fil
   return std::nullopt;
 }
 
-std::optional<std::string> read_table(const std::filesystem::path& dir, const FileSpec& spec,
-                                      CurveTable& table) {
+std::optional<Failure> read_table(const std::filesystem::path& dir, const FileSpec& spec,
+                                  CurveTable& table) {
   table.n = spec.rows;
   return read_file(dir, spec, [&](int i, int j, double v) { (j == 0 ? table.x : table.y)[i] = v; });
 }
 
 template <std::size_t N>
-std::optional<std::string> read_series(const std::filesystem::path& dir, const FileSpec& spec,
-                                       std::array<double, N>& series) {
+std::optional<Failure> read_series(const std::filesystem::path& dir, const FileSpec& spec,
+                                   std::array<double, N>& series) {
   return read_file(dir, spec, [&](int i, int, double v) { series[i] = v; });
 }
 
@@ -104,9 +105,9 @@ std::vector<std::string> data_file_names(DataSetKind kind) {
   return names;
 }
 
-std::optional<std::string> load_data_set(const std::filesystem::path& dir, DataSetKind kind,
-                                         CascadeData& data) {
-  std::optional<std::string> error;
+std::optional<Failure> load_data_set(const std::filesystem::path& dir, DataSetKind kind,
+                                     CascadeData& data) {
+  std::optional<Failure> error;
   auto step = [&](auto&& read) {
     if (!error) error = read();
   };
@@ -145,34 +146,31 @@ std::optional<std::string> load_data_set(const std::filesystem::path& dir, DataS
   return error;
 }
 
-std::optional<std::string> read_data_values(const std::filesystem::path& dir,
-                                            const DataFileSpec& spec, std::vector<double>& values) {
+std::optional<Failure> read_data_values(const std::filesystem::path& dir, const DataFileSpec& spec,
+                                        std::vector<double>& values) {
   values.clear();
   return read_file(dir, spec, [&](int, int, double v) { values.push_back(v); });
 }
 
-std::string data_folder_hint(const std::filesystem::path& dir, const std::string& failure) {
-  for (const DataFileSpec& spec : data_file_specs(DataSetKind::simulator)) {
-    if (failure != cannot_open(spec)) continue;
-    std::error_code ec;
-    std::filesystem::path folder = std::filesystem::absolute(dir, ec);
-    if (ec) folder = dir;
-    std::string where = folder.lexically_normal().string();
-    if (where.size() > 1 && where.back() == '/') where.pop_back();
-    const std::filesystem::path file = dir / spec.name;
-    if (std::filesystem::exists(file, ec)) {
-      return std::string(spec.name) + " in " + where +
-             " is there but cannot be read: check that it is a file you may read.";
-    }
-    return std::string("No ") + spec.name + " in " + where +
-           ": run the program in the data set's folder, or name that folder with --data DIR "
-           "where the program takes it.";
+std::string data_folder_hint(const std::filesystem::path& dir, const Failure& failure) {
+  if (failure.kind != FailureKind::cannot_open || failure.file.empty()) return "";
+  const std::string name = failure.file.filename().string();
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::absolute(dir, ec);
+  if (ec) folder = dir;
+  std::string where = folder.lexically_normal().string();
+  if (where.size() > 1 && where.back() == '/') where.pop_back();
+  if (std::filesystem::exists(failure.file, ec)) {
+    return name + " in " + where +
+           " is there but cannot be read: check that it is a file you may read.";
   }
-  return "";
+  return "No " + name + " in " + where +
+         ": run the program in the data set's folder, or name that folder with --data DIR "
+         "where the program takes it.";
 }
 
-void print_load_failure(const std::filesystem::path& dir, const std::string& failure) {
-  std::printf("%s\n", failure.c_str());
+void print_load_failure(const std::filesystem::path& dir, const Failure& failure) {
+  std::printf("%s\n", failure.message.c_str());
   std::fflush(stdout);
   const std::string hint = data_folder_hint(dir, failure);
   if (!hint.empty()) std::fprintf(stderr, "%s\n", hint.c_str());

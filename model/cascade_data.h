@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "curve_table.h"
+#include "failure.h"
 
 namespace cascade {
 
@@ -61,30 +62,30 @@ std::vector<std::string> data_file_names(DataSetKind kind);
 // other in the fixed order. The values of a file are read as one stream of
 // white-space separated numbers (a leading UTF-8 byte-order mark is skipped,
 // "\r\n" line ends are white space too); every value must be a finite number.
-// On failure returns the one-line message (without line feed) for the user: the
-// classic "The X can not be opened!" for a file that cannot be opened, or a line
-// naming the file and what is wrong with its values (for a bad value: its row,
-// its column and the text found). On failure `data` may be partly overwritten
-// and must not be used.
-std::optional<std::string> load_data_set(const std::filesystem::path& dir, DataSetKind kind,
-                                         CascadeData& data);
+// On failure returns its kind and the one-line message (without line feed) for
+// the user: cannot_open with the classic "The X can not be opened!" and the
+// file looked for, or malformed with a line naming the file and what is wrong
+// with its values (for a bad value: its row, its column and the text found).
+// On failure `data` may be partly overwritten and must not be used.
+std::optional<Failure> load_data_set(const std::filesystem::path& dir, DataSetKind kind,
+                                     CascadeData& data);
 
 // Reads the values of one data file the way load_data_set does (the first
 // rows x columns values, every one a finite number; the last row may be
 // missing where the layout allows) into `values`, in file order. Returns the
-// loader's message on failure.
-std::optional<std::string> read_data_values(const std::filesystem::path& dir,
-                                            const DataFileSpec& spec, std::vector<double>& values);
+// loader's failure.
+std::optional<Failure> read_data_values(const std::filesystem::path& dir, const DataFileSpec& spec,
+                                        std::vector<double>& values);
 
-// The second line that follows a "The X can not be opened!" message of a data
-// file: the folder in which the file was looked for and how to point at
-// another. Empty for every other message. Programs write the classic line on
-// standard output and this one on standard error.
-std::string data_folder_hint(const std::filesystem::path& dir, const std::string& failure);
+// The second line that follows a loader failure of kind cannot_open: the
+// folder in which the file was looked for and how to point at another. Empty
+// for every other failure. Programs write the classic line on standard output
+// and this one on standard error.
+std::string data_folder_hint(const std::filesystem::path& dir, const Failure& failure);
 
 // Prints a loader failure the way the programs report it: the message on
 // standard output, then the folder hint, when there is one, on standard error.
-void print_load_failure(const std::filesystem::path& dir, const std::string& failure);
+void print_load_failure(const std::filesystem::path& dir, const Failure& failure);
 
 // Station tables by reservoir number 1..3.
 const CurveTable& storage_level_table(const CascadeData& data, int reservoir);

@@ -1,5 +1,6 @@
 #include "data_text.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +15,9 @@ bool read_whole_file(const std::filesystem::path& path, std::string& content) {
   std::size_t got = 0;
   while ((got = std::fread(block, 1, sizeof block, file)) > 0) content.append(block, got);
   const bool failed = std::ferror(file) != 0;
+  const int read_errno = errno;
   std::fclose(file);
+  errno = read_errno;
   return !failed;
 }
 

@@ -16,8 +16,10 @@ struct DataToken {
   int column = 0;
 };
 
-// The whole content of a file; false when it cannot be opened or read (a
-// folder of that name opens but does not read).
+// The whole content of a file, in bytes as they are; false when it cannot be
+// opened or read (a folder of that name opens but does not read), with errno
+// saying why. The data loader, the simulator's rule reader and the checkpoint
+// reader all read through it.
 bool read_whole_file(const std::filesystem::path& path, std::string& content);
 
 // The content without the UTF-8 byte-order mark that some editors put first.

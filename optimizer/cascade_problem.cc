@@ -175,6 +175,16 @@ const PreparedDataSet* CascadeProblem::serving_copy(Worker& worker) const {
 CascadeProblem::~CascadeProblem() = default;
 
 std::optional<std::string> CascadeProblem::refresh() {
+  if (auto failure = refresh_data()) return std::move(failure->message);
+  return std::nullopt;
+}
+
+std::optional<Failure> CascadeProblem::refresh_data() {
+  refresh_failure_ = read_if_due();
+  return refresh_failure_;
+}
+
+std::optional<Failure> CascadeProblem::read_if_due() {
   ++refresh_count_;
   switch (settings_.reload) {
     case DataReload::every_evaluation:
@@ -225,7 +235,7 @@ std::optional<std::string> CascadeProblem::current_data(Worker& worker,
     prepared = nullptr;
     return std::nullopt;
   }
-  if (auto failure = worker.own.load(dir)) return failure;
+  if (auto failure = worker.own.load(dir)) return std::move(failure->message);
   prepared = &*worker.own.prepared;
   // The stamps of this copy were taken after the watch's last look.
   if (settings_.reload == DataReload::when_changed) worker.serving = prepared;

@@ -65,6 +65,10 @@ class CascadeProblem final : public BatchEvaluator {
   ~CascadeProblem() override;
 
   std::optional<std::string> refresh() override;
+  // refresh() with the loader's failure, for a caller that acts on its kind.
+  std::optional<Failure> refresh_data();
+  // The failure of the latest refresh, kept until the next one.
+  const std::optional<Failure>& refresh_failure() const { return refresh_failure_; }
   std::uint64_t data_version() const override { return data_version_; }
   std::optional<std::string> evaluate(GeneBatch batch, std::span<Objectives> objectives) override;
 
@@ -77,6 +81,8 @@ class CascadeProblem final : public BatchEvaluator {
   struct Worker;
   class GroupFeed;
 
+  // The data set read anew when the reload setting asks for it.
+  std::optional<Failure> read_if_due();
   bool evaluates_in_groups() const;
   void evaluate_group(Worker& worker, BatchWork& work) const;
   // when_changed: the copy that serves the worker's next evaluation, or
@@ -95,6 +101,7 @@ class CascadeProblem final : public BatchEvaluator {
   std::unique_ptr<LoadedDataSet> staging_;  // when_changed: the data just read
   bool shared_loaded_ = false;
   std::uint64_t data_version_ = 0;
+  std::optional<Failure> refresh_failure_;
   std::uint64_t refresh_count_ = 0;  // the workers' choice of copy holds within one
   std::vector<std::unique_ptr<Worker>> workers_;
   std::unique_ptr<WorkerPool> pool_;

@@ -2,7 +2,7 @@
 
 namespace cascade {
 
-std::optional<std::string> LoadedDataSet::load(const std::filesystem::path& dir) {
+std::optional<Failure> LoadedDataSet::load(const std::filesystem::path& dir) {
   prepared.reset();
   stamps = stamp_data_set(dir, DataSetKind::search);
   if (auto failure = load_data_set(dir, DataSetKind::search, *data)) return failure;

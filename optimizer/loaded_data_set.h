@@ -10,6 +10,7 @@
 
 #include "cascade_data.h"
 #include "data_set_watch.h"
+#include "failure.h"
 #include "fast_evaluation.h"
 
 namespace cascade {
@@ -21,9 +22,9 @@ struct LoadedDataSet {
   std::optional<PreparedDataSet> prepared;  // set once a load has succeeded
   DataSetStamps stamps;
 
-  // Reads the search's data set from `dir`; the loader's message on failure,
+  // Reads the search's data set from `dir`; the loader's failure,
   // with `prepared` then left empty.
-  std::optional<std::string> load(const std::filesystem::path& dir);
+  std::optional<Failure> load(const std::filesystem::path& dir);
 };
 
 }  // namespace cascade

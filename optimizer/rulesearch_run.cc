@@ -156,8 +156,9 @@ class CheckpointKeeper final : public SearchObserver {
     checkpoint.state = *state_;
     checkpoint.seconds = rows_.seconds();
     checkpoint.history_rows = rows_.rows();
-    if (auto failure = replace_file(*settings_.checkpoint_path, checkpoint_bytes(checkpoint))) {
-      if (!failure_) failure_ = "The checkpoint " + failure->substr(4);
+    const std::filesystem::path& path = *settings_.checkpoint_path;
+    if (auto failure = replace_file(path, checkpoint_bytes(checkpoint))) {
+      if (!failure_) failure_ = the_file_failure("checkpoint " + path.string(), *failure);
       return;
     }
     written_ = state_->generation;
@@ -208,14 +209,24 @@ class ObserverList final : public SearchObserver {
   std::vector<SearchObserver*> observers_;
 };
 
-// The failure's line; after a data file that cannot be opened, the folder it
-// was looked for in follows on standard error.
+// The failure's line.
 int fail(const RulesearchSettings& settings, const std::string& message) {
   std::FILE* stream = settings.reporting == Reporting::generation_lines ? stdout : stderr;
   std::fprintf(stream, "%s\n", message.c_str());
   std::fflush(stream);
-  const std::string hint = data_folder_hint(settings.problem.data_dir, message);
-  if (!hint.empty()) std::fprintf(stderr, "%s\n", hint.c_str());
+  return EXIT_FAILED;
+}
+
+// A failure of the evaluator; when the search's own problem could not open a
+// data file, the folder it was looked for in follows on standard error.
+int fail_evaluating(const RulesearchSettings& settings, const std::string& message,
+                    const CascadeProblem* own_problem) {
+  fail(settings, message);
+  if (own_problem != nullptr && own_problem->refresh_failure()) {
+    const std::string hint =
+        data_folder_hint(settings.problem.data_dir, *own_problem->refresh_failure());
+    if (!hint.empty()) std::fprintf(stderr, "%s\n", hint.c_str());
+  }
   return EXIT_FAILED;
 }
 
@@ -287,7 +298,9 @@ std::optional<std::string> check_resumed(const RulesearchSettings& settings,
 // A checkpoint can be written where asked: tried before any evaluation.
 std::optional<std::string> check_checkpoint_folder(const std::filesystem::path& path) {
   ReplacingFile probe;
-  if (auto failure = probe.create(path)) return "The checkpoint " + failure->substr(4);
+  if (auto failure = probe.create(path)) {
+    return the_file_failure("checkpoint " + path.string(), *failure);
+  }
   return std::nullopt;
 }
 
@@ -317,13 +330,22 @@ int report_stop(const RulesearchSettings& settings, const SearchSettings& search
   }
   const std::filesystem::path checkpoint = *settings.checkpoint_path;
   if (history != nullptr) {
-    if (auto failure = replace_file(checkpoint.string() + ".history.csv", history->text())) {
-      return fail(settings, *failure);
+    const std::string history_copy = checkpoint.string() + ".history.csv";
+    if (auto failure = replace_file(history_copy, history->text())) {
+      return fail(settings, the_file_failure(history_copy, *failure));
     }
   }
   std::fprintf(stderr, "%s; to go on, run ruleopt with the same options and --resume %s\n",
                where.c_str(), checkpoint.c_str());
   return EXIT_STOPPED;
+}
+
+// The final parents as the result file shows them.
+std::vector<ResultParent> result_parents(std::span<const Individual> parents) {
+  std::vector<ResultParent> shown;
+  shown.reserve(parents.size());
+  for (const Individual& parent : parents) shown.push_back({parent.genes, parent.objectives});
+  return shown;
 }
 
 }  // namespace
@@ -375,13 +397,13 @@ int run_rulesearch(const RulesearchSettings& settings) {
   std::uint32_t fingerprint = 0;
   if (settings.checkpoint_path || resumed) {
     if (auto failure = read_fingerprint(settings, *evaluator, fingerprint)) {
-      return fail(settings, *failure);
+      return fail_evaluating(settings, *failure, own_problem.get());
     }
   }
   if (resumed && resumed->data_fingerprint != fingerprint) {
     return fail(settings, "The checkpoint " + settings.resume_path->string() +
-                               " is of another data set: the data files differ from those it "
-                               "was written with");
+                              " is of another data set: the data files differ from those it "
+                              "was written with");
   }
 
   Nsga2 engine(search);
@@ -398,12 +420,12 @@ int run_rulesearch(const RulesearchSettings& settings) {
   const auto failure = resumed ? engine.resume(resumed->state, *evaluator, observer)
                                : engine.run(*evaluator, observer);
   live.finish();
-  if (failure) return fail(settings, *failure);
+  if (failure) return fail_evaluating(settings, *failure, own_problem.get());
   if (keeper.failure()) return fail(settings, *keeper.failure());
   if (engine.stopped()) {
     return report_stop(settings, search, keeper, settings.history_path ? &history : nullptr);
   }
-  if (auto write_failure = result.write_and_close(engine.parents())) {
+  if (auto write_failure = result.write_and_close(result_parents(engine.parents()))) {
     return fail(settings, *write_failure);
   }
   if (settings.history_path) {

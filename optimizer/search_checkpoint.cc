@@ -5,10 +5,9 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "cascade_data.h"
+#include "data_text.h"
 
 namespace cascade {
 
@@ -110,15 +109,6 @@ class Reader {
   size_t end_;
   bool ok_ = true;
 };
-
-bool read_whole_file(const std::filesystem::path& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream content;
-  content << in.rdbuf();
-  bytes = content.str();
-  return !in.bad();
-}
 
 // The content between the length and the checksum.
 bool read_content(Reader& in, Checkpoint& out) {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <limits>
 
-#include "program_version.h"
 #include "evaluation.h"
+#include "program_version.h"
 
 namespace cascade {
 
@@ -39,11 +39,6 @@ bool dominated_by_another(std::span<const Individual> parents, int i) {
     if (j != i && dominates(parents[j].objectives, parents[i].objectives)) return true;
   }
   return false;
-}
-
-// "The history.csv can not ..." as "The history file history.csv can not ...".
-std::string as_history_message(const std::string& message) {
-  return "The history file " + message.substr(message.rfind("The ", 0) == 0 ? 4 : 0);
 }
 
 }  // namespace
@@ -87,7 +82,7 @@ std::optional<std::string> HistoryFile::open(const std::filesystem::path& path,
                                              std::span<const std::string> notes,
                                              std::span<const std::string> earlier) {
   name_ = path.string();
-  if (auto failure = file_.create(path)) return as_history_message(*failure);
+  if (auto failure = file_.create(path)) return message(*failure);
   head_.clear();
   for (const std::string& note : notes) head_ += "# " + note + "\n";
   head_ += "# written by " + version_text() + "\n";
@@ -119,14 +114,17 @@ std::optional<std::string> HistoryFile::commit() {
     file_.discard();
     return failure_;
   }
-  if (auto failure = file_.commit()) return as_history_message(*failure);
+  if (auto failure = file_.commit()) return message(*failure);
   return std::nullopt;
+}
+
+std::string HistoryFile::message(const Failure& failure) const {
+  return the_file_failure("history file " + name_, failure);
 }
 
 void HistoryFile::check(bool written) {
   if (!written && !failure_) {
-    failure_ =
-        "The history file " + name_ + " could not be written completely: " + std::strerror(errno);
+    failure_ = message({FailureKind::cannot_write, std::strerror(errno)});
   }
 }
 

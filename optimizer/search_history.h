@@ -63,11 +63,10 @@ std::string history_row(int generation, std::int64_t evaluations, double seconds
 // how the objectives are normalised and where the reference point lies; the
 // header "generation,evaluations,seconds,front_size,best_revenue,
 // best_guarantee,least_spill,hypervolume" (the ideal point of the first front
-// in the planner's terms, as My_NSGA2.txt shows them); one row per generation. The rows go, flushed as soon as they
-// are written, to a temporary file beside the history (its name followed by a
-// dot and six characters), where a running search can be watched; only a
-// committed file replaces the history, so a failed or stopped run leaves the
-// previous one as it was.
+// in the planner's terms, as My_NSGA2.txt shows them); one row per generation. The rows go, flushed
+// as soon as they are written, to a temporary file beside the history (its name followed by a dot
+// and six characters), where a running search can be watched; only a committed file replaces the
+// history, so a failed or stopped run leaves the previous one as it was.
 class HistoryFile {
  public:
   // Creates the temporary file and writes the comment lines, the run's own
@@ -90,6 +89,8 @@ class HistoryFile {
 
  private:
   void check(bool written);
+  // "The history file <name> ..." for a failure of the file.
+  std::string message(const Failure& failure) const;
 
   ReplacingFile file_;
   std::string name_;

@@ -61,10 +61,10 @@ std::vector<DecisionVector> rules_of(const py::object& genes) {
 // Turns a loader failure into the Python error a caller expects: a file that
 // cannot be opened is an OSError, bad values a ValueError; both carry the
 // programs' words and the folder hint.
-[[noreturn]] void raise_load_failure(const std::filesystem::path& dir, const std::string& failure) {
+[[noreturn]] void raise_load_failure(const std::filesystem::path& dir, const Failure& failure) {
   const std::string hint = data_folder_hint(dir, failure);
-  const std::string text = hint.empty() ? failure : failure + "\n" + hint;
-  if (failure.ends_with(" can not be opened!")) {
+  const std::string text = hint.empty() ? failure.message : failure.message + "\n" + hint;
+  if (failure.kind == FailureKind::cannot_open) {
     PyErr_SetString(PyExc_FileNotFoundError, text.c_str());
     throw py::error_already_set();
   }
@@ -78,7 +78,7 @@ class Model {
     if (threads < 0) throw py::value_error("threads must be 0 (every hardware thread) or more");
     problem_ = std::make_unique<CascadeProblem>(CascadeProblemSettings{
         .data_dir = data_dir_, .reload = DataReload::once, .worker_count = threads_});
-    if (auto failure = problem_->refresh()) raise_load_failure(data_dir_, *failure);
+    if (auto failure = problem_->refresh_data()) raise_load_failure(data_dir_, *failure);
   }
 
   py::array_t<double> evaluate(const py::object& genes) {

@@ -3,10 +3,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string_view>
 
 #include "daily_step.h"
+#include "data_text.h"
 #include "result_files.h"
 
 namespace cascade {
@@ -41,18 +41,6 @@ std::string quoted(std::string_view token) {
   }
   if (token.size() > shown) out += "...";
   return out + "\"";
-}
-
-// The whole content of a small text file; false when it cannot be opened or
-// read (a folder in its place, for one).
-bool read_whole_file(const std::filesystem::path& file, std::string& text) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.string().c_str(), "r"),
-                                                           &std::fclose);
-  if (!in) return false;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) text.append(buffer, n);
-  return std::ferror(in.get()) == 0;
 }
 
 std::string gene_label(const std::string& file, int i) {

@@ -4,12 +4,12 @@
 // runs as a result file that rulepick and rulereport read.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "study_front.h"
+#include "whole_file.h"
 
 namespace {
 
@@ -84,30 +84,6 @@ std::optional<std::string> read_options(const std::vector<std::string>& args, Op
   return std::nullopt;
 }
 
-// Writes beside the target first, so that a failed write leaves no half file.
-std::optional<std::string> write_whole_file(const std::filesystem::path& path,
-                                            const std::string& text) {
-  std::filesystem::path partial = path;
-  partial += ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(partial, ignored);
-      return "cannot write the merged front '" + path.string() + "'";
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(partial, path, error);
-  if (error) {
-    std::filesystem::remove(partial, error);
-    return "cannot write the merged front '" + path.string() + "'";
-  }
-  return std::nullopt;
-}
-
 void print_point(const char* name, const Objectives& f) {
   std::printf("# joint %s: f1 (revenue) %.6f, f2 (guarantee rate) %.6f, f3 (spill rate) %.6f\n",
               name, 200.0 - f[0], 200.0 - f[1], f[2]);
@@ -132,8 +108,8 @@ int main(int argc, char** argv) {
   const JointBounds bounds = joint_bounds(fronts);
   if (options.merged) {
     const std::vector<Candidate> merged = merged_front(fronts);
-    if (auto failure = write_whole_file(*options.merged, population_text(merged))) {
-      return fail(*failure);
+    if (write_whole_file(*options.merged, population_text(merged), Overwrite::replace)) {
+      return fail("cannot write the merged front '" + options.merged->string() + "'");
     }
   }
   print_point("ideal", bounds.ideal);

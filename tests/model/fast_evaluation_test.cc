@@ -168,7 +168,7 @@ TEST(EvaluateRuleFast, EqualsTheReferenceOnTheFixture) {
 TEST(EvaluateRuleFast, EqualsTheReferenceOnTheSampleDataSet) {
   auto data = std::make_unique<CascadeData>();
   if (auto error = load_data_set(CASCADE_SAMPLE_DIR, DataSetKind::search, *data)) {
-    FAIL() << *error;
+    FAIL() << error->message;
   }
   expect_fast_equals_reference(*data, 200);
   DecisionVector sample;

@@ -54,7 +54,8 @@ void expect_grouped_equals_reference(const CascadeData& data,
 
 TEST(RuleGroup, EqualsTheReferenceOnTheSampleDataSet) {
   auto data = std::make_unique<CascadeData>();
-  if (auto error = load_data_set(CASCADE_SAMPLE_DIR, DataSetKind::search, *data)) FAIL() << *error;
+  if (auto error = load_data_set(CASCADE_SAMPLE_DIR, DataSetKind::search, *data))
+    FAIL() << error->message;
   expect_grouped_equals_reference(*data, rules(197, 41), "sample data set");
 }
 

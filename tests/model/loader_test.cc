@@ -19,8 +19,14 @@ class Loader : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 
-  std::optional<std::string> load(DataSetKind kind = DataSetKind::search) {
+  // The failure's kind is checked where it is what a caller acts on.
+  std::optional<Failure> load_failure(DataSetKind kind = DataSetKind::search) {
     return load_data_set(dir, kind, *loaded);
+  }
+  std::optional<std::string> load(DataSetKind kind = DataSetKind::search) {
+    auto failure = load_failure(kind);
+    if (!failure) return std::nullopt;
+    return failure->message;
   }
   void rewrite(const std::string& name, const std::string& text) {
     std::ofstream(dir / name) << text;
@@ -194,8 +200,10 @@ TEST_F(Loader, ByteOrderMarkAndWindowsLineEndsReadTheSameValues) {
 // for; it names the file on disk, also where the classic line does not.
 TEST_F(Loader, MissingFileHintNamesTheFolderAndTheRealFile) {
   std::filesystem::remove(dir / "intervalflow.txt");
-  const auto failure = load();
-  ASSERT_EQ(failure, std::string("The interval.txt can not be opened!"));
+  const auto failure = load_failure();
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->kind, FailureKind::cannot_open);
+  ASSERT_EQ(failure->message, "The interval.txt can not be opened!");
   const std::string folder = std::filesystem::absolute(dir).lexically_normal().string();
   EXPECT_EQ(data_folder_hint(dir, *failure),
             "No intervalflow.txt in " + folder +
@@ -203,12 +211,14 @@ TEST_F(Loader, MissingFileHintNamesTheFolderAndTheRealFile) {
                 "where the program takes it.");
   std::filesystem::create_directory(dir / "intervalflow.txt");
   EXPECT_EQ(load(), std::string("The interval.txt can not be opened!"));
-  EXPECT_EQ(data_folder_hint(dir, *load()),
+  EXPECT_EQ(data_folder_hint(dir, *load_failure()),
             "intervalflow.txt in " + folder +
                 " is there but cannot be read: check that it is a file you may read.");
-  EXPECT_EQ(data_folder_hint(dir, "The xinput.txt can not be opened!"), "")
-      << "only data files get the folder hint";
-  EXPECT_EQ(data_folder_hint(dir, "SX.txt: needs 4383 values (4383 rows of 1), found 2"), "");
+  rewrite("TGRZQ.txt", "1 2");
+  const auto too_short = load_failure();
+  ASSERT_TRUE(too_short);
+  EXPECT_EQ(too_short->kind, FailureKind::malformed);
+  EXPECT_EQ(data_folder_hint(dir, *too_short), "") << "only a file not opened gets the hint";
 }
 
 }  // namespace

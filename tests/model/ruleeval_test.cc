@@ -285,8 +285,10 @@ TEST_F(RuleEval, MissingDataFileNamesTheFolderOnStandardError) {
   const ProgramRun r = ruleeval(dir, "one.txt");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "The interval.txt can not be opened!\n" +
-                       data_folder_hint(dir, "The interval.txt can not be opened!") + "\n");
+  EXPECT_EQ(r.err,
+            "The interval.txt can not be opened!\n" +
+                data_folder_hint(dir, {FailureKind::cannot_open, "", dir / "intervalflow.txt"}) +
+                "\n");
   EXPECT_NE(r.err.find("intervalflow.txt"), std::string::npos);
 }
 

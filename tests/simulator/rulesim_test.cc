@@ -56,7 +56,7 @@ void expect_typical_years(const cascade::MarketSeries& market, std::array<double
 std::unique_ptr<Expected> compute_expected(const fs::path& dir, const std::vector<double>& genes) {
   auto data = std::make_unique<cascade::CascadeData>();
   const auto error = cascade::load_data_set(dir, cascade::DataSetKind::simulator, *data);
-  if (error) throw std::runtime_error(*error);
+  if (error) throw std::runtime_error(error->message);
   auto ws = std::make_unique<cascade::EvaluationWorkspace>();
   cascade::DecisionVector vector{};
   std::copy(genes.begin(), genes.end(), vector.begin());

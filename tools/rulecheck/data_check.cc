@@ -88,7 +88,7 @@ class FileCheck {
   void run() {
     std::vector<double> values;
     if (auto failure = read_data_values(dir_, spec_, values)) {
-      error(*failure + header_suspicion(*failure));
+      error(failure->message + header_suspicion(*failure));
       const std::string hint = data_folder_hint(dir_, *failure);
       if (!hint.empty()) note(hint);
       return;
@@ -110,10 +110,21 @@ class FileCheck {
   }
   void error(const std::string& text) { findings_.push_back({Severity::error, text}); }
 
-  std::string header_suspicion(const std::string& failure) const {
-    const std::string first = std::string(spec_.name) + ": row 1, ";
-    const bool row_one = failure.starts_with(first) && failure.ends_with("which is not a number");
-    return row_one ? " (a header line? data files hold numbers only)" : "";
+  // A file whose first value that is not a finite number stands on row 1 and
+  // is no number at all likely starts with a header line.
+  std::string header_suspicion(const Failure& failure) const {
+    std::string content;
+    if (failure.kind != FailureKind::malformed || !read_whole_file(dir_ / spec_.name, content)) {
+      return "";
+    }
+    bool header = false;
+    for_each_token(without_byte_order_mark(content), [&](const DataToken& t) {
+      double v = 0.0;
+      const TokenValue kind = read_token_value(t.text, v);
+      header = kind == TokenValue::not_a_number && t.row == 1;
+      return kind == TokenValue::finite;
+    });
+    return header ? " (a header line? data files hold numbers only)" : "";
   }
 
   std::string summary() const {

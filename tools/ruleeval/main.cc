@@ -111,7 +111,7 @@ class RuleEvaluator {
 
   // Loads the data set; the message of a failure (both lines, for standard error).
   std::optional<std::string> load() {
-    std::optional<std::string> failure;
+    std::optional<cascade::Failure> failure;
     if (options_.detail) {
       failure = loaded_.load(options_.data_dir);
       detail_ = std::make_unique<cascade::DetailEvaluator>(threads_);
@@ -121,11 +121,11 @@ class RuleEvaluator {
           .reload = cascade::DataReload::once,
           .worker_count = threads_,
       });
-      failure = problem_->refresh();
+      failure = problem_->refresh_data();
     }
     if (!failure) return std::nullopt;
     const std::string hint = cascade::data_folder_hint(options_.data_dir, *failure);
-    return hint.empty() ? *failure : *failure + "\n" + hint;
+    return hint.empty() ? failure->message : failure->message + "\n" + hint;
   }
 
   // Evaluates `rules` and writes one line per rule to standard output, flushed.

@@ -100,7 +100,7 @@ std::optional<std::string> evaluate_candidates(const std::filesystem::path& fold
     return std::nullopt;
   }
   LoadedDataSet data_set;
-  if (auto error = data_set.load(folder)) return error;
+  if (auto failure = data_set.load(folder)) return failure->message;
   DetailEvaluator evaluator(threads);
   evaluation.results = evaluate_all(evaluator, data_set, candidates);
   if (rule) {

@@ -1,7 +1,5 @@
 #include "run_inputs.h"
 
-#include <cstring>
-
 #include "sim_run.h"
 
 namespace cascade {
@@ -72,10 +70,8 @@ std::optional<std::string> read_population(const Path& path, const std::string& 
 
 std::optional<std::string> read_rule(const Path& path, const std::string& shown,
                                      DecisionVector& genes) {
-  auto error = read_decision_vector(path, genes);
-  // The simulator's messages begin with the bare file name; show where it lies.
-  if (error && error->starts_with(RULE_FILE)) error->replace(0, std::strlen(RULE_FILE), shown);
-  return error;
+  // Named where it lies, not by the bare name the simulator uses.
+  return read_decision_vector(path, genes, shown);
 }
 
 std::optional<std::string> read_scenario_files(FolderReader& reader, InputStatus& status,

@@ -8,12 +8,18 @@
 #include <span>
 #include <string>
 
-#include "population.h"
+#include "evaluation.h"
 #include "replacing_file.h"
 
 namespace cascade {
 
 constexpr const char* RESULT_FILE_NAME = "My_NSGA2.txt";
+
+// One parent of the final population as the result file shows it.
+struct ResultParent {
+  std::span<const double> genes;
+  ObjectiveVector objectives{};
+};
 
 class ResultFile {
  public:
@@ -37,10 +43,10 @@ class ResultFile {
   // objective line "f1(x)=.. f2(x)=.. f3(x)=.." with 200 less the first two
   // objectives and the third as it is, all with six decimals. No line break
   // follows the last objective line. A replacing file then replaces the old one.
-  std::optional<std::string> write_and_close(std::span<const Individual> parents);
+  std::optional<std::string> write_and_close(std::span<const ResultParent> parents);
 
  private:
-  std::string failure(const char* what) const;
+  std::string failure(FailureKind kind) const;
 
   std::FILE* file_ = nullptr;
   ReplacingFile replacing_;

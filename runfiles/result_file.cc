@@ -3,13 +3,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "evaluation.h"
-
 namespace cascade {
 
 namespace {
 
-bool write_parent(std::FILE* f, int position, const Individual& parent) {
+bool write_parent(std::FILE* f, int position, const ResultParent& parent) {
   bool ok = std::fprintf(f, "\nThe %d generation situation:\n", position) >= 0;
   for (double gene : parent.genes) ok = ok && std::fprintf(f, "%lf\n", gene) >= 0;
   return ok && std::fprintf(f, "\n\n\nf1(x)=%lf f2(x)=%lf f3(x)=%lf",
@@ -26,7 +24,7 @@ ResultFile::~ResultFile() {
 std::optional<std::string> ResultFile::open(const std::filesystem::path& path) {
   name_ = path.string();
   file_ = std::fopen(name_.c_str(), "w+");
-  if (file_ == nullptr) return failure("can not be created");
+  if (file_ == nullptr) return failure(FailureKind::cannot_create);
   return std::nullopt;
 }
 
@@ -34,15 +32,15 @@ std::optional<std::string> ResultFile::open(const std::filesystem::path& path) {
 // so that a killed run leaves nothing behind.
 std::optional<std::string> ResultFile::open_replacing(const std::filesystem::path& path) {
   name_ = path.string();
-  if (auto failure = replacing_.create(path)) return failure;
+  if (auto failure = replacing_.create(path)) return the_file_failure(name_, *failure);
   replacing_.discard();
   replace_ = true;
   return std::nullopt;
 }
 
-std::optional<std::string> ResultFile::write_and_close(std::span<const Individual> parents) {
+std::optional<std::string> ResultFile::write_and_close(std::span<const ResultParent> parents) {
   if (replace_) {
-    if (auto failure = replacing_.create(name_)) return failure;
+    if (auto failure = replacing_.create(name_)) return the_file_failure(name_, *failure);
     file_ = replacing_.stream();
   }
   bool ok = std::fprintf(file_, "Problem ZDT1\n\n") >= 0;
@@ -52,23 +50,24 @@ std::optional<std::string> ResultFile::write_and_close(std::span<const Individua
   if (replace_) {
     file_ = nullptr;
     if (!ok) {
-      const std::string message = failure("could not be written completely");
+      const std::string message = failure(FailureKind::cannot_write);
       replacing_.discard();
       return message;
     }
-    return replacing_.commit();
+    if (auto failure = replacing_.commit()) return the_file_failure(name_, *failure);
+    return std::nullopt;
   }
   ok = std::fflush(file_) == 0 && ok;
   std::optional<std::string> message;
-  if (!ok) message = failure("could not be written completely");
+  if (!ok) message = failure(FailureKind::cannot_write);
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
-  if (!closed && !message) message = failure("could not be written completely");
+  if (!closed && !message) message = failure(FailureKind::cannot_write);
   return message;
 }
 
-std::string ResultFile::failure(const char* what) const {
-  return "The " + name_ + " " + what + ": " + std::strerror(errno);
+std::string ResultFile::failure(FailureKind kind) const {
+  return the_file_failure(name_, {kind, std::strerror(errno)});
 }
 
 }  // namespace cascade

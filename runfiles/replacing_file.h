@@ -1,0 +1,64 @@
+// A file that replaces its target only once it is complete: written to a
+// temporary file in the target's folder, flushed to disk, then moved into
+// place. A crash or a failure at any moment leaves the old target intact and
+// no temporary file behind. Every output file of a run is written this way.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "failure.h"
+
+namespace cascade {
+
+// Whether a file already at the target may be replaced.
+enum class Overwrite { refuse, replace };
+
+// The failures below carry the system's reason as their message, for the
+// caller to name the file in its own words (see the_file_failure).
+class ReplacingFile {
+ public:
+  ReplacingFile() = default;
+  // Removes the temporary file unless it was committed.
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // Creates the temporary file beside `target`: kind cannot_create when that
+  // fails, exists when `overwrite` is refuse and a file is at `target`.
+  std::optional<Failure> create(const std::filesystem::path& target,
+                                Overwrite overwrite = Overwrite::replace);
+
+  // The stream to write to; nullptr before create() and after commit().
+  std::FILE* stream() const { return file_; }
+
+  // Flushes the content to disk and moves the temporary file to the target;
+  // with Overwrite::refuse the move itself refuses an existing target, so no
+  // other writer can slip in between (kind exists). Otherwise a failure is
+  // of kind cannot_write; the temporary file is then removed and the target
+  // left as it was.
+  std::optional<Failure> commit();
+
+  // Removes the temporary file.
+  void discard();
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;
+  Overwrite overwrite_ = Overwrite::replace;
+};
+
+// Writes `bytes` to `target` through a ReplacingFile, with its failures.
+std::optional<Failure> replace_file(const std::filesystem::path& target, std::string_view bytes,
+                                    Overwrite overwrite = Overwrite::replace);
+
+// A ReplacingFile's failure as the search's programs word it, naming the file
+// as "The <name>": "The <name> can not be created: <reason>", "The <name>
+// could not be written completely: <reason>" or "The <name> already exists".
+std::string the_file_failure(const std::string& name, const Failure& failure);
+
+}  // namespace cascade

@@ -1,0 +1,13 @@
+#include "whole_file.h"
+
+namespace cascade {
+
+std::optional<std::string> write_whole_file(const std::filesystem::path& path,
+                                            std::string_view content, Overwrite overwrite) {
+  const std::optional<Failure> failure = replace_file(path, content, overwrite);
+  if (!failure) return std::nullopt;
+  if (failure->kind == FailureKind::exists) return path.string() + " already exists";
+  return "cannot write " + path.string() + ": " + failure->message;
+}
+
+}  // namespace cascade

@@ -74,19 +74,12 @@ void write_output_file(const std::filesystem::path& dir, int k, const DaySeries&
   file.finish(failed);
 }
 
-void write_level_file(const std::filesystem::path& dir, int k, const DaySeries& days,
-                      std::vector<std::string>& failed) {
-  ResultFile file(dir, series_file_name(k, SeriesKind::level));
-  const auto& level = days.cascade.level;
-  for_each_record_day([&](int d) { file.record({level[1][d], level[2][d], level[3][d]}); });
-  file.finish(failed);
-}
-
-void write_release_file(const std::filesystem::path& dir, int k, const DaySeries& days,
-                        std::vector<std::string>& failed) {
-  ResultFile file(dir, series_file_name(k, SeriesKind::release));
-  const auto& release = days.cascade.release;
-  for_each_record_day([&](int d) { file.record({release[1][d], release[2][d], release[3][d]}); });
+// The level or release file: the three reservoirs' values of each day.
+template <class PerReservoir>
+void write_reservoir_file(const std::filesystem::path& dir, int k, SeriesKind kind,
+                          const PerReservoir& series, std::vector<std::string>& failed) {
+  ResultFile file(dir, series_file_name(k, kind));
+  for_each_record_day([&](int d) { file.record({series[1][d], series[2][d], series[3][d]}); });
   file.finish(failed);
 }
 
@@ -152,8 +145,8 @@ std::string series_file_name(int scenario, SeriesKind kind) {
 void write_scenario_series(const std::filesystem::path& dir, int scenario, const DaySeries& days,
                            RunSummary& summary, std::vector<std::string>& failed) {
   write_output_file(dir, scenario, days, summary, failed);
-  write_level_file(dir, scenario, days, failed);
-  write_release_file(dir, scenario, days, failed);
+  write_reservoir_file(dir, scenario, SeriesKind::level, days.cascade.level, failed);
+  write_reservoir_file(dir, scenario, SeriesKind::release, days.cascade.release, failed);
   write_price_file(dir, scenario, days, failed);
 }
 

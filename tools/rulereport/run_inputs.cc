@@ -78,20 +78,14 @@ std::optional<std::string> read_scenario_files(FolderReader& reader, InputStatus
                                                RunInputs& inputs) {
   for (int k = 1; k <= SCENARIO_COUNT; ++k) {
     ScenarioDays& days = inputs.scenarios[k - 1];
-    if (auto e = reader.read(series_file_name(k, SeriesKind::output), status, days.output,
-                             read_single_series)) {
-      return e;
-    }
-    if (auto e = reader.read(series_file_name(k, SeriesKind::level), status, days.level,
-                             read_reservoir_series)) {
-      return e;
-    }
-    if (auto e = reader.read(series_file_name(k, SeriesKind::release), status, days.release,
-                             read_reservoir_series)) {
-      return e;
-    }
-    if (auto e = reader.read(series_file_name(k, SeriesKind::price), status, days.price,
-                             read_single_series)) {
+    const auto read = [&](SeriesKind kind, auto& slot, auto read_file) {
+      return reader.read(series_file_name(k, kind), status, slot, read_file);
+    };
+    std::optional<std::string> e;
+    if ((e = read(SeriesKind::output, days.output, read_single_series)) ||
+        (e = read(SeriesKind::level, days.level, read_reservoir_series)) ||
+        (e = read(SeriesKind::release, days.release, read_reservoir_series)) ||
+        (e = read(SeriesKind::price, days.price, read_single_series))) {
       return e;
     }
   }

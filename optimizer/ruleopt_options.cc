@@ -33,7 +33,9 @@ std::string ruleopt_words(const ArgumentError& error) {
     case ArgumentError::Kind::empty_value:
       return error.option + " needs a non-empty name";
     case ArgumentError::Kind::bad_value:
-      return error.option + " " + quoted(error.value) + " is not " + error.expected;
+      // "is neither classic nor textbook", "is not a whole number"
+      return error.option + " " + quoted(error.value) +
+             (error.expected.starts_with("neither") ? " is " : " is not ") + error.expected;
     case ArgumentError::Kind::message:
       break;
   }

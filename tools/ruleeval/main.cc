@@ -86,7 +86,9 @@ cascade::cli::CommandLine command_line(Options& options) {
   line.add_flag("--detail", options.detail,
                 "after the objectives also print the guarantee rate (%), the spill rate (%) and "
                 "the mean annual revenue of scenarios 1..6");
-  line.app().add_option("FILE", options.files, "rule files (default: standard input)");
+  line.app()
+      .add_option("FILE", options.files, "rule files (default: standard input)")
+      ->type_name("");
   return line;
 }
 

@@ -101,9 +101,11 @@ cli::CommandLine command_line(Options& options) {
   cli::add_threads_option(line, options.threads,
                           "threads that evaluate the candidates (default: every hardware "
                           "thread); the page is the same for any N");
-  line.app().add_option("RUN_FOLDER", options.folder,
-                        "the run folder (default: the working "
-                        "directory)");
+  line.app()
+      .add_option("RUN_FOLDER", options.folder,
+                  "the run folder (default: the working "
+                  "directory)")
+      ->type_name("");
   return line;
 }
 

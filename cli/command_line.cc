@@ -152,8 +152,16 @@ std::optional<ArgumentError> CommandLine::parse(std::span<const std::string> arg
   try {
     app_->parse(reversed);
   } catch (const CLI::CallForHelp&) {
-    help_ = true;
-    return std::nullopt;
+    // --help still refuses a mistake in the other arguments, so that a
+    // script can check options with it before it runs anything.
+    std::vector<std::string> others;
+    for (const std::string& arg : args) {
+      if (arg != "-h" && arg != "--help") others.push_back(arg);
+    }
+    app_->clear();
+    auto error = parse(others);
+    help_ = !error;
+    return error;
   } catch (const CLI::ArgumentMismatch& mismatch) {
     return from_mismatch(mismatch);
   } catch (const CLI::ParseError& failure) {

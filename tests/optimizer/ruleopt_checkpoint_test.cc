@@ -175,8 +175,9 @@ TEST_F(RuleoptCheckpointTest, ResumeAloneGoesOnWithTheCheckpointsSettings) {
   ASSERT_NO_FATAL_FAILURE(run_uninterrupted());
   std::filesystem::remove(dir_ / "My_NSGA2.txt");
   {
-    BackgroundRun run(RULEOPT_HELD_PATH, with(with({"2"}, SMALL_RUN), {"--checkpoint", "ck.bin"}),
-                      dir_);
+    BackgroundRun run(
+        RULEOPT_HELD_PATH,
+        with(with({"2"}, SMALL_RUN), {"--checkpoint", "ck.bin", "--checkpoint-every", "2"}), dir_);
     ASSERT_TRUE(run.wait_until([&] { return checkpoint_generation(dir_ / "ck.bin") == 2; }))
         << run.wait().err;
     run.send(SIGTERM);

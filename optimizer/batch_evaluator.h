@@ -118,6 +118,10 @@ class WorkerPool {
   std::string failure_;       // guarded by mutex_
 };
 
+// Most threads that a program or the Python module evaluates on: --threads
+// and Model(threads=...) take 1 to this.
+constexpr int MAX_WORKER_THREADS = 1024;
+
 // Number of workers to use by default: every hardware thread.
 int default_worker_count();
 

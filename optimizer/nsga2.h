@@ -16,9 +16,13 @@
 
 namespace cascade {
 
+// The standard study: 200 rules, 500 generations, 48 genes.
+constexpr int STUDY_POPULATION = 200;
+constexpr int STUDY_GENERATIONS = 500;
+
 struct SearchSettings {
-  int population_size = 200;  // parents, and children per generation
-  int generation_count = 500;
+  int population_size = STUDY_POPULATION;  // parents, and children per generation
+  int generation_count = STUDY_GENERATIONS;
   int gene_count = 48;
   std::uint32_t seed = 0;
   VariationSettings variation;  // classic: rulesearch's own operators

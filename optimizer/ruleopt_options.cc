@@ -1,187 +1,175 @@
 #include "ruleopt_options.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
+
+#include "command_line.h"
+#include "shared_options.h"
 
 namespace cascade {
 
 namespace {
 
-const std::string SEE_HELP = " (ruleopt --help lists the options)";
+using cli::ArgumentError;
+using cli::whole_number;
 
-// A whole decimal number in [low, high], the whole text and nothing else.
-std::optional<long long> whole_number(const std::string& text, long long low, long long high) {
-  long long value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || stop != end || value < low || value > high) {
-    return std::nullopt;
-  }
-  return value;
-}
+const std::string SEE_HELP = " (ruleopt --help lists the options)";
 
 std::string quoted(const std::string& text) {
   return "'" + text + "'";
 }
 
-std::optional<std::string> read_seed(const std::string& value, RuleoptOptions& options) {
-  const auto seed = whole_number(value, 0, std::numeric_limits<std::uint32_t>::max());
-  if (!seed) return "--seed " + quoted(value) + " is not a whole number from 0 to 4294967295";
-  options.seed = static_cast<std::uint32_t>(*seed);
-  return std::nullopt;
+// ruleopt's words for a mistake on its command line.
+std::string ruleopt_words(const ArgumentError& error) {
+  switch (error.kind) {
+    case ArgumentError::Kind::unknown_option:
+      return "unknown option " + quoted(error.argument) + SEE_HELP;
+    case ArgumentError::Kind::unexpected_argument:
+      return "unexpected argument " + quoted(error.argument) + SEE_HELP;
+    case ArgumentError::Kind::missing_value:
+      return error.option + " needs a value" + SEE_HELP;
+    case ArgumentError::Kind::empty_value:
+      return error.option + " needs a non-empty name";
+    case ArgumentError::Kind::bad_value:
+      // "is neither classic nor textbook", "is not a whole number"
+      return error.option + " " + quoted(error.value) +
+             (error.expected.starts_with("neither") ? " is " : " is not ") + error.expected;
+    case ArgumentError::Kind::message:
+      break;
+  }
+  return error.text;
 }
 
 // Population and generation count: any int here; the engine's own check
 // decides what it can run.
-std::optional<std::string> read_search_size(const std::string& name, const std::string& value,
-                                            int& target) {
-  const auto number =
-      whole_number(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-  if (!number) return name + " " + quoted(value) + " is not a whole number";
-  target = static_cast<int>(*number);
-  return std::nullopt;
+cli::ValueReader int_reader(int& target) {
+  return [&target](const std::string& text) -> std::optional<std::string> {
+    const auto number =
+        whole_number(text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    if (!number) return "a whole number";
+    target = static_cast<int>(*number);
+    return std::nullopt;
+  };
 }
 
-std::optional<std::string> read_threads(const std::string& value, RuleoptOptions& options) {
-  const auto threads = whole_number(value, 1, MAX_THREADS);
-  if (!threads) {
-    return "--threads " + quoted(value) + " is not a whole number from 1 to " +
-           std::to_string(MAX_THREADS);
-  }
-  options.thread_count = static_cast<int>(*threads);
-  return std::nullopt;
+cli::ValueReader every_reader(int& target) {
+  return [&target](const std::string& text) -> std::optional<std::string> {
+    const auto number = whole_number(text, 1, std::numeric_limits<int>::max());
+    if (!number) return "a whole number from 1 up";
+    target = static_cast<int>(*number);
+    return std::nullopt;
+  };
 }
 
-std::optional<std::string> read_every(const std::string& value, RuleoptOptions& options) {
-  const auto every = whole_number(value, 1, std::numeric_limits<int>::max());
-  if (!every) return "--checkpoint-every " + quoted(value) + " is not a whole number from 1 up";
-  options.checkpoint_every = static_cast<int>(*every);
-  return std::nullopt;
-}
-
-std::optional<std::string> read_operators(const std::string& value, RuleoptOptions& options) {
-  const auto operators = operators_from_name(value);
-  if (!operators) return "--operators " + quoted(value) + " is neither classic nor textbook";
-  options.operators = *operators;
-  return std::nullopt;
+cli::ValueReader operators_reader(Operators& target) {
+  return [&target](const std::string& text) -> std::optional<std::string> {
+    const auto operators = operators_from_name(text);
+    if (!operators) return "neither classic nor textbook";
+    target = *operators;
+    return std::nullopt;
+  };
 }
 
 // A decimal number from 0 to MAX_CROSSOVER_INDEX, the whole text and nothing else.
-std::optional<std::string> read_crossover_index(const std::string& value, RuleoptOptions& options) {
-  double index = 0.0;
-  const char* end = value.data() + value.size();
-  const auto [stop, error] = std::from_chars(value.data(), end, index);
-  if (value.empty() || error != std::errc() || stop != end || !std::isfinite(index) ||
-      index < 0.0 || index > MAX_CROSSOVER_INDEX) {
-    return "--crossover-index " + quoted(value) + " is not a number from 0 to 1000";
+std::optional<double> crossover_index(const std::string& text) {
+  if (text.empty() || text.find_first_not_of("0123456789.+-eE") != std::string::npos) {
+    return std::nullopt;
   }
-  options.crossover_index = index;
-  return std::nullopt;
+  char* stop = nullptr;
+  const double index = std::strtod(text.c_str(), &stop);
+  if (stop != text.c_str() + text.size() || !std::isfinite(index) || index < 0.0 ||
+      index > MAX_CROSSOVER_INDEX) {
+    return std::nullopt;
+  }
+  return index;
 }
 
-std::optional<std::string> read_path(const std::string& name, const std::string& value,
-                                     std::filesystem::path& target) {
-  if (value.empty()) return name + " needs a non-empty name";
-  target = value;
-  return std::nullopt;
+cli::ValueReader crossover_reader(double& target) {
+  return [&target](const std::string& text) -> std::optional<std::string> {
+    const auto index = crossover_index(text);
+    if (!index) return "a number from 0 to 1000";
+    target = *index;
+    return std::nullopt;
+  };
 }
 
-std::optional<std::string> read_optional_path(const std::string& name, const std::string& value,
-                                              std::optional<std::filesystem::path>& target) {
-  std::filesystem::path path;
-  auto failure = read_path(name, value, path);
-  if (!failure) target = path;
-  return failure;
+// The run of ruleopt before any option: rulesearch's search, with the data set
+// read once, on every hardware thread, the files replaced at the end.
+RulesearchSettings ruleopt_defaults() {
+  RulesearchSettings run;
+  run.problem.reload = DataReload::once;
+  run.problem.worker_count = default_worker_count();
+  run.problem.evaluation = evaluate_rule_fast;
+  run.reporting = Reporting::standard_error;
+  run.complete_status = EXIT_DONE;
+  run.replace_files_at_end = true;
+  run.stop_line = ruleopt_stop_line;
+  return run;
 }
 
-std::optional<std::string> read_value(const std::string& name, const std::string& value,
-                                      RuleoptOptions& options) {
-  if (name == "--seed") return read_seed(value, options);
-  if (name == "--population") return read_search_size(name, value, options.population_size);
-  if (name == "--generations") return read_search_size(name, value, options.generation_count);
-  if (name == "--threads") return read_threads(value, options);
-  if (name == "--operators") return read_operators(value, options);
-  if (name == "--crossover-index") return read_crossover_index(value, options);
-  if (name == "--out") return read_path(name, value, options.result_path);
-  if (name == "--data") return read_path(name, value, options.data_dir);
-  if (name == "--checkpoint") return read_optional_path(name, value, options.checkpoint_path);
-  if (name == "--checkpoint-every") return read_every(value, options);
-  if (name == "--resume") return read_optional_path(name, value, options.resume_path);
-  return read_optional_path(name, value, options.history_path);
+std::string threads_help() {
+  return "threads that evaluate rules (default: every hardware thread, here " +
+         std::to_string(default_worker_count()) + "); the result does not depend on it";
 }
 
-bool takes_value(const std::string& name) {
-  for (const char* known :
-       {"--seed", "--population", "--generations", "--threads", "--out", "--history", "--data",
-        "--checkpoint", "--checkpoint-every", "--resume", "--operators", "--crossover-index"}) {
-    if (name == known) return true;
-  }
-  return false;
+std::string population_help() {
+  return "parents, and children per generation (default " + std::to_string(STUDY_POPULATION) +
+         "; " + std::to_string(MIN_POPULATION) + " to " + std::to_string(MAX_POPULATION) + ")";
 }
 
-// Sizes, as the engine checks them, and files that would overwrite each other.
-std::optional<std::string> check_together(const RuleoptOptions& options) {
-  SearchSettings search;
-  search.population_size = options.population_size;
-  search.generation_count = options.generation_count;
-  search.gene_count = GENE_COUNT;
-  if (auto failure = check_settings(search)) {
-    const bool population =
-        search.population_size < MIN_POPULATION || search.population_size > MAX_POPULATION;
-    return std::string(population ? "--population: " : "--generations: ") + *failure;
-  }
-  if (options.crossover_index && options.operators != Operators::textbook) {
-    return std::string("--crossover-index applies to --operators textbook only");
-  }
-  if (options.history_path &&
-      options.history_path->lexically_normal() == options.result_path.lexically_normal()) {
-    return "--out and --history name the same file " + quoted(options.result_path.string());
-  }
-  const std::optional<std::filesystem::path> checkpoint =
-      options.checkpoint_path ? options.checkpoint_path : options.resume_path;
-  if (checkpoint) {
-    const auto same = [&](const std::filesystem::path& other) {
-      return checkpoint->lexically_normal() == other.lexically_normal();
-    };
-    const char* name = options.checkpoint_path ? "--checkpoint" : "--resume";
-    if (same(options.result_path)) {
-      return std::string(name) + " and --out name the same file " + quoted(checkpoint->string());
-    }
-    if (options.history_path && same(*options.history_path)) {
-      return std::string(name) + " and --history name the same file " +
-             quoted(checkpoint->string());
-    }
-  }
-  return std::nullopt;
-}
+const char* const ABOUT =
+    "Searches rule curves for the cascade with NSGA-II, on the same engine and\n"
+    "model as rulesearch, and writes the final population to a result file in\n"
+    "rulesearch's format. The defaults are rulesearch's settings: with them,\n"
+    "ruleopt --seed S writes byte for byte the file that rulesearch writes when\n"
+    "started at clock second S.\n";
 
-std::optional<std::string> parse_arguments(std::span<const std::string> args,
-                                           RuleoptOptions& options) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-      continue;
-    }
-    const size_t equals = arg.find('=');
-    const std::string name = arg.substr(0, equals);
-    if (!takes_value(name)) {
-      if (arg.rfind("-", 0) == 0) return "unknown option " + quoted(arg) + SEE_HELP;
-      return "unexpected argument " + quoted(arg) + SEE_HELP;
-    }
-    std::string value;
-    if (equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
-      return name + " needs a value" + SEE_HELP;
-    }
-    if (auto failure = read_value(name, value, options)) return failure;
-  }
-  return std::nullopt;
+const char* const OPERATORS_HELP =
+    "variation operators (default classic). classic: rulesearch's own; every gene of a "
+    "child is crossed from its own pair of tournament winners or mutated from its own "
+    "winner. textbook: parents in pairs from binary tournaments; a pair is crossed with "
+    "probability 0.9 by bounded simulated binary crossover (each gene with probability "
+    "0.5), then each gene of a child is mutated with probability 1/48 by bounded "
+    "polynomial mutation (distribution index 20)";
+
+const char* const RESUME_HELP =
+    "go on from the checkpoint FILE with its settings (seed, population, generations, "
+    "operators, crossover index); those given here must agree with it, the number of "
+    "threads or ranks and --checkpoint-every may differ. --out, --history and --data are "
+    "not kept in it: give them again. The checkpoints go on to FILE unless --checkpoint "
+    "names another file";
+
+// Declares every option of ruleopt on `line`, writing into `options`.
+void declare_options(cli::CommandLine& line, RuleoptOptions& options) {
+  RulesearchSettings& run = options.run;
+  cli::add_seed_option(line, run.seed,
+                       "seed of the random generator, 0 to 4294967295 (default: the clock in "
+                       "seconds, as rulesearch)");
+  line.add_value("--population", "N", population_help(), int_reader(run.search.population_size));
+  line.add_value("--generations", "N",
+                 "generations after the initial population (default 500; 0 or more)",
+                 int_reader(run.search.generation_count));
+  line.add_value("--operators", "SET", OPERATORS_HELP,
+                 operators_reader(run.search.variation.operators));
+  line.add_value("--crossover-index", "X",
+                 "distribution index of the textbook crossover, 0 to 1000 (default 20)",
+                 crossover_reader(run.search.variation.crossover_index));
+  cli::add_threads_option(line, run.problem.worker_count, threads_help());
+  line.add_name("--out", "FILE", "result file (default My_NSGA2.txt)",
+                [&run](const std::string& text) { run.result_path = text; });
+  line.add_name("--history", "FILE", "also write the search history, a CSV file (see below)",
+                [&run](const std::string& text) { run.history_path = text; });
+  cli::add_data_option(line, run.problem.data_dir);
+  line.add_name("--checkpoint", "FILE",
+                "keep the whole state of the search in FILE, replaced every "
+                "--checkpoint-every generations, at a stop and at the end",
+                [&run](const std::string& text) { run.checkpoint_path = text; });
+  line.add_value("--checkpoint-every", "N", "generations between two checkpoints (default 10)",
+                 every_reader(run.checkpoint_every));
+  line.add_name("--resume", "FILE", RESUME_HELP,
+                [&run](const std::string& text) { run.resume_path = text; });
 }
 
 std::string variation_note(const VariationSettings& variation) {
@@ -191,93 +179,115 @@ std::string variation_note(const VariationSettings& variation) {
   return std::string("textbook operators, crossover distribution index ") + index;
 }
 
+// Sizes, as the engine checks them, and the crossover index of the operators
+// that have one; then the note of the operators for the history.
+std::optional<std::string> check_search(RuleoptOptions& options) {
+  const SearchSettings& search = options.run.search;
+  if (auto failure = check_settings(search)) {
+    const bool population =
+        search.population_size < MIN_POPULATION || search.population_size > MAX_POPULATION;
+    return std::string(population ? "--population: " : "--generations: ") + *failure;
+  }
+  if (options.given.crossover_index && search.variation.operators != Operators::textbook) {
+    return std::string("--crossover-index applies to --operators textbook only");
+  }
+  options.run.history_notes = {variation_note(search.variation)};
+  return std::nullopt;
+}
+
+// Files that would overwrite each other.
+std::optional<std::string> check_files(const RulesearchSettings& run, bool checkpoint_given) {
+  if (run.history_path &&
+      run.history_path->lexically_normal() == run.result_path.lexically_normal()) {
+    return "--out and --history name the same file " + quoted(run.result_path.string());
+  }
+  if (!run.checkpoint_path) return std::nullopt;
+  const std::filesystem::path& checkpoint = *run.checkpoint_path;
+  const auto same = [&](const std::filesystem::path& other) {
+    return checkpoint.lexically_normal() == other.lexically_normal();
+  };
+  const std::string name = checkpoint_given ? "--checkpoint" : "--resume";
+  if (same(run.result_path)) {
+    return name + " and --out name the same file " + quoted(checkpoint.string());
+  }
+  if (run.history_path && same(*run.history_path)) {
+    return name + " and --history name the same file " + quoted(checkpoint.string());
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> parse_into(std::span<const std::string> args, RuleoptOptions& read) {
+  cli::CommandLine line("ruleopt", "ruleopt [options]", "", "");
+  declare_options(line, read);
+  if (auto error = line.parse(args)) return ruleopt_words(*error);
+  read.help = line.help_requested();
+  read.given = {line.given("--seed"), line.given("--population"), line.given("--generations"),
+                line.given("--operators"), line.given("--crossover-index")};
+  if (read.help) return std::nullopt;
+  // Without --checkpoint, a resumed run goes on writing to the checkpoint it
+  // was resumed from.
+  if (!read.run.checkpoint_path) read.run.checkpoint_path = read.run.resume_path;
+  if (auto failure = check_files(read.run, line.given("--checkpoint"))) return failure;
+  // Beside --resume the search is checked once the checkpoint's settings are in.
+  if (read.run.resume_path) return std::nullopt;
+  return check_search(read);
+}
+
+// A checkpoint's setting as the option's value, when it reads as one; one
+// that does not is left to the comparison of the settings.
+void take_setting(const SettingText& kept, RuleoptOptions& options) {
+  SearchSettings& search = options.run.search;
+  const GivenSearchOptions& given = options.given;
+  if (kept.name == "seed" && !given.seed) {
+    if (auto seed = whole_number(kept.value, 0, std::numeric_limits<std::uint32_t>::max())) {
+      options.run.seed = static_cast<std::uint32_t>(*seed);
+    }
+  } else if (kept.name == "population" && !given.population) {
+    int_reader(search.population_size)(kept.value);
+  } else if (kept.name == "generations" && !given.generations) {
+    int_reader(search.generation_count)(kept.value);
+  } else if (kept.name == "operators" && !given.operators) {
+    operators_reader(search.variation.operators)(kept.value);
+  } else if (kept.name == "crossover index" && !given.crossover_index) {
+    char* stop = nullptr;
+    const double index = std::strtod(kept.value.c_str(), &stop);
+    if (!kept.value.empty() && stop == kept.value.c_str() + kept.value.size()) {
+      search.variation.crossover_index = index;
+    }
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> parse_ruleopt_options(std::span<const std::string> args,
                                                  RuleoptOptions& options) {
   RuleoptOptions read;
-  auto failure = parse_arguments(args, read);
-  if (!failure && !read.help) failure = check_together(read);
-  if (failure) return "ruleopt: " + *failure;
-  options = read;
+  read.run = ruleopt_defaults();
+  if (auto failure = parse_into(args, read)) return "ruleopt: " + *failure;
+  options = std::move(read);
   return std::nullopt;
 }
 
-RulesearchSettings ruleopt_settings(const RuleoptOptions& options) {
-  RulesearchSettings settings;
-  settings.population_size = options.population_size;
-  settings.generation_count = options.generation_count;
-  settings.seed = options.seed;
-  settings.variation.operators = options.operators;
-  settings.variation.crossover_index = options.crossover_index.value_or(DEFAULT_CROSSOVER_INDEX);
-  settings.result_path = options.result_path;
-  settings.history_path = options.history_path;
-  settings.problem.data_dir = options.data_dir;
-  settings.problem.reload = DataReload::once;
-  settings.problem.worker_count = options.thread_count;
-  settings.problem.evaluation = evaluate_rule_fast;
-  settings.reporting = Reporting::standard_error;
-  settings.complete_status = 0;
-  settings.replace_files_at_end = true;
-  settings.checkpoint_path =
-      options.checkpoint_path ? options.checkpoint_path : options.resume_path;
-  settings.checkpoint_every = options.checkpoint_every;
-  settings.resume_path = options.resume_path;
-  settings.history_notes.push_back(variation_note(settings.variation));
-  return settings;
+std::optional<std::string> take_checkpoint_settings(const Checkpoint& checkpoint,
+                                                    RuleoptOptions& options) {
+  for (const SettingText& kept : checkpoint.settings) take_setting(kept, options);
+  if (auto failure = check_search(options)) return "ruleopt: " + *failure;
+  return std::nullopt;
+}
+
+std::string ruleopt_stop_line(int generation, int generation_count,
+                              const std::optional<std::filesystem::path>& checkpoint) {
+  const std::string where = "ruleopt: stopped after generation " + std::to_string(generation) +
+                            " of " + std::to_string(generation_count);
+  if (!checkpoint) {
+    return where + "; no checkpoint was asked for (--checkpoint FILE), so it can not be resumed";
+  }
+  return where + "; to go on, run ruleopt with the same options and --resume " +
+         checkpoint->string();
 }
 
 std::string ruleopt_help(bool with_mpi) {
   std::string text =
-      "Usage: ruleopt [options]\n"
-      "\n"
-      "Searches rule curves for the cascade with NSGA-II, on the same engine and\n"
-      "model as rulesearch, and writes the final population to a result file in\n"
-      "rulesearch's format. The defaults are rulesearch's settings: with them,\n"
-      "ruleopt --seed S writes byte for byte the file that rulesearch writes when\n"
-      "started at clock second S.\n"
-      "\n"
-      "Options (also as --name=value):\n"
-      "  --seed N         seed of the random generator, 0 to 4294967295\n"
-      "                   (default: the clock in seconds, as rulesearch)\n"
-      "  --population N   parents, and children per generation (default 200;\n"
-      "                   " +
-      std::to_string(MIN_POPULATION) + " to " + std::to_string(MAX_POPULATION) +
-      ")\n"
-      "  --generations N  generations after the initial population (default 500;\n"
-      "                   0 or more)\n"
-      "  --operators SET  variation operators (default classic):\n"
-      "                   classic: rulesearch's own; every gene of a child is\n"
-      "                   crossed from its own pair of tournament winners or\n"
-      "                   mutated from its own winner\n"
-      "                   textbook: parents in pairs from binary tournaments;\n"
-      "                   a pair is crossed with probability 0.9 by bounded\n"
-      "                   simulated binary crossover (each gene with\n"
-      "                   probability 0.5), then each gene of a child is\n"
-      "                   mutated with probability 1/48 by bounded polynomial\n"
-      "                   mutation (distribution index 20)\n"
-      "  --crossover-index X  distribution index of the textbook crossover, 0 to\n"
-      "                   1000 (default 20)\n"
-      "  --threads N      threads that evaluate rules (default: every hardware\n"
-      "                   thread, here " +
-      std::to_string(default_worker_count()) +
-      "); the result does not depend on it\n"
-      "  --out FILE       result file (default My_NSGA2.txt)\n"
-      "  --history FILE   also write the search history, a CSV file (see below)\n"
-      "  --data DIR       folder of the data set (default: the working directory)\n"
-      "  --checkpoint FILE\n"
-      "                   keep the whole state of the search in FILE, replaced\n"
-      "                   every --checkpoint-every generations, at a stop and at\n"
-      "                   the end\n"
-      "  --checkpoint-every N\n"
-      "                   generations between two checkpoints (default 10)\n"
-      "  --resume FILE    go on from the checkpoint FILE; give the same options\n"
-      "                   as the run that wrote it (the number of threads or\n"
-      "                   ranks may differ; without --seed the checkpoint's seed\n"
-      "                   is taken). The checkpoints go on to FILE unless\n"
-      "                   --checkpoint names another file\n"
-      "  --help           show this text and end (--version: the version)\n"
-      "\n"
       "The data set (the 16 files that rulesearch reads) is read once, before the\n"
       "first evaluation; a file changed during the run has no effect on it.\n"
       "\n"
@@ -329,7 +339,10 @@ std::string ruleopt_help(bool with_mpi) {
       "any file is touched) or a failure: a data file missing or unreadable, a\n"
       "file that can not be created or written, a checkpoint refused; 3 when\n"
       "stopped by SIGINT or SIGTERM.\n";
-  return text;
+  RuleoptOptions unused;
+  cli::CommandLine line("ruleopt", "ruleopt [options]", ABOUT, text);
+  declare_options(line, unused);
+  return line.help();
 }
 
 }  // namespace cascade

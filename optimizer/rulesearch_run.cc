@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -120,8 +119,8 @@ class HistoryRows final : public SearchObserver {
   Clock::time_point start_ = Clock::now();
 };
 
-// Writes the checkpoints that were asked for, holds where a test asks it to,
-// and passes a stop request on to the search.
+// Writes the checkpoints that were asked for and passes a stop request on to
+// the search.
 class CheckpointKeeper final : public SearchObserver {
  public:
   CheckpointKeeper(const RulesearchSettings& settings, const SearchSettings& search,
@@ -133,9 +132,6 @@ class CheckpointKeeper final : public SearchObserver {
     const bool due = (state.generation > 0 && state.generation % settings_.checkpoint_every == 0) ||
                      state.generation == search_.generation_count;
     if (settings_.checkpoint_path && due) write();
-    if (state.generation == settings_.hold_after_generation && settings_.wait_for_stop) {
-      settings_.wait_for_stop();
-    }
   }
   bool stop_requested() override {
     return failure_ || (settings_.stop_requested && settings_.stop_requested());
@@ -249,34 +245,20 @@ std::unique_ptr<SearchObserver> make_progress(Reporting reporting, LiveProgress&
   return std::make_unique<ErrorStreamProgress>(live, terminal, generation_count);
 }
 
-// The search's settings; the seed from the settings, else from the checkpoint
-// being resumed, else from the clock.
-SearchSettings search_settings(const RulesearchSettings& settings,
-                               const std::optional<Checkpoint>& resumed) {
-  SearchSettings search;
-  search.population_size = settings.population_size;
-  search.generation_count = settings.generation_count;
-  search.gene_count = GENE_COUNT;
+// The search's settings with the seed given, else the clock's.
+SearchSettings search_settings(const RulesearchSettings& settings) {
+  SearchSettings search = settings.search;
   search.seed = settings.seed ? *settings.seed : clock_seed();
-  search.variation = settings.variation;
-  if (!settings.seed && resumed) {
-    for (const SettingText& kept : resumed->settings) {
-      // A seed that is not a number is left to the comparison of the settings.
-      std::uint32_t seed = 0;
-      const char* end = kept.value.data() + kept.value.size();
-      const auto [stop, error] = std::from_chars(kept.value.data(), end, seed);
-      if (kept.name == "seed" && error == std::errc() && stop == end) search.seed = seed;
-    }
-  }
   return search;
 }
 
-// Reads the checkpoint to resume and checks that it belongs to this search.
+// The checkpoint to resume: the one the front end read, else read here.
 std::optional<std::string> read_resumed(const RulesearchSettings& settings,
-                                        std::optional<Checkpoint>& resumed) {
-  if (!settings.resume_path) return std::nullopt;
-  Checkpoint checkpoint;
-  if (auto failure = read_checkpoint(*settings.resume_path, checkpoint)) return failure;
+                                        std::shared_ptr<const Checkpoint>& resumed) {
+  resumed = settings.resumed;
+  if (resumed || !settings.resume_path) return std::nullopt;
+  auto checkpoint = std::make_shared<Checkpoint>();
+  if (auto failure = read_checkpoint(*settings.resume_path, *checkpoint)) return failure;
   resumed = std::move(checkpoint);
   return std::nullopt;
 }
@@ -318,25 +300,17 @@ int report_stop(const RulesearchSettings& settings, const SearchSettings& search
                 CheckpointKeeper& keeper, const HistoryFile* history) {
   keeper.write_last();
   if (keeper.failure()) return fail(settings, *keeper.failure());
-  const int generation = keeper.last_state()->generation;
-  const std::string where = "ruleopt: stopped after generation " + std::to_string(generation) +
-                            " of " + std::to_string(search.generation_count);
-  if (!settings.checkpoint_path) {
-    std::fprintf(stderr,
-                 "%s; no checkpoint was asked for (--checkpoint FILE), so it can not "
-                 "be resumed\n",
-                 where.c_str());
-    return EXIT_STOPPED;
-  }
-  const std::filesystem::path checkpoint = *settings.checkpoint_path;
-  if (history != nullptr) {
-    const std::string history_copy = checkpoint.string() + ".history.csv";
+  if (settings.checkpoint_path && history != nullptr) {
+    const std::string history_copy = settings.checkpoint_path->string() + ".history.csv";
     if (auto failure = replace_file(history_copy, history->text())) {
       return fail(settings, the_file_failure(history_copy, *failure));
     }
   }
-  std::fprintf(stderr, "%s; to go on, run ruleopt with the same options and --resume %s\n",
-               where.c_str(), checkpoint.c_str());
+  if (settings.stop_line) {
+    const std::string line = settings.stop_line(keeper.last_state()->generation,
+                                                search.generation_count, settings.checkpoint_path);
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
   return EXIT_STOPPED;
 }
 
@@ -356,7 +330,7 @@ std::uint32_t clock_seed() {
 
 int run_rulesearch(const RulesearchSettings& settings) {
   const Reporting reporting = settings.reporting;
-  std::optional<Checkpoint> resumed;
+  std::shared_ptr<const Checkpoint> resumed;
   if (auto failure = read_resumed(settings, resumed)) return fail(settings, *failure);
 
   ResultFile result;
@@ -365,8 +339,7 @@ int run_rulesearch(const RulesearchSettings& settings) {
     return fail(settings, *failure);
   }
 
-  const SearchSettings search = search_settings(settings, resumed);
-  if (auto failure = check_settings(search)) return fail(settings, *failure);
+  const SearchSettings search = search_settings(settings);
   if (resumed) {
     if (auto failure = check_resumed(settings, search, *resumed)) return fail(settings, *failure);
   }
@@ -416,7 +389,9 @@ int run_rulesearch(const RulesearchSettings& settings) {
                    resumed ? resumed->history_rows : std::vector<std::string>(),
                    resumed ? resumed->seconds : 0.0);
   CheckpointKeeper keeper(settings, search, fingerprint, rows);
-  ObserverList observer({progress.get(), &rows, &keeper});
+  std::vector<SearchObserver*> observers{progress.get(), &rows, &keeper};
+  if (settings.observer != nullptr) observers.push_back(settings.observer);
+  ObserverList observer(std::move(observers));
   const auto failure = resumed ? engine.resume(resumed->state, *evaluator, observer)
                                : engine.run(*evaluator, observer);
   live.finish();

@@ -5,25 +5,18 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cascade_problem.h"
+#include "exit_status.h"
 #include "nsga2.h"
 #include "result_file.h"
+#include "search_checkpoint.h"
 
 namespace cascade {
-
-// The standard study: 200 rules, 500 generations, 48 genes.
-constexpr int STUDY_POPULATION = 200;
-constexpr int STUDY_GENERATIONS = 500;
-
-// Exit statuses. A complete run ends with 1; batch scripts rely on it.
-constexpr int EXIT_COMPLETE = 1;
-constexpr int EXIT_FAILED = 2;
-// ruleopt stopped by SIGINT or SIGTERM (after writing its checkpoint, if asked).
-constexpr int EXIT_STOPPED = 3;
 
 // Where a front end's messages and progress go.
 enum class Reporting {
@@ -38,15 +31,14 @@ enum class Reporting {
 };
 
 struct RulesearchSettings {
-  int population_size = STUDY_POPULATION;
-  int generation_count = STUDY_GENERATIONS;
+  // The sizes and the variation operators (the standard study and rulesearch's
+  // own operators by default). Its seed is set from `seed` when the run starts.
+  SearchSettings search;
   CascadeProblemSettings problem;
   std::filesystem::path result_path = RESULT_FILE_NAME;
   // The generator's seed; without one, the clock is read once the result file
   // is open.
   std::optional<std::uint32_t> seed;
-  // The variation operators; rulesearch's own by default.
-  VariationSettings variation;
 
   // The rest serves other front ends; the defaults are rulesearch's run.
   Reporting reporting = Reporting::generation_lines;
@@ -67,24 +59,31 @@ struct RulesearchSettings {
   // and at the end, each replacing the last.
   std::optional<std::filesystem::path> checkpoint_path;
   int checkpoint_every = 10;
-  // Go on from this checkpoint. Without a seed, the checkpoint's is taken.
+  // Go on from this checkpoint, read by the front end (`resumed`) or else here.
+  // Its settings must be those of `search` and `seed`.
   std::optional<std::filesystem::path> resume_path;
+  std::shared_ptr<const Checkpoint> resumed;
   // The fingerprint of the data set that the evaluator reads; asked after the
   // evaluator's first refresh when a checkpoint is written or read.
   std::function<std::optional<std::string>(std::uint32_t&)> data_fingerprint;
   // Asked at the end of every generation: true stops the search there.
   std::function<bool()> stop_requested;
-  // Waits until stop_requested() would say true: a test's hold, after the
-  // state of generation `hold_after_generation` has been reached and saved.
-  std::function<void()> wait_for_stop;
-  int hold_after_generation = -1;
+  // Sees the run's events after the checkpoint of each state is written.
+  // Not owned.
+  SearchObserver* observer = nullptr;
+  // The line printed on standard error after a stop, from the generation
+  // reached, the generation count and the checkpoint written (if asked for).
+  std::function<std::string(int generation, int generation_count,
+                            const std::optional<std::filesystem::path>& checkpoint)>
+      stop_line;
 };
 
 // The current calendar time in seconds, taken as an int, as the seed.
 std::uint32_t clock_seed();
 
 // Runs the search and returns the exit status: `complete_status` after a
-// complete run, EXIT_FAILED otherwise. Messages are one line each, on the
+// complete run, EXIT_STOPPED after a stop, EXIT_FAILED otherwise. The sizes in
+// `settings.search` must have passed check_settings. Messages are one line each, on the
 // stream that `reporting` names.
 int run_rulesearch(const RulesearchSettings& settings);
 

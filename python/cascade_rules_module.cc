@@ -75,7 +75,11 @@ class Model {
  public:
   Model(const std::filesystem::path& data_dir, int threads)
       : data_dir_(data_dir), threads_(threads > 0 ? threads : default_worker_count()) {
-    if (threads < 0) throw py::value_error("threads must be 0 (every hardware thread) or more");
+    if (threads < 0 || threads > MAX_WORKER_THREADS) {
+      throw py::value_error("threads must be 0 (every hardware thread) or from 1 to " +
+                            std::to_string(MAX_WORKER_THREADS) + ", not " +
+                            std::to_string(threads));
+    }
     problem_ = std::make_unique<CascadeProblem>(CascadeProblemSettings{
         .data_dir = data_dir_, .reload = DataReload::once, .worker_count = threads_});
     if (auto failure = problem_->refresh_data()) raise_load_failure(data_dir_, *failure);
@@ -153,6 +157,7 @@ PYBIND11_MODULE(cascade_rules, m) {
   m.attr("GENE_COUNT") = cascade::GENE_COUNT;
   m.attr("OBJECTIVE_COUNT") = 3;
   m.attr("SCENARIO_COUNT") = cascade::SCENARIO_COUNT;
+  m.attr("MAX_THREADS") = cascade::MAX_WORKER_THREADS;
   py::class_<Model>(m, "Model", "A data set loaded once; its rules are evaluated on every thread.")
       .def(py::init<const std::filesystem::path&, int>(), py::arg("data_dir") = ".",
            py::arg("threads") = 0,

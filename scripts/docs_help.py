@@ -28,6 +28,8 @@ DOCS = pathlib.Path(__file__).resolve().parent.parent / "docs"
 def help_block(build, program):
     text = subprocess.run([str(build / PROGRAMS[program]), "--help"], check=True,
                           capture_output=True, text=True).stdout
+    # --help names this machine's hardware threads ("here 8"); the page does not.
+    text = re.sub(r"\bhere \d+\b", "here N", text)
     return "<!-- help:%s -->\n```\n%s```\n<!-- /help -->" % (program, text)
 
 

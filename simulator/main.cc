@@ -15,6 +15,7 @@
 
 #include "cascade_data.h"
 #include "daily_csv.h"
+#include "exit_status.h"
 #include "program_version.h"
 #include "result_files.h"
 #include "sim_options.h"
@@ -23,8 +24,6 @@
 namespace {
 
 using namespace cascade;
-
-constexpr int EXIT_FAILED = 2;
 
 int usage_error(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
@@ -93,7 +92,7 @@ int main(int argc, char** argv) {
     return usage_error(*message);
   }
   if (options.help) {
-    std::fputs(sim_help(), stdout);
+    std::fputs(sim_help().c_str(), stdout);
     return 0;
   }
   if (auto message = check_sim_folders(options)) return usage_error(*message);

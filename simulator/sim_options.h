@@ -30,6 +30,6 @@ std::optional<std::string> parse_sim_options(const std::vector<std::string>& arg
 std::optional<std::string> check_sim_folders(const SimOptions& options);
 
 // The usage text of rulesim --help.
-const char* sim_help();
+std::string sim_help();
 
 }  // namespace cascade

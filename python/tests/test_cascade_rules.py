@@ -136,6 +136,18 @@ class DataSetTest(unittest.TestCase):
                              'qintenday.txt: row 10, column 1 holds "inf", which is not a finite number')
 
 
+class ThreadCountTest(unittest.TestCase):
+    def test_a_thread_count_beyond_the_programs_limit_is_refused(self):
+        for threads in (-1, cascade_rules.MAX_THREADS + 1, 100000):
+            with self.subTest(threads=threads):
+                with self.assertRaises(ValueError) as raised:
+                    cascade_rules.Model(SAMPLE, threads=threads)
+                self.assertEqual(str(raised.exception),
+                                 "threads must be 0 (every hardware thread) or from 1 to "
+                                 f"{cascade_rules.MAX_THREADS}, not {threads}")
+        self.assertEqual(cascade_rules.MAX_THREADS, 1024)
+
+
 class DeapExampleTest(unittest.TestCase):
     def test_small_search_runs_and_prints_its_front(self):
         run = subprocess.run([sys.executable, EXAMPLE, "--data", str(SAMPLE), "--population", "8",

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
+#include "exit_status.h"
+#include "program_version.h"
 #include "study_front.h"
 #include "whole_file.h"
 
@@ -15,11 +18,7 @@ namespace {
 
 using namespace cascade;
 
-constexpr int EXIT_FAILED = 2;
-
-const char* const HELP =
-    "Usage: study_front [--merged FILE] RESULT_FILE...\n"
-    "\n"
+const char* const ABOUT =
     "Puts the final fronts of several searches on one scale. The first front of\n"
     "each result file (My_NSGA2.txt of rulesearch or ruleopt) is every rule that\n"
     "no other rule of the same file dominates. The objectives as the search\n"
@@ -34,15 +33,9 @@ const char* const HELP =
     "\n"
     "Output on standard output: comment lines starting with '#' (the joint ideal\n"
     "and nadir, the reference point), the header file,front_size,hypervolume and\n"
-    "one row per result file in the order given.\n"
-    "\n"
-    "Options:\n"
-    "  --merged FILE  also write the first front of all files together (a\n"
-    "                 reference set; rules written alike in two files are kept\n"
-    "                 once) as a result file in the same layout, each rule's\n"
-    "                 numbers exactly as its own file wrote them\n"
-    "  --help         show this text\n"
-    "\n"
+    "one row per result file in the order given.\n";
+
+const char* const DETAILS =
     "Exit status: 0 done; 2 for bad options or a result file that cannot be read,\n"
     "is empty or malformed (named in one line; nothing is written then), or a\n"
     "merged file that cannot be written.\n";
@@ -58,30 +51,48 @@ struct Options {
   bool help = false;
 };
 
-std::optional<std::string> read_options(const std::vector<std::string>& args, Options& options) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-    } else if (arg == "--merged" || arg.rfind("--merged=", 0) == 0) {
-      std::string value;
-      if (arg != "--merged") {
-        value = arg.substr(9);
-      } else if (i + 1 < args.size()) {
-        value = args[++i];
-      } else {
-        return "--merged needs a file name";
-      }
-      if (value.empty()) return "--merged needs a file name";
-      options.merged = value;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return "unknown option '" + arg + "' (study_front --help lists the options)";
-    } else {
-      options.inputs.push_back(arg);
-    }
+// study_front's words for a mistake on its command line.
+std::string study_front_words(const cli::ArgumentError& error) {
+  using Kind = cli::ArgumentError::Kind;
+  switch (error.kind) {
+    case Kind::unknown_option:
+    case Kind::unexpected_argument:
+      return "unknown option '" + error.argument + "' (study_front --help lists the options)";
+    case Kind::missing_value:
+    case Kind::empty_value:
+    case Kind::bad_value:
+      return error.option + " needs a file name";
+    case Kind::message:
+      break;
   }
+  return error.text;
+}
+
+cli::CommandLine command_line(Options& options) {
+  cli::CommandLine line("study_front", "study_front [--merged FILE] RESULT_FILE...", ABOUT,
+                        DETAILS);
+  line.add_name("--merged", "FILE",
+                "also write the first front of all files together (a reference set; rules "
+                "written alike in two files are kept once) as a result file in the same layout, "
+                "each rule's numbers exactly as its own file wrote them",
+                [&options](const std::string& text) { options.merged = text; });
+  line.app()
+      .add_option("RESULT_FILE", options.inputs, "the result files, in the order shown")
+      ->type_name("");
+  return line;
+}
+
+std::optional<std::string> read_options(const std::vector<std::string>& args, Options& options) {
+  cli::CommandLine line = command_line(options);
+  if (auto error = line.parse(args)) return study_front_words(*error);
+  options.help = line.help_requested();
   if (!options.help && options.inputs.empty()) return "no result file given";
   return std::nullopt;
+}
+
+std::string help_text() {
+  Options unused;
+  return command_line(unused).help();
 }
 
 void print_point(const char* name, const Objectives& f) {
@@ -92,12 +103,12 @@ void print_point(const char* name, const Objectives& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (version_requested(argc, argv, "study_front")) return EXIT_DONE;
   Options options;
-  if (auto failure = read_options(args, options)) return fail(*failure);
+  if (auto failure = read_options(cli::arguments(argc, argv), options)) return fail(*failure);
   if (options.help) {
-    std::fputs(HELP, stdout);
-    return 0;
+    std::fputs(help_text().c_str(), stdout);
+    return EXIT_DONE;
   }
   std::vector<std::vector<Candidate>> fronts;
   for (const std::filesystem::path& input : options.inputs) {
@@ -123,5 +134,5 @@ int main(int argc, char** argv) {
     std::printf("%s,%zu,%.9f\n", options.inputs[i].string().c_str(), fronts[i].size(),
                 common_scale_hypervolume(fronts[i], bounds, hypervolume));
   }
-  return 0;
+  return EXIT_DONE;
 }

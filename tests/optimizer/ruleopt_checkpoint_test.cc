@@ -2,8 +2,8 @@
 // checkpoint to the result of a run that never stopped, on any number of
 // threads; a checkpoint that does not belong to the run, or is broken, is
 // refused before anything is touched. The runs are stopped at a fixed point:
-// ruleopt holds after the checkpoint of a chosen generation until the test's
-// signal arrives.
+// the tests' build of ruleopt (ruleopt_held) holds after the checkpoint of a
+// chosen generation until the test's signal arrives.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -106,10 +106,11 @@ TEST_F(RuleoptCheckpointTest, AStoppedOrKilledRunResumesToTheResultOfARunThatNev
     std::filesystem::remove(dir_ / "ck.bin.history.csv");
     leave_earlier_files();
     {
-      BackgroundRun run(RULEOPT_PATH,
-                        with(SMALL_RUN, {"--threads", c.threads_before, "--checkpoint", "ck.bin",
-                                         "--checkpoint-every", std::to_string(c.every)}),
-                        dir_, {"RULEOPT_TEST_HOLD_AFTER_GENERATION=" + std::to_string(c.hold)});
+      BackgroundRun run(RULEOPT_HELD_PATH,
+                        with(with({std::to_string(c.hold)}, SMALL_RUN),
+                             {"--threads", c.threads_before, "--checkpoint", "ck.bin",
+                              "--checkpoint-every", std::to_string(c.every)}),
+                        dir_);
       ASSERT_TRUE(run.wait_until([&] { return checkpoint_generation(dir_ / "ck.bin") == c.hold; }))
           << what << ": " << run.wait().err;
       run.send(c.signal);
@@ -166,6 +167,54 @@ TEST_F(RuleoptCheckpointTest, ResumingAFinishedRunWritesItsResultAgain) {
   EXPECT_EQ(read_file(dir_ / "again.txt"), result_);
   EXPECT_EQ(history_without_timing(read_file(dir_ / "history.csv")),
             history_without_timing(history_));
+}
+
+// --resume alone: the checkpoint's seed and sizes are the run's; an option
+// given beside it that says otherwise is refused with one line.
+TEST_F(RuleoptCheckpointTest, ResumeAloneGoesOnWithTheCheckpointsSettings) {
+  ASSERT_NO_FATAL_FAILURE(run_uninterrupted());
+  std::filesystem::remove(dir_ / "My_NSGA2.txt");
+  {
+    BackgroundRun run(
+        RULEOPT_HELD_PATH,
+        with(with({"2"}, SMALL_RUN), {"--checkpoint", "ck.bin", "--checkpoint-every", "2"}), dir_);
+    ASSERT_TRUE(run.wait_until([&] { return checkpoint_generation(dir_ / "ck.bin") == 2; }))
+        << run.wait().err;
+    run.send(SIGTERM);
+    const ProgramRun stopped = run.wait();
+    ASSERT_EQ(stopped.status, 3) << stopped.err;
+  }
+  ASSERT_FALSE(std::filesystem::exists(dir_ / "My_NSGA2.txt"));
+  const std::string stopped_checkpoint = read_file(dir_ / "ck.bin");
+
+  struct Case {
+    std::vector<std::string> more;  // beside --resume ck.bin
+    std::string message;            // empty: the run goes on
+  };
+  const Case cases[] = {
+      {{"--population", "40"},
+       "The checkpoint ck.bin is of another search: population 8 in it, 40 here\n"},
+      {{"--seed", "32", "--threads", "2"},
+       "The checkpoint ck.bin is of another search: seed 31 in it, 32 here\n"},
+      {{"--operators", "textbook"},
+       "The checkpoint ck.bin is of another search: operators classic in it, textbook here\n"},
+      {{"--crossover-index", "5"},
+       "ruleopt: --crossover-index applies to --operators textbook only\n"},
+      {{}, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.more.empty() ? "alone" : c.more[0];
+    const ProgramRun run = ruleopt(with({"--resume", "ck.bin"}, c.more));
+    if (c.message.empty()) {
+      ASSERT_EQ(run.status, 0) << what << ": " << run.err;
+      EXPECT_EQ(read_file(dir_ / "My_NSGA2.txt"), result_);
+      continue;
+    }
+    EXPECT_EQ(run.status, 2) << what;
+    EXPECT_EQ(run.err, c.message) << what;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "My_NSGA2.txt")) << what;
+    EXPECT_EQ(read_file(dir_ / "ck.bin"), stopped_checkpoint) << what;
+  }
 }
 
 // One byte of the file changed.

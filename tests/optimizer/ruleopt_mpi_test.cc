@@ -126,15 +126,12 @@ TEST_F(RuleoptMpiTest, AJobStoppedBySigtermResumesOnOtherRanksToTheThreadedResul
     // Rank 0 stops the search at the end of the generation under way, here
     // the hold after generation 2.
     const char* asan = std::getenv("ASAN_OPTIONS");
-    std::vector<std::string> args{
-        "--oversubscribe", "-np", c.ranks_before, "-x", "RULEOPT_TEST_HOLD_AFTER_GENERATION",
-        RULEOPT_PATH};
+    std::vector<std::string> args{"--oversubscribe", "-np", c.ranks_before, RULEOPT_HELD_PATH, "2"};
     std::istringstream words(run + " --checkpoint ck.bin --checkpoint-every 2");
     for (std::string word; words >> word;) args.push_back(word);
     testing::BackgroundRun job(MPIEXEC_PATH, args, dir_,
                                {"ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0",
-                                "OMPI_ALLOW_RUN_AS_ROOT=1", "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1",
-                                "RULEOPT_TEST_HOLD_AFTER_GENERATION=2"});
+                                "OMPI_ALLOW_RUN_AS_ROOT=1", "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1"});
     ASSERT_TRUE(job.wait_until([&] { return checkpoint_generation(dir_ / "ck.bin") == 2; }))
         << what << ": " << job.wait().err;
     // SIGTERM to every rank, as a batch system signals the tasks of a job:

@@ -15,21 +15,18 @@ std::optional<std::string> parse(const std::vector<std::string>& args, RuleoptOp
 
 TEST(RuleoptOptions, DefaultsAreRulesearchsRunReadOnceAndReportedOnStandardError) {
   RuleoptOptions options;
-  options.population_size = 0;  // replaced as a whole
+  options.run.search.population_size = 0;  // replaced as a whole
   ASSERT_EQ(parse({}, options), std::nullopt);
-  EXPECT_EQ(options.seed, std::nullopt);
-  EXPECT_EQ(options.population_size, STUDY_POPULATION);
-  EXPECT_EQ(options.generation_count, STUDY_GENERATIONS);
-  EXPECT_EQ(options.thread_count, default_worker_count());
-  EXPECT_EQ(options.result_path, "My_NSGA2.txt");
-  EXPECT_EQ(options.history_path, std::nullopt);
-  EXPECT_EQ(options.data_dir, ".");
+  const RulesearchSettings& settings = options.run;
+  EXPECT_EQ(settings.search.population_size, STUDY_POPULATION);
+  EXPECT_EQ(settings.search.generation_count, STUDY_GENERATIONS);
+  EXPECT_EQ(settings.history_path, std::nullopt);
+  EXPECT_EQ(settings.problem.data_dir, ".");
   EXPECT_FALSE(options.help);
 
-  const RulesearchSettings settings = ruleopt_settings(options);
   const RulesearchSettings rulesearch;
-  EXPECT_EQ(settings.population_size, rulesearch.population_size);
-  EXPECT_EQ(settings.generation_count, rulesearch.generation_count);
+  EXPECT_EQ(settings.search.population_size, rulesearch.search.population_size);
+  EXPECT_EQ(settings.search.generation_count, rulesearch.search.generation_count);
   EXPECT_EQ(settings.result_path, rulesearch.result_path);
   EXPECT_EQ(settings.seed, std::nullopt);
   EXPECT_EQ(settings.problem.evaluation, evaluate_rule_fast);
@@ -50,19 +47,16 @@ TEST(RuleoptOptions, ReadsEveryOptionWithItsValueNextOrAfterAnEqualsSign) {
        }) {
     RuleoptOptions options;
     ASSERT_EQ(parse(args, options), std::nullopt) << args[0];
-    EXPECT_EQ(options.seed, 4294967295u);
-    EXPECT_EQ(options.population_size, 8);
-    EXPECT_EQ(options.generation_count, 0);
-    EXPECT_EQ(options.thread_count, 3);
-    EXPECT_EQ(options.result_path, "r.txt");
-    EXPECT_EQ(options.history_path, "h.csv");
-    EXPECT_EQ(options.data_dir, "set");
-
-    const RulesearchSettings settings = ruleopt_settings(options);
+    const RulesearchSettings& settings = options.run;
     EXPECT_EQ(settings.seed, 4294967295u);
+    EXPECT_EQ(settings.search.population_size, 8);
+    EXPECT_EQ(settings.search.generation_count, 0);
+    EXPECT_EQ(settings.problem.worker_count, 3);
+    EXPECT_EQ(settings.result_path, "r.txt");
     EXPECT_EQ(settings.history_path, "h.csv");
     EXPECT_EQ(settings.problem.data_dir, "set");
-    EXPECT_EQ(settings.problem.worker_count, 3);
+    EXPECT_TRUE(options.given.seed && options.given.population && options.given.generations);
+    EXPECT_FALSE(options.given.operators || options.given.crossover_index);
   }
   RuleoptOptions options;
   ASSERT_EQ(parse({"--population", "5", "--help"}, options), std::nullopt);
@@ -98,9 +92,9 @@ TEST(RuleoptOptions, ChoosesTheOperatorsClassicByDefaultAndTheCrossoverIndexForT
   for (const Case& c : cases) {
     RuleoptOptions options;
     ASSERT_EQ(parse(c.args, options), std::nullopt) << c.note;
-    const RulesearchSettings settings = ruleopt_settings(options);
-    EXPECT_EQ(settings.variation.operators, c.operators) << c.note;
-    EXPECT_EQ(settings.variation.crossover_index, c.index) << c.note;
+    const RulesearchSettings& settings = options.run;
+    EXPECT_EQ(settings.search.variation.operators, c.operators) << c.note;
+    EXPECT_EQ(settings.search.variation.crossover_index, c.index) << c.note;
     EXPECT_EQ(settings.history_notes, std::vector<std::string>{c.note});
   }
 }
@@ -153,22 +147,38 @@ TEST(RuleoptOptions, NamesTheOptionThatIsWrongAndKeepsTheOptionsUntouched) {
   };
   for (const Case& c : cases) {
     RuleoptOptions options;
-    options.population_size = 99;
+    options.run.search.population_size = 99;
     EXPECT_EQ(parse(c.args, options), c.message) << c.args[0];
-    EXPECT_EQ(options.population_size, 99) << c.args[0];
+    EXPECT_EQ(options.run.search.population_size, 99) << c.args[0];
   }
 }
 
 TEST(RuleoptOptions, HelpStatesTheDataReadingTheHistoryAndTheExitStatuses) {
   const std::string help = ruleopt_help(true);
   for (const char* part :
-       {"--seed N", "--population N", "--generations N", "--threads N", "--out FILE",
-        "--history FILE", "--data DIR", "--checkpoint FILE", "--checkpoint-every N",
-        "--resume FILE", "--help", "is read once", "SIGINT (Ctrl-C) or SIGTERM", "--operators SET",
-        "--crossover-index X", "probability 0.9", "probability 1/48",
+       {"--seed N",
+        "--population N",
+        "--generations N",
+        "--threads N",
+        "--out FILE",
+        "--history FILE",
+        "--data DIR",
+        "--checkpoint FILE",
+        "--checkpoint-every N",
+        "--resume FILE",
+        "--help",
+        "is read once",
+        "SIGINT (Ctrl-C) or SIGTERM",
+        "--operators SET",
+        "--crossover-index X",
+        "probability 0.9",
+        "probability 1/48",
         "generation,evaluations,seconds,front_size,best_revenue,best_guarantee,least_spill,",
-        "n1 = f1 / 200, n2 = (f2 - 100) / 100, n3 = f3 / 100", "(1.1, 1.1, 1.1)", "mpirun -np N",
-        "Exit status: 0 after a complete run; 2", "; 3 when\nstopped"}) {
+        "n1 = f1 / 200, n2 = (f2 - 100) / 100, n3 = f3 / 100",
+        "(1.1, 1.1, 1.1)",
+        "mpirun -np N",
+        "Exit status: 0 after a complete run; 2",
+        "; 3 when\nstopped"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   EXPECT_NE(ruleopt_help(false).find("no cluster (MPI) back end"), std::string::npos);

@@ -6,6 +6,7 @@
 // rule at a time per worker instead of groups; "quick" puts a cheap stand-in in
 // place of the cascade model: every evaluation still reads the data set, but
 // costs next to nothing after that.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -31,8 +32,8 @@ cascade::ObjectiveVector quick_evaluation(const cascade::PreparedDataSet& prepar
 int main(int argc, char** argv) {
   if (argc != 6) return 3;
   cascade::RulesearchSettings settings;
-  settings.population_size = std::atoi(argv[1]);
-  settings.generation_count = std::atoi(argv[2]);
+  settings.search.population_size = std::atoi(argv[1]);
+  settings.search.generation_count = std::atoi(argv[2]);
   settings.seed = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10));
   settings.problem.worker_count = std::atoi(argv[4]);
   const std::string mode = argv[5];
@@ -44,6 +45,10 @@ int main(int argc, char** argv) {
     settings.problem.reload = cascade::DataReload::every_evaluation;
     settings.problem.evaluation =
         mode == "quick" ? quick_evaluation : cascade::evaluate_rule_literal;
+  }
+  if (auto failure = cascade::check_settings(settings.search)) {
+    std::fprintf(stderr, "%s\n", failure->c_str());
+    return cascade::EXIT_FAILED;
   }
   return cascade::run_rulesearch(settings);
 }

@@ -10,6 +10,7 @@
 #include "cascade_data.h"
 #include "data_text.h"
 #include "evaluation.h"
+#include "exit_status.h"
 
 namespace cascade {
 namespace {
@@ -288,8 +289,8 @@ std::vector<Finding> check_data_set(const std::filesystem::path& dir) {
 int exit_status(const std::vector<Finding>& findings) {
   int status = 0;
   for (const Finding& f : findings) {
-    if (f.severity == Severity::error) status = 2;
-    if (f.severity == Severity::warning) status = std::max(status, 1);
+    if (f.severity == Severity::error) status = EXIT_CHECK_ERRORS;
+    if (f.severity == Severity::warning) status = std::max(status, EXIT_CHECK_WARNINGS);
   }
   return status;
 }

@@ -5,51 +5,56 @@
 #include <filesystem>
 #include <string>
 
+#include "command_line.h"
 #include "data_check.h"
+#include "exit_status.h"
 #include "program_version.h"
 
 namespace {
 
-const char* const HELP =
-    "Usage: rulecheck [DIR]\n"
-    "\n"
+const char* const ABOUT =
     "Checks the data set in DIR (default: the working directory) for use by\n"
     "rulesearch, ruleopt, ruleeval and rulesim. Prints one line per data file\n"
     "with its rows and value ranges, a \"warning:\" line for what the model\n"
     "accepts but is most likely wrong (a table that does not rise, a row with\n"
     "too many or too few values, a blank row, a header line, negative inflows,\n"
     "start levels outside their tables, prices that are not positive) and an\n"
-    "\"error:\" line for what the programs refuse.\n"
-    "\n"
-    "Options: --help shows this text, --version the version.\n"
-    "\n"
-    "Exit status: 0 clean, 1 warnings, 2 errors.\n";
+    "\"error:\" line for what the programs refuse.\n";
+
+const char* const DETAILS = "Exit status: 0 clean, 1 warnings, 2 errors.\n";
+
+// rulecheck's words for a mistake on its command line.
+std::string rulecheck_words(const cascade::cli::ArgumentError& error) {
+  if (error.kind == cascade::cli::ArgumentError::Kind::unknown_option) {
+    return "unknown option " + error.argument;
+  }
+  if (error.kind == cascade::cli::ArgumentError::Kind::unexpected_argument) {
+    return "one folder at most";
+  }
+  return error.text;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (cascade::version_requested(argc, argv, "rulecheck")) return 0;
+  if (cascade::version_requested(argc, argv, "rulecheck")) return cascade::EXIT_DONE;
   std::string dir = ".";
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
-      std::fputs(HELP, stdout);
-      return 0;
-    }
-    if (arg.size() > 1 && arg[0] == '-') {
-      std::fprintf(stderr, "rulecheck: unknown option %s (see rulecheck --help)\n", arg.c_str());
-      return 2;
-    }
-    if (i > 1) {
-      std::fprintf(stderr, "rulecheck: one folder at most (see rulecheck --help)\n");
-      return 2;
-    }
-    dir = arg;
+  cascade::cli::CommandLine line("rulecheck", "rulecheck [DIR]", ABOUT, DETAILS);
+  line.app()
+      .add_option("DIR", dir, "the folder of the data set (default: the working directory)")
+      ->type_name("");
+  if (auto error = line.parse(cascade::cli::arguments(argc, argv))) {
+    std::fprintf(stderr, "rulecheck: %s (see rulecheck --help)\n", rulecheck_words(*error).c_str());
+    return cascade::EXIT_CHECK_ERRORS;
+  }
+  if (line.help_requested()) {
+    std::fputs(line.help().c_str(), stdout);
+    return cascade::EXIT_DONE;
   }
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) {
     std::printf("error: %s is not a folder\n", dir.c_str());
-    return 2;
+    return cascade::EXIT_CHECK_ERRORS;
   }
   const auto findings = cascade::check_data_set(dir);
   for (const cascade::Finding& f : findings) std::printf("%s\n", cascade::report_line(f).c_str());

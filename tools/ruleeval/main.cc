@@ -15,16 +15,17 @@
 
 #include "cascade_data.h"
 #include "cascade_problem.h"
+#include "command_line.h"
 #include "detail_evaluator.h"
+#include "exit_status.h"
 #include "gene_reader.h"
 #include "line_input.h"
 #include "program_version.h"
+#include "shared_options.h"
 
 namespace {
 
-const char* const HELP =
-    "Usage: ruleeval [--data DIR] [--threads N] [--detail] [FILE...]\n"
-    "\n"
+const char* const ABOUT =
     "Evaluates operating rules of the cascade with the model of the search.\n"
     "Loads the data set (TGRZQ.txt ... GZB.txt) once, then reads rules from each\n"
     "FILE in turn, or from standard input when no FILE is given. A rule is 48\n"
@@ -38,16 +39,9 @@ const char* const HELP =
     "  weighted spill rate (%)\n"
     "From standard input each rule is answered, and the line flushed, as soon as\n"
     "its last gene has been read, so a program can write one rule, read its\n"
-    "line and write the next.\n"
-    "\n"
-    "Options:\n"
-    "  --data DIR    read the data set from DIR (default: the working directory)\n"
-    "  --threads N   evaluate on N threads (default: every hardware thread);\n"
-    "                the output is the same for any N\n"
-    "  --detail      after the objectives also print the guarantee rate (%), the\n"
-    "                spill rate (%) and the mean annual revenue of scenarios 1..6\n"
-    "  -h, --help    show this help (--version: the version)\n"
-    "\n"
+    "line and write the next.\n";
+
+const char* const DETAILS =
     "Standard output carries result lines only; messages go to standard error.\n"
     "Exit status: 0 on success; 2 when the data set or a rule file cannot be\n"
     "read or a rule is malformed (rules from files: nothing is printed then;\n"
@@ -55,59 +49,70 @@ const char* const HELP =
 
 struct Options {
   std::filesystem::path data_dir = ".";
-  int threads = 0;  // 0: every hardware thread
+  int threads = cascade::default_worker_count();
   bool detail = false;
   bool help = false;
   std::vector<std::string> files;
 };
 
-std::optional<int> parse_thread_count(const char* text) {
-  char* end = nullptr;
-  const long n = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || n < 1 || n > 1024) return std::nullopt;
-  return static_cast<int>(n);
+// ruleeval's words for a mistake on its command line.
+std::string ruleeval_words(const cascade::cli::ArgumentError& error) {
+  using Kind = cascade::cli::ArgumentError::Kind;
+  switch (error.kind) {
+    case Kind::unknown_option:
+    case Kind::unexpected_argument:
+      return "unknown option " + error.argument;
+    case Kind::missing_value:
+      return error.option + " needs a value";
+    case Kind::empty_value:
+      return error.option + " needs a non-empty value";
+    case Kind::bad_value:
+      return error.option + " takes " + error.expected + ", not \"" + error.value + "\"";
+    case Kind::message:
+      break;
+  }
+  return error.text;
+}
+
+cascade::cli::CommandLine command_line(Options& options) {
+  cascade::cli::CommandLine line(
+      "ruleeval", "ruleeval [--data DIR] [--threads N] [--detail] [FILE...]", ABOUT, DETAILS);
+  cascade::cli::add_data_option(line, options.data_dir,
+                                "read the data set from DIR (default: the working directory)");
+  cascade::cli::add_threads_option(
+      line, options.threads,
+      "evaluate on N threads (default: every hardware thread); the output is the same for "
+      "any N");
+  line.add_flag("--detail", options.detail,
+                "after the objectives also print the guarantee rate (%), the spill rate (%) and "
+                "the mean annual revenue of scenarios 1..6");
+  line.app()
+      .add_option("FILE", options.files, "rule files (default: standard input)")
+      ->type_name("");
+  return line;
 }
 
 std::optional<std::string> parse_options(int argc, char** argv, Options& options) {
-  bool only_files = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (only_files || arg.empty() || arg[0] != '-' || arg == "-") {
-      options.files.push_back(arg);
-    } else if (arg == "--") {
-      only_files = true;
-    } else if (arg == "-h" || arg == "--help") {
-      options.help = true;
-    } else if (arg == "--detail") {
-      options.detail = true;
-    } else if (arg == "--data" || arg == "--threads") {
-      if (i + 1 == argc) return arg + " needs a value";
-      const char* value = argv[++i];
-      if (arg == "--data") {
-        options.data_dir = value;
-      } else if (auto n = parse_thread_count(value)) {
-        options.threads = *n;
-      } else {
-        return std::string("--threads takes a whole number from 1 to 1024, not \"") + value + "\"";
-      }
-    } else {
-      return "unknown option " + arg;
-    }
-  }
+  cascade::cli::CommandLine line = command_line(options);
+  if (auto error = line.parse(cascade::cli::arguments(argc, argv))) return ruleeval_words(*error);
+  options.help = line.help_requested();
   return std::nullopt;
+}
+
+std::string help_text() {
+  Options unused;
+  return command_line(unused).help();
 }
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
-  return 2;
+  return cascade::EXIT_FAILED;
 }
 
 // Evaluates rules and writes their result lines, in order.
 class RuleEvaluator {
  public:
-  explicit RuleEvaluator(const Options& options) : options_(options) {
-    threads_ = options.threads > 0 ? options.threads : cascade::default_worker_count();
-  }
+  explicit RuleEvaluator(const Options& options) : options_(options), threads_(options.threads) {}
 
   // Loads the data set; the message of a failure (both lines, for standard error).
   std::optional<std::string> load() {
@@ -171,7 +176,7 @@ class RuleEvaluator {
   }
 
   const Options& options_;
-  int threads_ = 1;
+  int threads_;
   std::unique_ptr<cascade::CascadeProblem> problem_;
   cascade::LoadedDataSet loaded_;
   std::unique_ptr<cascade::DetailEvaluator> detail_;
@@ -183,7 +188,7 @@ int evaluate_files(const Options& options, RuleEvaluator& evaluator) {
     if (auto error = cascade::read_rule_file(name, rules)) return fail(*error);
   }
   if (auto failure = evaluator.answer(rules)) return fail(*failure);
-  return 0;
+  return cascade::EXIT_DONE;
 }
 
 // Rules are answered whenever the input has nothing more waiting, so a writer
@@ -204,26 +209,23 @@ int evaluate_stream(RuleEvaluator& evaluator) {
   if (input.failed()) return fail("standard input can not be read");
   if (auto failure = evaluator.answer(pending)) return fail(*failure);
   if (auto error = assembler.finish()) return fail(*error);
-  return 0;
+  return cascade::EXIT_DONE;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (cascade::version_requested(argc, argv, "ruleeval")) return 0;
+  if (cascade::version_requested(argc, argv, "ruleeval")) return cascade::EXIT_DONE;
   Options options;
   if (auto error = parse_options(argc, argv, options)) {
     std::fprintf(stderr, "ruleeval: %s (see ruleeval --help)\n", error->c_str());
-    return 2;
+    return cascade::EXIT_FAILED;
   }
   if (options.help) {
-    std::fputs(HELP, stdout);
-    return 0;
+    std::fputs(help_text().c_str(), stdout);
+    return cascade::EXIT_DONE;
   }
   RuleEvaluator evaluator(options);
-  if (auto failure = evaluator.load()) {
-    std::fprintf(stderr, "%s\n", failure->c_str());
-    return 2;
-  }
+  if (auto failure = evaluator.load()) return fail(*failure);
   return options.files.empty() ? evaluate_stream(evaluator) : evaluate_files(options, evaluator);
 }

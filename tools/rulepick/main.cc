@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "command_line.h"
+#include "exit_status.h"
 #include "front_pick.h"
 #include "population_file.h"
 #include "program_version.h"
@@ -17,12 +19,7 @@ namespace {
 
 using namespace cascade;
 
-constexpr int EXIT_BAD_INPUT = 1;
-constexpr int EXIT_USAGE = 2;
-
-const char* const HELP =
-    "Usage: rulepick [--position N | --criterion NAME] [--input FILE] [--output FILE] [--force]\n"
-    "\n"
+const char* const ABOUT =
     "Takes one rule out of the search's final population (My_NSGA2.txt) and writes\n"
     "its 48 genes to xinput.txt for rulesim: one gene per line, each exactly as the\n"
     "result file writes it.\n"
@@ -34,25 +31,19 @@ const char* const HELP =
     "This is the search's order of its minimised objectives 200 - f1, 200 - f2, f3.\n"
     "The first front is the set of candidates that no other candidate dominates,\n"
     "i.e. none is at least as good in all three values and better in one;\n"
-    "candidates with equal values are all kept.\n"
-    "\n"
-    "Options:\n"
-    "  --position N      the candidate shown as \"The N generation situation:\"\n"
-    "                    (positions count from 0 in file order)\n"
-    "  --criterion NAME  choose among the first front (default: balanced):\n"
-    "      revenue    highest f1\n"
-    "      guarantee  highest f2\n"
-    "      spill      lowest f3\n"
-    "      balanced   the compromise nearest to the ideal point: each value is\n"
-    "                 scaled over the first front to s = |v - best| / |worst - best|\n"
-    "                 (0 = the front's best value, 1 = its worst; s = 0 when the\n"
-    "                 whole front has one value), and the member with the smallest\n"
-    "                 Euclidean distance sqrt(s1^2 + s2^2 + s3^2) to (0, 0, 0) wins\n"
-    "      Ties go to the lowest position.\n"
-    "  --input FILE      result file to read (default: My_NSGA2.txt)\n"
-    "  --output FILE     gene file to write (default: xinput.txt)\n"
-    "  --force           replace the gene file if it exists (default: refuse)\n"
-    "  --help            show this text (--version: the version)\n"
+    "candidates with equal values are all kept.\n";
+
+const char* const DETAILS =
+    "Criteria (--criterion NAME, among the first front; default: balanced):\n"
+    "  revenue    highest f1\n"
+    "  guarantee  highest f2\n"
+    "  spill      lowest f3\n"
+    "  balanced   the compromise nearest to the ideal point: each value is\n"
+    "             scaled over the first front to s = |v - best| / |worst - best|\n"
+    "             (0 = the front's best value, 1 = its worst; s = 0 when the\n"
+    "             whole front has one value), and the member with the smallest\n"
+    "             Euclidean distance sqrt(s1^2 + s2^2 + s3^2) to (0, 0, 0) wins\n"
+    "Ties go to the lowest position.\n"
     "\n"
     "Prints the candidate taken and its objective line as the result file shows it.\n"
     "Exit status: 0 done; 1 result file unreadable, empty, cut short or malformed,\n"
@@ -77,66 +68,72 @@ int input_error(const std::string& message) {
   return EXIT_BAD_INPUT;
 }
 
-// Splits "--name=value" or takes the value from the next argument.
-std::optional<std::string> option_value(std::string_view arg, std::string_view name, int& i,
-                                        int argc, char** argv, std::string& error) {
-  if (arg == name) {
-    if (i + 1 >= argc) {
-      error = std::string(name) + " needs a value";
-      return std::nullopt;
-    }
-    return std::string(argv[++i]);
+// rulepick's words for a mistake on its command line.
+std::string rulepick_words(const cli::ArgumentError& error) {
+  using Kind = cli::ArgumentError::Kind;
+  switch (error.kind) {
+    case Kind::unknown_option:
+    case Kind::unexpected_argument:
+      return "unknown argument \"" + error.argument + "\"";
+    case Kind::missing_value:
+      return error.option + " needs a value";
+    case Kind::empty_value:
+      return error.option + " needs a non-empty value";
+    case Kind::bad_value:
+      return error.expected;
+    case Kind::message:
+      break;
   }
-  if (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=') {
-    return std::string(arg.substr(name.size() + 1));
-  }
-  return std::nullopt;
+  return error.text;
 }
 
-std::optional<std::string> apply_value(Options& options, std::string_view name,
-                                       const std::string& value) {
-  if (name == "--input") {
-    options.input = value;
-  } else if (name == "--output") {
-    options.output = value;
-  } else if (name == "--position") {
-    options.position = parse_count(value);
-    if (!options.position) return "--position needs a whole number >= 0, got \"" + value + "\"";
-  } else {
-    options.criterion = criterion_from_name(value);
-    if (!options.criterion) {
-      return "unknown criterion \"" + value + "\": use revenue, guarantee, spill or balanced";
-    }
-  }
-  return std::nullopt;
+cli::CommandLine command_line(Options& options) {
+  cli::CommandLine line(
+      "rulepick",
+      "rulepick [--position N | --criterion NAME] [--input FILE] [--output FILE] [--force]", ABOUT,
+      DETAILS);
+  line.add_value("--position", "N",
+                 "the candidate shown as \"The N generation situation:\" (positions count from 0 "
+                 "in file order)",
+                 [&options](const std::string& text) -> std::optional<std::string> {
+                   options.position = parse_count(text);
+                   if (options.position) return std::nullopt;
+                   return "--position needs a whole number >= 0, got \"" + text + "\"";
+                 });
+  line.add_value("--criterion", "NAME",
+                 "choose among the first front: revenue, guarantee, spill or balanced (default; "
+                 "see below)",
+                 [&options](const std::string& text) -> std::optional<std::string> {
+                   options.criterion = criterion_from_name(text);
+                   if (options.criterion) return std::nullopt;
+                   return "unknown criterion \"" + text +
+                          "\": use revenue, guarantee, spill or balanced";
+                 });
+  line.add_value("--input", "FILE", "result file to read (default: My_NSGA2.txt)",
+                 [&options](const std::string& text) {
+                   options.input = text;
+                   return std::optional<std::string>();
+                 });
+  line.add_value("--output", "FILE", "gene file to write (default: xinput.txt)",
+                 [&options](const std::string& text) {
+                   options.output = text;
+                   return std::optional<std::string>();
+                 });
+  line.add_flag("--force", options.force, "replace the gene file if it exists (default: refuse)");
+  return line;
 }
 
 std::optional<std::string> parse_options(int argc, char** argv, Options& options) {
-  constexpr std::string_view VALUED[] = {"--input", "--output", "--position", "--criterion"};
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-      continue;
-    }
-    if (arg == "--force") {
-      options.force = true;
-      continue;
-    }
-    bool known = false;
-    for (std::string_view name : VALUED) {
-      std::string error;
-      const auto value = option_value(arg, name, i, argc, argv, error);
-      if (!error.empty()) return error;
-      if (!value) continue;
-      if (auto bad = apply_value(options, name, *value)) return bad;
-      known = true;
-      break;
-    }
-    if (!known) return "unknown argument \"" + std::string(arg) + "\"";
-  }
+  cli::CommandLine line = command_line(options);
+  if (auto error = line.parse(cli::arguments(argc, argv))) return rulepick_words(*error);
+  options.help = line.help_requested();
   if (options.position && options.criterion) return "give --position or --criterion, not both";
   return std::nullopt;
+}
+
+std::string help_text() {
+  Options unused;
+  return command_line(unused).help();
 }
 
 std::string gene_file_text(const Candidate& candidate) {
@@ -178,18 +175,18 @@ int run(const Options& options) {
               options.input.c_str(), choice_description(options, candidates).c_str());
   std::printf("%s\n", objective_line(picked).c_str());
   std::printf("Wrote its 48 genes to %s\n", options.output.c_str());
-  return 0;
+  return EXIT_DONE;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (cascade::version_requested(argc, argv, "rulepick")) return 0;
+  if (cascade::version_requested(argc, argv, "rulepick")) return EXIT_DONE;
   Options options;
   if (auto error = parse_options(argc, argv, options)) return usage_error(*error);
   if (options.help) {
-    std::fputs(HELP, stdout);
-    return 0;
+    std::fputs(help_text().c_str(), stdout);
+    return EXIT_DONE;
   }
   if (!options.position && !options.criterion) options.criterion = PickCriterion::balanced;
   return run(options);

@@ -1,7 +1,6 @@
 // rulereport: turns a run folder (the search's final population, the picked rule
 // and rulesim's result files) into one self-contained, offline report.html.
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -10,22 +9,19 @@
 #include <thread>
 
 #include "chart_runtime.h"
+#include "command_line.h"
+#include "exit_status.h"
 #include "program_version.h"
 #include "report_page.h"
 #include "run_inputs.h"
+#include "shared_options.h"
 #include "whole_file.h"
 
 namespace {
 
 using namespace cascade;
 
-constexpr int EXIT_BAD_INPUT = 1;
-constexpr int EXIT_USAGE = 2;
-
-const char* const HELP =
-    "Usage: rulereport [RUN_FOLDER] [--out FILE] [--reference FILE] [--runtime DIR]\n"
-    "                  [--threads N]\n"
-    "\n"
+const char* const ABOUT =
     "Writes one self-contained HTML page about a run (default folder: the working\n"
     "directory) with interactive charts. The page carries its data and its charting\n"
     "runtime inline, opens offline and makes no network request.\n"
@@ -43,20 +39,9 @@ const char* const HELP =
     "  history.csv               the search history (hypervolume, front size)\n"
     "A file that is missing leaves its part out with a note; a file that is there\n"
     "but malformed stops the report with a message naming it. A folder that holds\n"
-    "none of these files gets no page.\n"
-    "\n"
-    "Options:\n"
-    "  --out FILE        the page to write (default: RUN_FOLDER/report.html); it is\n"
-    "                    replaced whole, never left half-written\n"
-    "  --reference FILE  reference prices (default: RUN_FOLDER/COR_PRICE.txt)\n"
-    "  --runtime DIR     the installed npm packages (node_modules) that hold vega,\n"
-    "                    vega-lite and vega-embed (default: $RULEREPORT_RUNTIME, else\n"
-    "                    " RULEREPORT_DEFAULT_RUNTIME
-    " from the program's folder)\n"
-    "  --threads N       threads that evaluate the candidates (default: every\n"
-    "                    hardware thread); the page is the same for any N\n"
-    "  --help            show this text (--version: the version)\n"
-    "\n"
+    "none of these files gets no page.\n";
+
+const char* const DETAILS =
     "Prints the path of the page written. Exit status: 0 done; 1 runtime missing,\n"
     "malformed input or page not writable; 2 bad options.\n";
 
@@ -65,7 +50,7 @@ struct Options {
   std::optional<std::filesystem::path> out;
   std::optional<std::filesystem::path> reference;
   std::optional<std::filesystem::path> runtime;
-  std::optional<std::string> threads;  // as given; checked by thread_count
+  int threads = std::max(1u, std::thread::hardware_concurrency());
   bool help = false;
 };
 
@@ -74,47 +59,66 @@ int fail(int status, const std::string& message) {
   return status;
 }
 
-std::optional<std::string> parse_options(int argc, char** argv, Options& options) {
-  bool folder_given = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-      continue;
-    }
-    if (arg == "--threads") {
-      if (i + 1 >= argc) return std::string(arg) + " needs a value";
-      options.threads = argv[++i];
-      continue;
-    }
-    std::optional<std::filesystem::path>* slot = arg == "--out"         ? &options.out
-                                                 : arg == "--reference" ? &options.reference
-                                                 : arg == "--runtime"   ? &options.runtime
-                                                                        : nullptr;
-    if (slot) {
-      if (i + 1 >= argc) return std::string(arg) + " needs a value";
-      *slot = argv[++i];
-      continue;
-    }
-    if (arg.starts_with("-") || folder_given) {
-      return "unknown argument \"" + std::string(arg) + "\"";
-    }
-    options.folder = arg;
-    folder_given = true;
+// rulereport's words for a mistake on its command line.
+std::string rulereport_words(const cli::ArgumentError& error) {
+  const std::string see_help = " (see rulereport --help)";
+  using Kind = cli::ArgumentError::Kind;
+  switch (error.kind) {
+    case Kind::unknown_option:
+    case Kind::unexpected_argument:
+      return "unknown argument \"" + error.argument + "\"" + see_help;
+    case Kind::missing_value:
+      return error.option + " needs a value" + see_help;
+    case Kind::empty_value:
+      return error.option + " needs a non-empty value" + see_help;
+    case Kind::bad_value:
+      return error.option + " needs " + error.expected;
+    case Kind::message:
+      break;
   }
+  return error.text;
+}
+
+cli::CommandLine command_line(Options& options) {
+  cli::CommandLine line("rulereport",
+                        "rulereport [RUN_FOLDER] [--out FILE] [--reference FILE] [--runtime DIR]\n"
+                        "                  [--threads N]",
+                        ABOUT, DETAILS);
+  const auto path_into = [](std::optional<std::filesystem::path>& target) {
+    return [&target](const std::string& text) { target = text; };
+  };
+  line.add_name("--out", "FILE",
+                "the page to write (default: RUN_FOLDER/report.html); it is replaced whole, "
+                "never left half-written",
+                path_into(options.out));
+  line.add_name("--reference", "FILE", "reference prices (default: RUN_FOLDER/COR_PRICE.txt)",
+                path_into(options.reference));
+  line.add_name("--runtime", "DIR",
+                "the installed npm packages (node_modules) that hold vega, vega-lite and "
+                "vega-embed (default: $RULEREPORT_RUNTIME, else " RULEREPORT_DEFAULT_RUNTIME
+                " from the program's folder)",
+                path_into(options.runtime));
+  cli::add_threads_option(line, options.threads,
+                          "threads that evaluate the candidates (default: every hardware "
+                          "thread); the page is the same for any N");
+  line.app()
+      .add_option("RUN_FOLDER", options.folder,
+                  "the run folder (default: the working "
+                  "directory)")
+      ->type_name("");
+  return line;
+}
+
+std::optional<cli::ArgumentError> parse_options(int argc, char** argv, Options& options) {
+  cli::CommandLine line = command_line(options);
+  if (auto error = line.parse(cli::arguments(argc, argv))) return error;
+  options.help = line.help_requested();
   return std::nullopt;
 }
 
-// The thread count of --threads: a whole number from 1 to 4096.
-std::optional<int> thread_count(const Options& options) {
-  if (!options.threads) return std::max(1u, std::thread::hardware_concurrency());
-  const std::string& text = *options.threads;
-  int value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > 4096) {
-    return std::nullopt;
-  }
-  return value;
+std::string help_text() {
+  Options unused;
+  return command_line(unused).help();
 }
 
 // True when the folder held at least one file the report draws from (the
@@ -194,25 +198,23 @@ int run(const Options& options, int threads) {
   std::error_code ec;
   const auto shown = std::filesystem::absolute(out, ec);
   std::printf("%s\n", (ec ? out : shown).lexically_normal().c_str());
-  return 0;
+  return EXIT_DONE;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (cascade::version_requested(argc, argv, "rulereport")) return 0;
+  if (cascade::version_requested(argc, argv, "rulereport")) return EXIT_DONE;
   Options options;
   if (auto error = parse_options(argc, argv, options)) {
-    return fail(EXIT_USAGE, *error + " (see rulereport --help)");
+    return fail(EXIT_USAGE, rulereport_words(*error));
   }
   if (options.help) {
-    std::fputs(HELP, stdout);
-    return 0;
+    std::fputs(help_text().c_str(), stdout);
+    return EXIT_DONE;
   }
-  const std::optional<int> threads = thread_count(options);
-  if (!threads) return fail(EXIT_USAGE, "--threads needs a whole number from 1 to 4096");
   std::error_code ec;
   options.folder = std::filesystem::absolute(options.folder, ec).lexically_normal();
   if (!options.folder.has_filename()) options.folder = options.folder.parent_path();
-  return run(options, *threads);
+  return run(options, options.threads);
 }

@@ -1,0 +1,48 @@
+#include "shared_options.h"
+
+#include <charconv>
+#include <limits>
+
+namespace cascade::cli {
+
+std::optional<long long> whole_number(const std::string& text, long long low, long long high) {
+  long long value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end || value < low || value > high) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+CLI::Option* add_data_option(CommandLine& line, std::filesystem::path& dir,
+                             const std::string& help) {
+  return line.add_name("--data", "DIR", help, [&dir](const std::string& text) { dir = text; });
+}
+
+std::string threads_expected() {
+  return "a whole number from 1 to " + std::to_string(MAX_WORKER_THREADS);
+}
+
+CLI::Option* add_threads_option(CommandLine& line, int& threads, const std::string& help) {
+  return line.add_value("--threads", "N", help,
+                        [&threads](const std::string& text) -> std::optional<std::string> {
+                          const auto count = whole_number(text, 1, MAX_WORKER_THREADS);
+                          if (!count) return threads_expected();
+                          threads = static_cast<int>(*count);
+                          return std::nullopt;
+                        });
+}
+
+CLI::Option* add_seed_option(CommandLine& line, std::optional<std::uint32_t>& seed,
+                             const std::string& help) {
+  return line.add_value(
+      "--seed", "N", help, [&seed](const std::string& text) -> std::optional<std::string> {
+        const auto value = whole_number(text, 0, std::numeric_limits<std::uint32_t>::max());
+        if (!value) return "a whole number from 0 to 4294967295";
+        seed = static_cast<std::uint32_t>(*value);
+        return std::nullopt;
+      });
+}
+
+}  // namespace cascade::cli

@@ -86,20 +86,6 @@ ArgumentError stray(const std::string& argument) {
   return error;
 }
 
-// CLI11's message of an option without its value begins with the option's name.
-ArgumentError from_mismatch(const CLI::ArgumentMismatch& mismatch) {
-  const std::string what = mismatch.what();
-  const size_t colon = what.find(':');
-  ArgumentError error;
-  if (what.starts_with("-") && colon != std::string::npos) {
-    error.kind = ArgumentError::Kind::missing_value;
-    error.option = what.substr(0, colon);
-    return error;
-  }
-  error.text = what;
-  return error;
-}
-
 }  // namespace
 
 CommandLine::CommandLine(std::string program, std::string usage, std::string about,
@@ -163,7 +149,7 @@ std::optional<ArgumentError> CommandLine::parse(std::span<const std::string> arg
     help_ = !error;
     return error;
   } catch (const CLI::ArgumentMismatch& mismatch) {
-    return from_mismatch(mismatch);
+    return without_value(with_empty_values_split(args), mismatch);
   } catch (const CLI::ParseError& failure) {
     ArgumentError error;
     error.text = failure.what();
@@ -188,6 +174,24 @@ std::optional<ArgumentError> CommandLine::parse(std::span<const std::string> arg
     }
   }
   return std::nullopt;
+}
+
+// An option that takes a value but ends the command line, or is followed by
+// another option, has lost its value.
+ArgumentError CommandLine::without_value(std::span<const std::string> args,
+                                         const CLI::ArgumentMismatch& mismatch) const {
+  ArgumentError error;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const CLI::Option* option = app_->get_option_no_throw(args[i]);
+    if (option == nullptr || option->get_expected_min() == 0) continue;
+    if (i + 1 == args.size() || app_->get_option_no_throw(args[i + 1]) != nullptr) {
+      error.kind = ArgumentError::Kind::missing_value;
+      error.option = args[i];
+      return error;
+    }
+  }
+  error.text = mismatch.what();
+  return error;
 }
 
 bool CommandLine::given(const std::string& name) const {

@@ -62,6 +62,9 @@ class CommandLine {
   std::string help() const;
 
  private:
+  ArgumentError without_value(std::span<const std::string> args,
+                              const CLI::ArgumentMismatch& mismatch) const;
+
   struct Value {
     std::string name;
     std::string text;

@@ -33,9 +33,10 @@ std::string ruleopt_words(const ArgumentError& error) {
     case ArgumentError::Kind::empty_value:
       return error.option + " needs a non-empty name";
     case ArgumentError::Kind::bad_value:
-      // "is neither classic nor textbook", "is not a whole number"
+      // "is neither classic nor textbook" for the one option with two words,
+      // otherwise "is not a whole number ..."
       return error.option + " " + quoted(error.value) +
-             (error.expected.starts_with("neither") ? " is " : " is not ") + error.expected;
+             (error.option == "--operators" ? " is " : " is not ") + error.expected;
     case ArgumentError::Kind::message:
       break;
   }

@@ -15,6 +15,13 @@ Failure cannot_open(const std::filesystem::path& dir, const FileSpec& spec) {
           dir / spec.name};
 }
 
+Failure not_input(const std::filesystem::path& dir, const FileSpec& spec,
+                  const std::string& refusal) {
+  return {FailureKind::not_input,
+          std::string("The ") + spec.message_name + " can not be opened: " + refusal,
+          dir / spec.name};
+}
+
 Failure bad_value(const FileSpec& spec, const DataToken& token, TokenValue kind) {
   std::ostringstream msg;
   msg << spec.name << ": row " << token.row << ", column " << token.column << " holds \""
@@ -37,7 +44,9 @@ template <class Store>
 std::optional<Failure> read_file(const std::filesystem::path& dir, const FileSpec& spec,
                                  Store&& store) {
   std::string content;
-  if (!read_whole_file(dir / spec.name, content)) return cannot_open(dir, spec);
+  const WholeFileRead read = read_whole_file(dir / spec.name, content);
+  if (!read.refusal.empty()) return not_input(dir, spec, read.refusal);
+  if (!read.read) return cannot_open(dir, spec);
   const int wanted = spec.rows * spec.columns;
   int n = 0;
   std::optional<Failure> failure;

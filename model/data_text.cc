@@ -1,5 +1,9 @@
 #include "data_text.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -7,18 +11,73 @@
 
 namespace cascade {
 
-bool read_whole_file(const std::filesystem::path& path, std::string& content) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  content.clear();
+namespace {
+
+// The words for what a file that is not a regular file is; empty for a folder.
+std::string what_it_is(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISDIR(mode)) return "";
+  return "a special file";
+}
+
+// Why an open file is no input, or empty when it may be read.
+WholeFileRead refusal_of(const struct stat& status) {
+  if (S_ISDIR(status.st_mode)) {
+    errno = EISDIR;
+    return {};
+  }
+  if (!S_ISREG(status.st_mode)) {
+    errno = EINVAL;
+    return {false, "it is " + what_it_is(status.st_mode) + ", not a regular file"};
+  }
+  if (static_cast<std::uintmax_t>(status.st_size) > MAX_INPUT_FILE_BYTES) {
+    errno = EFBIG;
+    return {false, "it holds more than 256 MiB, far more than any input"};
+  }
+  return {true, ""};
+}
+
+bool read_all(int fd, std::string& content) {
   char block[1 << 16];
-  std::size_t got = 0;
-  while ((got = std::fread(block, 1, sizeof block, file)) > 0) content.append(block, got);
-  const bool failed = std::ferror(file) != 0;
+  for (;;) {
+    const ssize_t got = ::read(fd, block, sizeof block);
+    if (got == 0) return true;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    content.append(block, static_cast<std::size_t>(got));
+    if (content.size() > MAX_INPUT_FILE_BYTES) {
+      errno = EFBIG;
+      return false;
+    }
+  }
+}
+
+}  // namespace
+
+WholeFileRead read_whole_file(const std::filesystem::path& path, std::string& content) {
+  content.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  struct stat status {};
+  WholeFileRead result;
+  if (::fstat(fd, &status) != 0) {
+    result = {};
+  } else {
+    result = refusal_of(status);
+    if (result.read) {
+      content.reserve(static_cast<std::size_t>(status.st_size));
+      result.read = read_all(fd, content);
+    }
+  }
   const int read_errno = errno;
-  std::fclose(file);
+  ::close(fd);
   errno = read_errno;
-  return !failed;
+  return result;
 }
 
 std::string_view without_byte_order_mark(std::string_view content) {

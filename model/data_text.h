@@ -2,6 +2,7 @@
 // in rows, read as one stream.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -16,11 +17,27 @@ struct DataToken {
   int column = 0;
 };
 
-// The whole content of a file, in bytes as they are; false when it cannot be
-// opened or read (a folder of that name opens but does not read), with errno
-// saying why. The data loader, the simulator's rule reader and the checkpoint
-// reader all read through it.
-bool read_whole_file(const std::filesystem::path& path, std::string& content);
+// The largest input file read: far above any data set, rule or result file
+// (the largest data file holds some hundred kilobytes, a checkpoint a few
+// megabytes), small enough that a wrong file is refused before memory runs out.
+inline constexpr std::uintmax_t MAX_INPUT_FILE_BYTES = 256u << 20;  // 256 MiB
+
+// What became of reading a whole file. `read` is false when it could not be
+// opened or read, with errno saying why; `refusal` then holds the reason when
+// the file is there but is no input: not a regular file ("it is a FIFO, not a
+// regular file") or larger than MAX_INPUT_FILE_BYTES. A folder is not read
+// either but has no refusal: it stays "can not be opened" as it always was.
+struct WholeFileRead {
+  bool read = false;
+  std::string refusal;
+};
+
+// The whole content of a file, in bytes as they are. The file is opened
+// without waiting, so that a FIFO or a device is refused at once instead of
+// blocking or being read without end. The data loader, the simulator's rule
+// reader, the checkpoint reader, the rule and result file readers all read
+// through it.
+WholeFileRead read_whole_file(const std::filesystem::path& path, std::string& content);
 
 // The content without the UTF-8 byte-order mark that some editors put first.
 std::string_view without_byte_order_mark(std::string_view content);

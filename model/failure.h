@@ -9,6 +9,7 @@ namespace cascade {
 
 enum class FailureKind {
   cannot_open,    // a file to be read is missing or may not be read
+  not_input,      // a file to be read is there but is no input (a FIFO, a device, too large)
   malformed,      // a file was read but does not hold what it must
   exists,         // a file that must not be replaced is there already
   cannot_create,  // a file can not be made where it must go

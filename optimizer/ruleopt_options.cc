@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "command_line.h"
+#include "output_clash.h"
 #include "shared_options.h"
 
 namespace cascade {
@@ -196,18 +197,33 @@ std::optional<std::string> check_search(RuleoptOptions& options) {
   return std::nullopt;
 }
 
-// Files that would overwrite each other.
+// Outputs that would replace a data file of the folder the rules are
+// evaluated on.
+std::optional<std::string> check_outputs_spare_data(const RulesearchSettings& run,
+                                                    const std::string& checkpoint_name) {
+  const std::vector<std::filesystem::path> data = data_files_in(run.problem.data_dir);
+  if (auto clash = output_clash("--out", run.result_path, data)) return clash;
+  if (run.history_path) {
+    if (auto clash = output_clash("--history", *run.history_path, data)) return clash;
+  }
+  if (run.checkpoint_path) {
+    if (auto clash = output_clash(checkpoint_name, *run.checkpoint_path, data)) return clash;
+  }
+  return std::nullopt;
+}
+
+// Files that would overwrite each other or a data file.
 std::optional<std::string> check_files(const RulesearchSettings& run, bool checkpoint_given) {
-  if (run.history_path &&
-      run.history_path->lexically_normal() == run.result_path.lexically_normal()) {
+  const std::string name = checkpoint_given ? "--checkpoint" : "--resume";
+  if (auto clash = check_outputs_spare_data(run, name)) return clash;
+  if (run.history_path && same_file(*run.history_path, run.result_path)) {
     return "--out and --history name the same file " + quoted(run.result_path.string());
   }
   if (!run.checkpoint_path) return std::nullopt;
   const std::filesystem::path& checkpoint = *run.checkpoint_path;
   const auto same = [&](const std::filesystem::path& other) {
-    return checkpoint.lexically_normal() == other.lexically_normal();
+    return same_file(checkpoint, other);
   };
-  const std::string name = checkpoint_given ? "--checkpoint" : "--resume";
   if (same(run.result_path)) {
     return name + " and --out name the same file " + quoted(checkpoint.string());
   }

@@ -13,6 +13,12 @@ namespace cascade {
 
 namespace {
 
+// Why a file was not read: the refusal of a file that is no input, otherwise
+// the system's words.
+std::string reason_not_read(const WholeFileRead& read) {
+  return read.refusal.empty() ? std::string(std::strerror(errno)) : read.refusal;
+}
+
 const std::string MAGIC = "ruleopt checkpoint 1\n";
 constexpr size_t LENGTH_BYTES = 8;
 constexpr size_t CRC_BYTES = 4;
@@ -177,7 +183,8 @@ std::string checkpoint_bytes(const Checkpoint& checkpoint) {
 std::optional<std::string> read_checkpoint(const std::filesystem::path& path, Checkpoint& out) {
   const std::string name = "The checkpoint " + path.string();
   std::string bytes;
-  if (!read_whole_file(path, bytes)) return name + " can not be read: " + std::strerror(errno);
+  const WholeFileRead file = read_whole_file(path, bytes);
+  if (!file.read) return name + " can not be read: " + reason_not_read(file);
   if (bytes.compare(0, MAGIC.size(), MAGIC) != 0) return name + " is not a ruleopt checkpoint";
   const size_t header = MAGIC.size() + LENGTH_BYTES;
   Reader head(bytes, MAGIC.size(), std::min(bytes.size(), header));
@@ -226,8 +233,9 @@ std::optional<std::string> data_fingerprint(const std::filesystem::path& dir,
   std::uint32_t crc = 0;
   for (const std::string& name : data_file_names(DataSetKind::search)) {
     std::string bytes;
-    if (!read_whole_file(dir / name, bytes)) {
-      return "The " + name + " can not be read: " + std::strerror(errno);
+    const WholeFileRead read = read_whole_file(dir / name, bytes);
+    if (!read.read) {
+      return "The " + name + " can not be read: " + reason_not_read(read);
     }
     crc = crc_of(name.data(), name.size() + 1, crc);  // with the terminating zero
     crc = crc_of(bytes.data(), bytes.size(), crc);

@@ -59,13 +59,18 @@ std::vector<DecisionVector> rules_of(const py::object& genes) {
 }
 
 // Turns a loader failure into the Python error a caller expects: a file that
-// cannot be opened is an OSError, bad values a ValueError; both carry the
+// cannot be opened is a FileNotFoundError, one that is no input (a FIFO, a
+// device, far too large) an OSError, bad values a ValueError; both carry the
 // programs' words and the folder hint.
 [[noreturn]] void raise_load_failure(const std::filesystem::path& dir, const Failure& failure) {
   const std::string hint = data_folder_hint(dir, failure);
   const std::string text = hint.empty() ? failure.message : failure.message + "\n" + hint;
   if (failure.kind == FailureKind::cannot_open) {
     PyErr_SetString(PyExc_FileNotFoundError, text.c_str());
+    throw py::error_already_set();
+  }
+  if (failure.kind == FailureKind::not_input) {
+    PyErr_SetString(PyExc_OSError, text.c_str());
     throw py::error_already_set();
   }
   throw py::value_error(text);

@@ -97,7 +97,9 @@ std::optional<std::string> read_rule_file(const std::filesystem::path& path,
                                           std::vector<DecisionVector>& rules) {
   const std::string name = path.string();
   std::string whole;
-  if (!read_whole_file(path, whole)) return "The " + name + " can not be opened!";
+  const WholeFileRead read = read_whole_file(path, whole);
+  if (!read.refusal.empty()) return "The " + name + " can not be opened: " + read.refusal;
+  if (!read.read) return "The " + name + " can not be opened!";
   const std::string_view content = without_byte_order_mark(whole);
   if (!is_result_file(content)) {
     std::istringstream lines{std::string(content)};

@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
+#include "data_text.h"
 #include "text_number.h"
 
 namespace cascade {
@@ -168,13 +168,11 @@ class ResultParser {
 }  // namespace
 
 std::optional<std::string> read_text_file(const std::filesystem::path& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "cannot open " + path.string() + ": " + std::strerror(errno);
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return "cannot read " + path.string();
-  text = std::move(content).str();
-  return std::nullopt;
+  const WholeFileRead read = read_whole_file(path, text);
+  if (read.read) return std::nullopt;
+  if (!read.refusal.empty()) return "cannot open " + path.string() + ": " + read.refusal;
+  if (errno == EISDIR) return "cannot read " + path.string();
+  return "cannot open " + path.string() + ": " + std::strerror(errno);
 }
 
 std::optional<std::string> parse_population_text(std::string_view text, const std::string& name,

@@ -16,6 +16,7 @@
 #include "cascade_data.h"
 #include "daily_csv.h"
 #include "exit_status.h"
+#include "output_clash.h"
 #include "program_version.h"
 #include "result_files.h"
 #include "sim_options.h"
@@ -35,27 +36,32 @@ int input_error(const std::string& message) {
   return EXIT_FAILED;
 }
 
-bool same_place(const std::filesystem::path& a, const std::filesystem::path& b) {
-  std::error_code ea, eb;
-  const auto ca = std::filesystem::weakly_canonical(a, ea);
-  const auto cb = std::filesystem::weakly_canonical(b, eb);
-  return !ea && !eb && ca == cb;
+// The inputs of a run: the rule and the data files, which no output may
+// replace.
+std::vector<std::filesystem::path> inputs_of(const SimOptions& options) {
+  std::vector<std::filesystem::path> inputs{options.rule_file};
+  for (const std::string& name : data_file_names(DataSetKind::simulator)) {
+    inputs.push_back(options.data_dir / name);
+  }
+  return inputs;
 }
 
-// The CSV file must not take the place of an input or of one of the 28 result
-// files: it would replace the rule or data, or be replaced itself.
-std::optional<std::string> csv_clash(const SimOptions& options) {
-  const std::filesystem::path& csv = *options.csv_file;
-  std::vector<std::filesystem::path> taken{options.rule_file};
-  for (const std::string& name : data_file_names(DataSetKind::simulator)) {
-    taken.push_back(options.data_dir / name);
+// No result file may replace an input, and the CSV file must not take the
+// place of an input or of one of the 28 result files: it would replace the
+// rule or data, or be replaced itself.
+std::optional<std::string> output_clash(const SimOptions& options) {
+  const std::vector<std::filesystem::path> inputs = inputs_of(options);
+  std::vector<std::filesystem::path> results;
+  for (const std::string& name : result_file_names()) results.push_back(options.out_dir / name);
+  for (const std::filesystem::path& result : results) {
+    if (auto message = cascade::output_clash("--out", result, inputs))
+      return "rulesim: " + *message;
   }
-  for (const std::string& name : result_file_names()) taken.push_back(options.out_dir / name);
-  for (const std::filesystem::path& file : taken) {
-    if (same_place(csv, file)) {
-      return "rulesim: --csv \"" + csv.string() + "\" would replace " + file.string();
-    }
-  }
+  if (!options.csv_file) return std::nullopt;
+  std::vector<std::filesystem::path> taken = inputs;
+  taken.insert(taken.end(), results.begin(), results.end());
+  auto message = cascade::output_clash("--csv", *options.csv_file, taken);
+  if (message) return "rulesim: " + *message;
   return std::nullopt;
 }
 
@@ -96,8 +102,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (auto message = check_sim_folders(options)) return usage_error(*message);
-  if (options.csv_file) {
-    if (auto message = csv_clash(options)) return usage_error(*message);
-  }
+  if (auto message = output_clash(options)) return usage_error(*message);
   return run(options);
 }

@@ -57,7 +57,9 @@ std::optional<std::string> read_decision_vector(const std::filesystem::path& fil
 std::optional<std::string> read_decision_vector(const std::filesystem::path& file,
                                                 DecisionVector& genes, const std::string& shown) {
   std::string text;
-  if (!read_whole_file(file, text)) return "The " + shown + " can not be opened!";
+  const WholeFileRead read = read_whole_file(file, text);
+  if (!read.refusal.empty()) return "The " + shown + " can not be opened: " + read.refusal;
+  if (!read.read) return "The " + shown + " can not be opened!";
 
   std::size_t pos = 0;
   for (int i = 0; i < GENE_COUNT; ++i) {

@@ -115,7 +115,8 @@ class FileCheck {
   // is no number at all likely starts with a header line.
   std::string header_suspicion(const Failure& failure) const {
     std::string content;
-    if (failure.kind != FailureKind::malformed || !read_whole_file(dir_ / spec_.name, content)) {
+    if (failure.kind != FailureKind::malformed ||
+        !read_whole_file(dir_ / spec_.name, content).read) {
       return "";
     }
     bool header = false;
@@ -144,7 +145,7 @@ class FileCheck {
   // of values, and rows beyond those the model reads.
   void check_layout() {
     std::string content;
-    if (!read_whole_file(dir_ / spec_.name, content)) return;
+    if (!read_whole_file(dir_ / spec_.name, content).read) return;
     std::map<int, int> per_row;  // row -> values on it
     for_each_token(without_byte_order_mark(content), [&](const DataToken& t) {
       per_row[t.row] = t.column;

@@ -11,10 +11,13 @@
 #include "chart_runtime.h"
 #include "command_line.h"
 #include "exit_status.h"
+#include "output_clash.h"
 #include "program_version.h"
 #include "report_page.h"
+#include "result_files.h"
 #include "run_inputs.h"
 #include "shared_options.h"
+#include "sim_run.h"
 #include "whole_file.h"
 
 namespace {
@@ -168,6 +171,18 @@ void print_missing(const RunInputs& inputs) {
   }
 }
 
+// The files the report reads: the data set, the rule, the population, the
+// history, the reference prices and rulesim's result files of the run folder.
+std::vector<std::filesystem::path> report_inputs(const Options& options) {
+  std::vector<std::filesystem::path> inputs = data_files_in(options.folder);
+  for (const char* name : {RULE_FILE, POPULATION_FILE, HISTORY_FILE}) {
+    inputs.push_back(options.folder / name);
+  }
+  inputs.push_back(options.reference.value_or(options.folder / REFERENCE_PRICE_FILE));
+  for (const std::string& name : result_file_names()) inputs.push_back(options.folder / name);
+  return inputs;
+}
+
 int run(const Options& options, int threads) {
   ChartRuntime runtime;
   if (auto error = load_chart_runtime(runtime_folder(options), runtime)) {
@@ -216,5 +231,10 @@ int main(int argc, char** argv) {
   std::error_code ec;
   options.folder = std::filesystem::absolute(options.folder, ec).lexically_normal();
   if (!options.folder.has_filename()) options.folder = options.folder.parent_path();
+  if (options.out) {
+    if (auto clash = output_clash("--out", *options.out, report_inputs(options))) {
+      return fail(EXIT_USAGE, *clash);
+    }
+  }
   return run(options, options.threads);
 }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <vector>
 
 #include "cascade_data.h"
+#include "data_text.h"
 #include "fixture_data.h"
 
 namespace cascade {
@@ -194,6 +197,37 @@ TEST_F(Loader, ByteOrderMarkAndWindowsLineEndsReadTheSameValues) {
           "3 4\n");
   EXPECT_EQ(load(), std::string("TGRZQ.txt: row 2, column 1 holds \"\xEF\xBB\xBF"
                                 "3\", which is not a number"));
+}
+
+// A data file that is no input is refused before it is read, with one line
+// and no folder hint: a FIFO blocked the loader in open(), /dev/zero was read
+// until memory ran out, and a file far larger than any data set is refused
+// without being read (a sparse file, so the test writes nothing of that size).
+TEST_F(Loader, FileThatIsNoInputIsRefusedBeforeItIsRead) {
+  struct Case {
+    std::function<void(const std::filesystem::path&)> make;
+    std::string message;
+  };
+  const Case cases[] = {
+      {[](const std::filesystem::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0644), 0); },
+       "The TGRZQ.txt can not be opened: it is a FIFO, not a regular file"},
+      {[](const std::filesystem::path& f) { std::filesystem::create_symlink("/dev/zero", f); },
+       "The TGRZQ.txt can not be opened: it is a character device, not a regular file"},
+      {[](const std::filesystem::path& f) {
+         std::ofstream{f};
+         std::filesystem::resize_file(f, MAX_INPUT_FILE_BYTES + 1);
+       },
+       "The TGRZQ.txt can not be opened: it holds more than 256 MiB, far more than any input"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir / "TGRZQ.txt");
+    c.make(dir / "TGRZQ.txt");
+    const auto failure = load_failure();
+    ASSERT_TRUE(failure) << c.message;
+    EXPECT_EQ(failure->kind, FailureKind::not_input);
+    EXPECT_EQ(failure->message, c.message);
+    EXPECT_EQ(data_folder_hint(dir, *failure), "") << c.message;
+  }
 }
 
 // The second line of a missing-file message says where the file was looked

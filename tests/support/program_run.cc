@@ -85,6 +85,14 @@ ProgramRun run_program(const std::filesystem::path& program, const std::vector<s
   return run_in(dir, command);
 }
 
+ProgramRun run_program_within(int seconds, const std::filesystem::path& program,
+                              const std::vector<std::string>& args,
+                              const std::filesystem::path& dir) {
+  std::string command = "timeout " + std::to_string(seconds) + " " + shell_quoted(program.string());
+  for (const std::string& arg : args) command += " " + shell_quoted(arg);
+  return run_in(dir, command);
+}
+
 BackgroundRun::BackgroundRun(const std::filesystem::path& program,
                              const std::vector<std::string>& args, const std::filesystem::path& dir,
                              const std::vector<std::string>& env) {

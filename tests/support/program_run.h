@@ -46,6 +46,13 @@ ProgramRun run_in(const std::filesystem::path& dir, const std::string& command);
 ProgramRun run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
                        const std::filesystem::path& dir, const std::vector<std::string>& env = {});
 
+// As run_program, but the program is stopped after `seconds`: a run that
+// should end at once and hangs instead fails with status 124 rather than
+// holding up the test.
+ProgramRun run_program_within(int seconds, const std::filesystem::path& program,
+                              const std::vector<std::string>& args,
+                              const std::filesystem::path& dir);
+
 // A program started in the background, so that a test can act on it while it
 // runs: wait for a file it writes, send it a signal, wait for its end. Its
 // streams are kept as with run_program.

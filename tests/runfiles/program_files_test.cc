@@ -1,0 +1,196 @@
+// What the programs take as input and where they may write, end to end: a data
+// file, rule or checkpoint that is a FIFO or a device is refused at once with
+// one line, and no option that names an output may replace an input.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "folder_snapshot.h"
+#include "program_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using cascade::testing::folder_snapshot;
+using cascade::testing::ProgramRun;
+using cascade::testing::run_program_within;
+using cascade::testing::snapshot_difference;
+using cascade::testing::TempDir;
+
+// A run stopped by `timeout` ends with this status.
+constexpr int TIMED_OUT = 124;
+
+// A run folder holding the sample data set and its rule, xinput.txt.
+void fill_run_folder(const fs::path& dir) {
+  for (const auto& entry : fs::directory_iterator(CASCADE_SAMPLE_DIR)) {
+    if (entry.path().extension() == ".txt")
+      fs::copy_file(entry.path(), dir / entry.path().filename());
+  }
+}
+
+// What stands where an input should be.
+enum class Special { fifo, dev_zero };
+
+void make_special(const fs::path& file, Special kind) {
+  fs::remove(file);
+  if (kind == Special::fifo) {
+    ASSERT_EQ(mkfifo(file.c_str(), 0644), 0) << file;
+  } else {
+    fs::create_symlink("/dev/zero", file);
+  }
+}
+
+// Every program that reads the data set, a rule, a result file or a
+// checkpoint: the input replaced by a FIFO (which blocked open() before) or a
+// link to /dev/zero (which was read until memory ran out).
+TEST(ProgramInputs, FifoOrDeviceIsRefusedAtOnceWithOneLine) {
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    const char* file;  // in the run folder, made special
+    Special kind;
+    std::string line;  // on standard output or standard error
+  };
+  const std::string fifo = ": it is a FIFO, not a regular file";
+  const std::string zero = ": it is a character device, not a regular file";
+  const Case cases[] = {
+      {RULESIM_EXE, {}, "TGRZQ.txt", Special::fifo, "The TGRZQ.txt can not be opened" + fifo},
+      {RULESIM_EXE,
+       {},
+       "COR_PRICE.txt",
+       Special::dev_zero,
+       "The COR_PRICE.txt can not be opened" + zero},
+      {RULESIM_EXE, {}, "xinput.txt", Special::fifo, "The xinput.txt can not be opened" + fifo},
+      {RULESIM_EXE, {}, "xinput.txt", Special::dev_zero, "The xinput.txt can not be opened" + zero},
+      {RULEEVAL_EXE,
+       {"xinput.txt"},
+       "SX.txt",
+       Special::fifo,
+       "The SX.txt can not be opened" + fifo},
+      {RULEEVAL_EXE,
+       {"xinput.txt"},
+       "qintenday.txt",
+       Special::dev_zero,
+       "The qintenday.txt can not be opened" + zero},
+      {RULEEVAL_EXE,
+       {"xinput.txt"},
+       "xinput.txt",
+       Special::fifo,
+       "The xinput.txt can not be opened" + fifo},
+      {RULEPICK_EXE,
+       {"--output", "picked.txt"},
+       "My_NSGA2.txt",
+       Special::fifo,
+       "rulepick: cannot open My_NSGA2.txt" + fifo},
+      {RULEPICK_EXE,
+       {"--output", "picked.txt"},
+       "My_NSGA2.txt",
+       Special::dev_zero,
+       "rulepick: cannot open My_NSGA2.txt" + zero},
+      {RULEOPT_EXE,
+       {"--generations", "1"},
+       "GZB.txt",
+       Special::fifo,
+       "The GZB.txt can not be opened" + fifo},
+      {RULEOPT_EXE,
+       {"--generations", "1"},
+       "TGRZQ_3.txt",
+       Special::dev_zero,
+       "The TGRZQ_3.txt can not be opened" + zero},
+      {RULEOPT_EXE,
+       {"--resume", "state.bin"},
+       "state.bin",
+       Special::fifo,
+       "The checkpoint state.bin can not be read" + fifo},
+      {RULEOPT_EXE,
+       {"--resume", "state.bin"},
+       "state.bin",
+       Special::dev_zero,
+       "The checkpoint state.bin can not be read" + zero},
+      {RULEOPT_EXE,
+       {"--resume", "/dev/zero"},
+       "state.bin",
+       Special::fifo,
+       "The checkpoint /dev/zero can not be read" + zero},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    fill_run_folder(dir.path());
+    make_special(dir.path() / c.file, c.kind);
+    const ProgramRun run = run_program_within(10, c.program, c.args, dir.path());
+    const std::string shown = std::string(c.program) + " " + c.file;
+    EXPECT_NE(run.status, TIMED_OUT) << shown << " did not end";
+    EXPECT_NE(run.status, 0) << shown;
+    EXPECT_EQ(run.out + run.err, c.line + "\n") << shown;
+  }
+}
+
+// Every option that names an output, pointed at a data file or the rule in
+// another spelling or through a link: refused before any work with one line
+// and status 2, the folder left exactly as it was.
+TEST(ProgramOutputs, OutputNamingAnInputIsRefused) {
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {RULEOPT_EXE,
+       {"--out", "qintenday.txt"},
+       "ruleopt: --out \"qintenday.txt\" would replace ./qintenday.txt"},
+      {RULEOPT_EXE,
+       {"--history", "SX.txt"},
+       "ruleopt: --history \"SX.txt\" would replace ./SX.txt"},
+      {RULEOPT_EXE,
+       {"--checkpoint", "GZB.txt"},
+       "ruleopt: --checkpoint \"GZB.txt\" would replace ./GZB.txt"},
+      {RULEOPT_EXE,
+       {"--out", "old/../TGRZQ.txt"},
+       "ruleopt: --out \"old/../TGRZQ.txt\" would replace ./TGRZQ.txt"},
+      {RULEOPT_EXE, {"--out", "link.txt"}, "ruleopt: --out \"link.txt\" would replace ./TGRZV.txt"},
+      {RULEOPT_EXE,
+       {"--data", "old", "--out", "old/../old/TGRZQ.txt"},
+       "ruleopt: --out \"old/../old/TGRZQ.txt\" would replace old/TGRZQ.txt"},
+      {RULEOPT_EXE,
+       {"--out", "a.txt", "--history", "./a.txt"},
+       "ruleopt: --out and --history name the same file 'a.txt'"},
+      {RULEOPT_EXE,
+       {"--out", "a.txt", "--checkpoint", "old/../a.txt"},
+       "ruleopt: --checkpoint and --out name the same file 'old/../a.txt'"},
+      {RULEREPORT_EXE,
+       {".", "--out", "qintenday.txt"},
+       "rulereport: --out \"qintenday.txt\" would replace " + std::string("<dir>/qintenday.txt")},
+      {RULEREPORT_EXE,
+       {".", "--out", "xinput.txt"},
+       "rulereport: --out \"xinput.txt\" would replace <dir>/xinput.txt"},
+      {RULESIM_EXE, {"--csv", "link.txt"}, "rulesim: --csv \"link.txt\" would replace ./TGRZV.txt"},
+      {RULESIM_EXE,
+       {"--rule", "rule_curves.txt"},
+       "rulesim: --out \"./rule_curves.txt\" would replace rule_curves.txt"},
+      {RULESIM_EXE,
+       {"--out", "old", "--rule", "old/sce1PP.txt"},
+       "rulesim: --out \"old/sce1PP.txt\" would replace old/sce1PP.txt"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    fill_run_folder(dir.path());
+    fs::create_directory(dir.path() / "old");
+    fs::copy_file(dir.path() / "TGRZQ.txt", dir.path() / "old" / "TGRZQ.txt");
+    fs::copy_file(dir.path() / "xinput.txt", dir.path() / "old" / "sce1PP.txt");
+    fs::create_symlink("TGRZV.txt", dir.path() / "link.txt");
+    const auto before = folder_snapshot(dir.path());
+    const ProgramRun run = run_program_within(60, c.program, c.args, dir.path());
+    std::string message = c.message;
+    if (const auto at = message.find("<dir>"); at != std::string::npos) {
+      message.replace(at, 5, fs::canonical(dir.path()).string());
+    }
+    EXPECT_EQ(run.status, 2) << message;
+    EXPECT_EQ(run.out + run.err, message + "\n");
+    EXPECT_EQ(snapshot_difference(before, folder_snapshot(dir.path())), "") << message;
+  }
+}
+
+}  // namespace

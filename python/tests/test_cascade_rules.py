@@ -123,6 +123,18 @@ class DataSetTest(unittest.TestCase):
             self.assertTrue(message.startswith("The interval.txt can not be opened!\n"))
             self.assertIn("No intervalflow.txt in " + str(Path(folder).resolve()), message)
 
+    def test_a_data_file_that_is_a_fifo_raises_os_error_without_blocking(self):
+        with tempfile.TemporaryDirectory() as folder:
+            self.copy_sample(folder)
+            path = Path(folder) / "qintenday.txt"
+            os.remove(path)
+            os.mkfifo(path)
+            with self.assertRaises(OSError) as raised:
+                cascade_rules.Model(folder)
+            self.assertIs(type(raised.exception), OSError)
+            self.assertEqual(str(raised.exception),
+                             "The qintenday.txt can not be opened: it is a FIFO, not a regular file")
+
     def test_bad_value_raises_value_error_naming_row_and_column(self):
         with tempfile.TemporaryDirectory() as folder:
             self.copy_sample(folder)

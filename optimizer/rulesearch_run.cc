@@ -252,17 +252,6 @@ SearchSettings search_settings(const RulesearchSettings& settings) {
   return search;
 }
 
-// The checkpoint to resume: the one the front end read, else read here.
-std::optional<std::string> read_resumed(const RulesearchSettings& settings,
-                                        std::shared_ptr<const Checkpoint>& resumed) {
-  resumed = settings.resumed;
-  if (resumed || !settings.resume_path) return std::nullopt;
-  auto checkpoint = std::make_shared<Checkpoint>();
-  if (auto failure = read_checkpoint(*settings.resume_path, *checkpoint)) return failure;
-  resumed = std::move(checkpoint);
-  return std::nullopt;
-}
-
 std::optional<std::string> check_resumed(const RulesearchSettings& settings,
                                          const SearchSettings& search, const Checkpoint& resumed) {
   const std::string name = "The checkpoint " + settings.resume_path->string();
@@ -330,8 +319,7 @@ std::uint32_t clock_seed() {
 
 int run_rulesearch(const RulesearchSettings& settings) {
   const Reporting reporting = settings.reporting;
-  std::shared_ptr<const Checkpoint> resumed;
-  if (auto failure = read_resumed(settings, resumed)) return fail(settings, *failure);
+  const std::shared_ptr<const Checkpoint>& resumed = settings.resumed;
 
   ResultFile result;
   if (auto failure = settings.replace_files_at_end ? result.open_replacing(settings.result_path)

@@ -59,8 +59,8 @@ struct RulesearchSettings {
   // and at the end, each replacing the last.
   std::optional<std::filesystem::path> checkpoint_path;
   int checkpoint_every = 10;
-  // Go on from this checkpoint, read by the front end (`resumed`) or else here.
-  // Its settings must be those of `search` and `seed`.
+  // Go on from this checkpoint, which the front end has read from
+  // `resume_path`. Its settings must be those of `search` and `seed`.
   std::optional<std::filesystem::path> resume_path;
   std::shared_ptr<const Checkpoint> resumed;
   // The fingerprint of the data set that the evaluator reads; asked after the

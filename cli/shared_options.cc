@@ -25,24 +25,17 @@ std::string threads_expected() {
 }
 
 CLI::Option* add_threads_option(CommandLine& line, int& threads, const std::string& help) {
-  return line.add_value("--threads", "N", help,
-                        [&threads](const std::string& text) -> std::optional<std::string> {
-                          const auto count = whole_number(text, 1, MAX_WORKER_THREADS);
-                          if (!count) return threads_expected();
-                          threads = static_cast<int>(*count);
-                          return std::nullopt;
-                        });
+  return line.add_value(
+      "--threads", "N", help,
+      parsed_into(threads, whole_numbers(1, MAX_WORKER_THREADS), threads_expected()));
 }
 
 CLI::Option* add_seed_option(CommandLine& line, std::optional<std::uint32_t>& seed,
                              const std::string& help) {
   return line.add_value(
-      "--seed", "N", help, [&seed](const std::string& text) -> std::optional<std::string> {
-        const auto value = whole_number(text, 0, std::numeric_limits<std::uint32_t>::max());
-        if (!value) return "a whole number from 0 to 4294967295";
-        seed = static_cast<std::uint32_t>(*value);
-        return std::nullopt;
-      });
+      "--seed", "N", help,
+      parsed_into(seed, whole_numbers(0, std::numeric_limits<std::uint32_t>::max()),
+                  "a whole number from 0 to 4294967295"));
 }
 
 }  // namespace cascade::cli

@@ -47,31 +47,18 @@ std::string ruleopt_words(const ArgumentError& error) {
 // Population and generation count: any int here; the engine's own check
 // decides what it can run.
 cli::ValueReader int_reader(int& target) {
-  return [&target](const std::string& text) -> std::optional<std::string> {
-    const auto number =
-        whole_number(text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    if (!number) return "a whole number";
-    target = static_cast<int>(*number);
-    return std::nullopt;
-  };
+  return cli::parsed_into(
+      target, cli::whole_numbers(std::numeric_limits<int>::min(), std::numeric_limits<int>::max()),
+      "a whole number");
 }
 
 cli::ValueReader every_reader(int& target) {
-  return [&target](const std::string& text) -> std::optional<std::string> {
-    const auto number = whole_number(text, 1, std::numeric_limits<int>::max());
-    if (!number) return "a whole number from 1 up";
-    target = static_cast<int>(*number);
-    return std::nullopt;
-  };
+  return cli::parsed_into(target, cli::whole_numbers(1, std::numeric_limits<int>::max()),
+                          "a whole number from 1 up");
 }
 
 cli::ValueReader operators_reader(Operators& target) {
-  return [&target](const std::string& text) -> std::optional<std::string> {
-    const auto operators = operators_from_name(text);
-    if (!operators) return "neither classic nor textbook";
-    target = *operators;
-    return std::nullopt;
-  };
+  return cli::parsed_into(target, operators_from_name, "neither classic nor textbook");
 }
 
 // A decimal number from 0 to MAX_CROSSOVER_INDEX, the whole text and nothing else.
@@ -89,12 +76,7 @@ std::optional<double> crossover_index(const std::string& text) {
 }
 
 cli::ValueReader crossover_reader(double& target) {
-  return [&target](const std::string& text) -> std::optional<std::string> {
-    const auto index = crossover_index(text);
-    if (!index) return "a number from 0 to 1000";
-    target = *index;
-    return std::nullopt;
-  };
+  return cli::parsed_into(target, crossover_index, "a number from 0 to 1000");
 }
 
 // The run of ruleopt before any option: rulesearch's search, with the data set

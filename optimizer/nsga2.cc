@@ -14,6 +14,11 @@ std::vector<Individual> make_individuals(int count, int gene_count) {
   return std::vector<Individual>(count, blank);
 }
 
+bool all_finite(const Objectives& objectives) {
+  return std::all_of(objectives.begin(), objectives.end(),
+                     [](double v) { return std::isfinite(v); });
+}
+
 // Every bit of a double, so that a checkpoint's settings compare exactly.
 std::string exact_text(double value) {
   char text[40];
@@ -90,9 +95,10 @@ Nsga2::Nsga2(const SearchSettings& settings)
 
 std::optional<std::string> Nsga2::run(BatchEvaluator& evaluator, SearchObserver& observer) {
   stopped_ = false;
+  not_finite_.reset();
   if (auto failure = init_population(evaluator, observer)) return failure;
   observer.initial_population_evaluated({0, settings_.generation_count, evaluations_}, parents_);
-  if (auto failure = make_offspring(evaluator, observer)) return failure;
+  if (auto failure = make_offspring(0, evaluator, observer)) return failure;
   if (reach_state(0, observer)) return std::nullopt;
   return run_generations(evaluator, observer);
 }
@@ -102,6 +108,7 @@ std::optional<std::string> Nsga2::run(BatchEvaluator& evaluator, SearchObserver&
 std::optional<std::string> Nsga2::resume(const SearchState& state, BatchEvaluator& evaluator,
                                          SearchObserver& observer) {
   stopped_ = false;
+  not_finite_.reset();
   if (auto failure = evaluator.refresh()) return failure;
   const std::uint64_t version = evaluator.data_version();
   std::copy(state.parents.begin(), state.parents.end(), parents_.begin());
@@ -120,11 +127,11 @@ std::optional<std::string> Nsga2::run_generations(BatchEvaluator& evaluator,
     const int remaining = settings_.generation_count - 1 - g;
     observer.generation_started(remaining);
     merge();
-    if (auto failure = evaluate_stale(combined_, evaluator, observer)) return failure;
+    if (auto failure = evaluate_stale(combined_, g, 1, evaluator, observer)) return failure;
     observer.merged_population_evaluated(remaining);
     sort_fronts(combined_, fronts_);
     select_survivors(combined_, fronts_, parents_);
-    if (auto failure = make_offspring(evaluator, observer)) return failure;
+    if (auto failure = make_offspring(g + 1, evaluator, observer)) return failure;
     observer.generation_finished({g + 1, settings_.generation_count, evaluations_}, parents_);
     if (reach_state(g + 1, observer)) return std::nullopt;
   }
@@ -155,10 +162,10 @@ std::optional<std::string> Nsga2::init_population(BatchEvaluator& evaluator,
     parent.crowding = 0.0;
     parent.evaluated_under = NOT_EVALUATED;
   }
-  return evaluate_stale(parents_, evaluator, observer);
+  return evaluate_stale(parents_, 0, 1, evaluator, observer);
 }
 
-std::optional<std::string> Nsga2::make_offspring(BatchEvaluator& evaluator,
+std::optional<std::string> Nsga2::make_offspring(int generation, BatchEvaluator& evaluator,
                                                  SearchObserver& observer) {
   if (settings_.variation.operators == Operators::textbook) {
     make_textbook_children(parents_, settings_.variation.crossover_index, source_, offspring_);
@@ -166,7 +173,7 @@ std::optional<std::string> Nsga2::make_offspring(BatchEvaluator& evaluator,
     fill_mating_pool(parents_, source_, chosen_, mating_pool_);
     make_children(parents_, mating_pool_, source_, offspring_);
   }
-  return evaluate_stale(offspring_, evaluator, observer);
+  return evaluate_stale(offspring_, generation, settings_.population_size + 1, evaluator, observer);
 }
 
 // Parents first, then children; copies reuse the members' gene storage.
@@ -175,8 +182,8 @@ void Nsga2::merge() {
   std::copy(offspring_.begin(), offspring_.end(), combined_.begin() + parents_.size());
 }
 
-std::optional<std::string> Nsga2::evaluate_stale(std::span<Individual> members,
-                                                 BatchEvaluator& evaluator,
+std::optional<std::string> Nsga2::evaluate_stale(std::span<Individual> members, int generation,
+                                                 int first_member, BatchEvaluator& evaluator,
                                                  SearchObserver& observer) {
   if (auto failure = evaluator.refresh()) return failure;
   const std::uint64_t version = evaluator.data_version();
@@ -195,6 +202,7 @@ std::optional<std::string> Nsga2::evaluate_stale(std::span<Individual> members,
             evaluator.evaluate(batch, {batch_objectives_.data(), static_cast<size_t>(count)})) {
       return failure;
     }
+    if (auto failure = find_not_finite(count, generation, first_member)) return failure;
     for (int r = 0; r < count; ++r) {
       Individual& member = members[batch_members_[r]];
       member.objectives = batch_objectives_[r];
@@ -203,6 +211,16 @@ std::optional<std::string> Nsga2::evaluate_stale(std::span<Individual> members,
     evaluations_ += count;
   }
   observer.batch_evaluated(evaluations_);
+  return std::nullopt;
+}
+
+std::optional<std::string> Nsga2::find_not_finite(int count, int generation, int first_member) {
+  for (int r = 0; r < count; ++r) {
+    if (all_finite(batch_objectives_[r])) continue;
+    not_finite_ = NotFiniteMember{generation, first_member + batch_members_[r]};
+    return "rule " + std::to_string(not_finite_->member) + " of generation " +
+           std::to_string(generation) + " has an objective that is not a number";
+  }
   return std::nullopt;
 }
 

@@ -93,6 +93,16 @@ class SearchObserver {
   virtual bool stop_requested() { return false; }
 };
 
+// A member whose objectives are not all finite numbers, which no ranking can
+// place: the search stops at the first one. `generation` is that of the
+// population it belongs to (0: the random initial parents and their
+// children), `member` its number there, from 1: the generation's parents,
+// then its children.
+struct NotFiniteMember {
+  int generation = 0;
+  int member = 0;
+};
+
 class Nsga2 {
  public:
   explicit Nsga2(const SearchSettings& settings);
@@ -100,7 +110,9 @@ class Nsga2 {
   // The whole search, once per object. Every batch is preceded by evaluator.refresh(); a member
   // whose objectives were computed for its genes under the current data
   // version is not evaluated again. Stops at the first failure and returns its
-  // message; the parents are then not a result.
+  // message; the parents are then not a result. Objectives that are not finite
+  // numbers are such a failure, found right after their batch, before any
+  // observer sees them.
   std::optional<std::string> run(BatchEvaluator& evaluator, SearchObserver& observer);
   // Goes on from `state` (checked with check_state) as run() would have gone on
   // from it: the members keep their objectives, no draw is repeated.
@@ -110,20 +122,30 @@ class Nsga2 {
   // True when the last run() or resume() ended because the observer asked it
   // to stop; the state it last reported is then where to go on from.
   bool stopped() const { return stopped_; }
+  // The member whose objectives stopped the last run() or resume(), if any.
+  const std::optional<NotFiniteMember>& not_finite() const { return not_finite_; }
 
   std::span<const Individual> parents() const { return parents_; }
   std::int64_t evaluations() const { return evaluations_; }
 
  private:
   std::optional<std::string> init_population(BatchEvaluator& evaluator, SearchObserver& observer);
-  std::optional<std::string> make_offspring(BatchEvaluator& evaluator, SearchObserver& observer);
+  // The children of the population of `generation`.
+  std::optional<std::string> make_offspring(int generation, BatchEvaluator& evaluator,
+                                            SearchObserver& observer);
   std::optional<std::string> run_generations(BatchEvaluator& evaluator, SearchObserver& observer);
   // Reports the state after `generation` generations; true when the observer
   // then asks the search to stop.
   bool reach_state(int generation, SearchObserver& observer);
   void merge();
-  std::optional<std::string> evaluate_stale(std::span<Individual> members,
-                                            BatchEvaluator& evaluator, SearchObserver& observer);
+  // `members` are those of the population of `generation` from number
+  // `first_member` (1-based) on.
+  std::optional<std::string> evaluate_stale(std::span<Individual> members, int generation,
+                                            int first_member, BatchEvaluator& evaluator,
+                                            SearchObserver& observer);
+  // The first member of the batch just evaluated whose objectives are not all
+  // finite, recorded in not_finite_, as a failure.
+  std::optional<std::string> find_not_finite(int count, int generation, int first_member);
 
   SearchSettings settings_;
   RandomSource source_;
@@ -140,6 +162,7 @@ class Nsga2 {
   std::int64_t evaluations_ = 0;
   int generation_ = 0;
   bool stopped_ = false;
+  std::optional<NotFiniteMember> not_finite_;
   SearchState state_;  // kept in its storage from one generation to the next
 };
 

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <memory>
 
+#include "finite_objectives.h"
 #include "live_progress.h"
 #include "replacing_file.h"
 #include "search_checkpoint.h"
@@ -283,6 +284,15 @@ std::optional<std::string> read_fingerprint(const RulesearchSettings& settings,
   return settings.data_fingerprint(fingerprint);
 }
 
+// The engine's failure in the front end's words: objectives that are not
+// finite numbers come from the data set, which rulecheck examines.
+std::string failure_message(const Nsga2& engine, const std::string& failure) {
+  const std::optional<NotFiniteMember>& member = engine.not_finite();
+  if (!member) return failure;
+  return not_finite_message("Rule " + std::to_string(member->member) + " of generation " +
+                            std::to_string(member->generation));
+}
+
 // After a stop: the checkpoint, the history so far beside it, and one line
 // that says how to go on.
 int report_stop(const RulesearchSettings& settings, const SearchSettings& search,
@@ -383,7 +393,9 @@ int run_rulesearch(const RulesearchSettings& settings) {
   const auto failure = resumed ? engine.resume(resumed->state, *evaluator, observer)
                                : engine.run(*evaluator, observer);
   live.finish();
-  if (failure) return fail_evaluating(settings, *failure, own_problem.get());
+  if (failure) {
+    return fail_evaluating(settings, failure_message(engine, *failure), own_problem.get());
+  }
   if (keeper.failure()) return fail(settings, *keeper.failure());
   if (engine.stopped()) {
     return report_stop(settings, search, keeper, settings.history_path ? &history : nullptr);

@@ -44,12 +44,16 @@ class RecordingDtlz2 final : public BatchEvaluator {
     if (batch_sizes.size() == fail_at_batch) return "the data went away";
     if (batches.size() < 2) batches.emplace_back(batch.genes.begin(), batch.genes.end());
     for (int i = 0; i < batch.size(); ++i) out[i] = dtlz2(batch.row(i));
+    if (batch_sizes.size() == not_a_number_at_batch) out[not_a_number_at_row][1] = std::nan("");
     return std::nullopt;
   }
 
   std::vector<int> batch_sizes;
   std::vector<std::vector<double>> batches;  // the first two batches only
   size_t fail_at_batch = 0;
+  // Batch (from 1) and row whose second objective comes out as NaN.
+  size_t not_a_number_at_batch = 0;
+  int not_a_number_at_row = 0;
 
  private:
   bool data_changes_;
@@ -262,6 +266,78 @@ TEST(Nsga2, StopsAtTheFirstFailingBatch) {
   Nsga2 engine(small_settings(4, 10, 1));
   EXPECT_EQ(engine.run(problem, quiet), "the data went away");
   EXPECT_EQ(problem.batch_sizes.size(), 4u);
+}
+
+// Every event of the search, and whether any of them showed objectives that
+// are not finite numbers.
+class FiniteWatch final : public SearchObserver {
+ public:
+  void initial_population_evaluated(const SearchProgress&,
+                                    std::span<const Individual> parents) override {
+    look_at(parents);
+    events.push_back("initial");
+  }
+  void generation_finished(const SearchProgress& p, std::span<const Individual> parents) override {
+    look_at(parents);
+    events.push_back("finished " + std::to_string(p.generation));
+  }
+  void state_reached(const SearchState& state) override {
+    look_at(state.parents);
+    look_at(state.offspring);
+    events.push_back("state " + std::to_string(state.generation));
+  }
+
+  std::vector<std::string> events;
+  bool saw_not_finite = false;
+
+ private:
+  void look_at(std::span<const Individual> members) {
+    for (const Individual& m : members) {
+      for (double f : m.objectives) saw_not_finite = saw_not_finite || !std::isfinite(f);
+    }
+  }
+};
+
+TEST(Nsga2, StopsAtTheFirstMemberWhoseObjectivesAreNotFiniteBeforeAnyoneSeesThem) {
+  // Population 4: a generation's members are its parents 1..4, then its
+  // children 5..8.
+  struct Case {
+    const char* what;
+    bool data_changes;  // every batch: the merged parents and children are evaluated again
+    size_t batch;
+    int row;
+    NotFiniteMember member;
+    std::vector<std::string> events;  // what the observer saw before the stop
+  };
+  const Case cases[] = {
+      {"an initial parent", false, 1, 2, {0, 3}, {}},
+      {"a child of the initial parents", false, 2, 0, {0, 5}, {"initial"}},
+      {"a child of generation 1", false, 3, 3, {1, 8}, {"initial", "state 0"}},
+      {"a merged child evaluated again", true, 3, 5, {0, 6}, {"initial", "state 0"}},
+      {"a child after new data", true, 4, 1, {1, 6}, {"initial", "state 0"}},
+  };
+  for (const Case& c : cases) {
+    RecordingDtlz2 problem(c.data_changes);
+    problem.not_a_number_at_batch = c.batch;
+    problem.not_a_number_at_row = c.row;
+    FiniteWatch watch;
+    Nsga2 engine(small_settings(4, 3, 1));
+    const std::string expected = "rule " + std::to_string(c.member.member) + " of generation " +
+                                 std::to_string(c.member.generation) +
+                                 " has an objective that is not a number";
+    EXPECT_EQ(engine.run(problem, watch), expected) << c.what;
+    ASSERT_TRUE(engine.not_finite()) << c.what;
+    EXPECT_EQ(engine.not_finite()->generation, c.member.generation) << c.what;
+    EXPECT_EQ(engine.not_finite()->member, c.member.member) << c.what;
+    EXPECT_EQ(problem.batch_sizes.size(), c.batch) << c.what;
+    EXPECT_EQ(watch.events, c.events) << c.what;
+    EXPECT_FALSE(watch.saw_not_finite) << c.what;
+  }
+  RecordingDtlz2 clean;
+  FiniteWatch watch;
+  Nsga2 engine(small_settings(4, 3, 1));
+  EXPECT_FALSE(engine.run(clean, watch));
+  EXPECT_FALSE(engine.not_finite());
 }
 
 TEST(Nsga2, ReachesNinetyPercentOfTheDtlz2FrontsHypervolume) {

@@ -18,6 +18,7 @@
 #include "command_line.h"
 #include "detail_evaluator.h"
 #include "exit_status.h"
+#include "finite_objectives.h"
 #include "gene_reader.h"
 #include "line_input.h"
 #include "program_version.h"
@@ -44,8 +45,9 @@ const char* const ABOUT =
 const char* const DETAILS =
     "Standard output carries result lines only; messages go to standard error.\n"
     "Exit status: 0 on success; 2 when the data set or a rule file cannot be\n"
-    "read or a rule is malformed (rules from files: nothing is printed then;\n"
-    "from standard input: the rules before the bad one have been answered).\n";
+    "read, a rule is malformed or the data set drives the model out of range\n"
+    "for a rule (rules from files: nothing is printed then; from standard\n"
+    "input: the rules before the bad one have been answered).\n";
 
 struct Options {
   std::filesystem::path data_dir = ".";
@@ -109,6 +111,32 @@ int fail(const std::string& message) {
   return cascade::EXIT_FAILED;
 }
 
+// Where the rules of a batch came from, to name one in a message: each source
+// with the number of its first rule of the batch and its count of rules.
+class RuleSources {
+ public:
+  void add(std::string source, std::size_t count, std::size_t first_number = 1) {
+    sources_.push_back({std::move(source), first_number, count});
+  }
+
+  // Rule `i` of the batch, for example "rules.txt: rule 2".
+  std::string name(std::size_t i) const {
+    for (const Source& s : sources_) {
+      if (i < s.count) return s.name + ": rule " + std::to_string(s.first_number + i);
+      i -= s.count;
+    }
+    return "rule " + std::to_string(i + 1);
+  }
+
+ private:
+  struct Source {
+    std::string name;
+    std::size_t first_number;
+    std::size_t count;
+  };
+  std::vector<Source> sources_;
+};
+
 // Evaluates rules and writes their result lines, in order.
 class RuleEvaluator {
  public:
@@ -133,25 +161,39 @@ class RuleEvaluator {
     return hint.empty() ? failure->message : failure->message + "\n" + hint;
   }
 
-  // Evaluates `rules` and writes one line per rule to standard output, flushed.
-  std::optional<std::string> answer(const std::vector<cascade::DecisionVector>& rules) {
+  // Evaluates `rules` and writes one line per rule to standard output,
+  // flushed. A rule whose objectives are not finite numbers fails the batch:
+  // with `answer_before_failure` the rules before it are answered, otherwise
+  // none is.
+  std::optional<std::string> answer(const std::vector<cascade::DecisionVector>& rules,
+                                    const RuleSources& sources, bool answer_before_failure) {
     if (rules.empty()) return std::nullopt;
-    std::string text;
+    std::vector<cascade::Objectives> objectives(rules.size());
+    std::vector<cascade::RuleDetail> details;
     if (options_.detail) {
-      std::vector<cascade::RuleDetail> details(rules.size());
+      details.resize(rules.size());
       detail_->evaluate(loaded_, rules, details);
-      for (const cascade::RuleDetail& d : details) append_detail_line(d, text);
+      for (std::size_t i = 0; i < rules.size(); ++i) objectives[i] = details[i].objectives;
     } else {
-      std::vector<cascade::Objectives> objectives(rules.size());
       const cascade::GeneBatch batch{{rules.front().data(), rules.size() * cascade::GENE_COUNT},
                                      cascade::GENE_COUNT};
       if (auto failure = problem_->evaluate(batch, objectives)) return failure;
-      for (const cascade::Objectives& f : objectives) append_values(f, text);
+    }
+    const std::optional<std::size_t> bad = cascade::first_not_finite(objectives);
+    const std::size_t answered = !bad ? rules.size() : answer_before_failure ? *bad : 0;
+    std::string text;
+    for (std::size_t i = 0; i < answered; ++i) {
+      if (options_.detail) {
+        append_detail_line(details[i], text);
+      } else {
+        append_values(objectives[i], text);
+      }
     }
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
         std::fflush(stdout) != 0) {
       return std::string("standard output can not be written: ") + std::strerror(errno);
     }
+    if (bad) return cascade::not_finite_message(sources.name(*bad));
     return std::nullopt;
   }
 
@@ -184,10 +226,13 @@ class RuleEvaluator {
 
 int evaluate_files(const Options& options, RuleEvaluator& evaluator) {
   std::vector<cascade::DecisionVector> rules;
+  RuleSources sources;
   for (const std::string& name : options.files) {
+    const std::size_t before = rules.size();
     if (auto error = cascade::read_rule_file(name, rules)) return fail(*error);
+    sources.add(name, rules.size() - before);
   }
-  if (auto failure = evaluator.answer(rules)) return fail(*failure);
+  if (auto failure = evaluator.answer(rules, sources, false)) return fail(*failure);
   return cascade::EXIT_DONE;
 }
 
@@ -197,17 +242,24 @@ int evaluate_stream(RuleEvaluator& evaluator) {
   cascade::LineInput input(STDIN_FILENO);
   cascade::RuleAssembler assembler("standard input");
   std::vector<cascade::DecisionVector> pending;
+  // The pending rules, numbered on from those answered before.
+  const auto answer_pending = [&] {
+    RuleSources sources;
+    sources.add("standard input", pending.size(), assembler.rules_completed() - pending.size() + 1);
+    auto failure = evaluator.answer(pending, sources, true);
+    pending.clear();
+    return failure;
+  };
   std::string line;
   while (input.next_line(line)) {
     const auto error = assembler.add_line(line, pending);
     if (error || !input.more_waiting()) {
-      if (auto failure = evaluator.answer(pending)) return fail(*failure);
-      pending.clear();
+      if (auto failure = answer_pending()) return fail(*failure);
     }
     if (error) return fail(*error);
   }
   if (input.failed()) return fail("standard input can not be read");
-  if (auto failure = evaluator.answer(pending)) return fail(*failure);
+  if (auto failure = answer_pending()) return fail(*failure);
   if (auto error = assembler.finish()) return fail(*error);
   return cascade::EXIT_DONE;
 }

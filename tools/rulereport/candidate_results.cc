@@ -6,8 +6,11 @@
 #include "cascade_data.h"
 #include "curve_knots.h"
 #include "detail_evaluator.h"
+#include "finite_objectives.h"
 #include "loaded_data_set.h"
 #include "population.h"
+#include "run_inputs.h"
+#include "sim_run.h"
 
 namespace cascade {
 namespace {
@@ -48,6 +51,22 @@ std::vector<CandidateResult> evaluate_all(DetailEvaluator& evaluator, const Load
     results[i].scenario = details[i].scenario;
   }
   return results;
+}
+
+// The message for the first candidate, or else the rule, whose objectives are
+// not finite numbers; such values must not reach the page.
+std::optional<std::string> not_finite_result(const std::filesystem::path& folder,
+                                             const std::vector<CandidateResult>& results,
+                                             const std::optional<RuleDetail>& rule) {
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    if (objectives_finite(results[i].objectives)) continue;
+    return not_finite_message("the candidate at position " + std::to_string(i) + " of " +
+                              (folder / POPULATION_FILE).string());
+  }
+  if (rule && !objectives_finite(rule->objectives)) {
+    return not_finite_message("the rule of " + (folder / RULE_FILE).string());
+  }
+  return std::nullopt;
 }
 
 // Digits after the decimal point of a number as written.
@@ -100,14 +119,19 @@ std::optional<std::string> evaluate_candidates(const std::filesystem::path& fold
     return std::nullopt;
   }
   LoadedDataSet data_set;
-  if (auto failure = data_set.load(folder)) return failure->message;
-  DetailEvaluator evaluator(threads);
-  evaluation.results = evaluate_all(evaluator, data_set, candidates);
-  if (rule) {
-    RuleDetail detail;
-    evaluator.evaluate(data_set, std::span(&*rule, 1), std::span(&detail, 1));
-    evaluation.rule_scenarios = detail.scenario;
+  if (auto failure = data_set.load(folder)) {
+    return folder.string() + ": the data set: " + failure->message;
   }
+  DetailEvaluator evaluator(threads);
+  std::vector<CandidateResult> results = evaluate_all(evaluator, data_set, candidates);
+  std::optional<RuleDetail> rule_detail;
+  if (rule) {
+    rule_detail.emplace();
+    evaluator.evaluate(data_set, std::span(&*rule, 1), std::span(&*rule_detail, 1));
+  }
+  if (auto failure = not_finite_result(folder, results, rule_detail)) return failure;
+  evaluation.results = std::move(results);
+  if (rule_detail) evaluation.rule_scenarios = rule_detail->scenario;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     const auto& shown = candidates[i].value_text;
     if (printed_values(evaluation.results[i].objectives, shown) != shown) {

@@ -42,8 +42,11 @@ std::vector<int> front_ranks(const std::vector<Candidate>& candidates);
 // Loads the search's data set from `folder` once and evaluates every candidate,
 // and `rule` when given, on `threads` threads. The results do not depend on the thread count. When
 // any data file is absent the candidates are not evaluated and
-// `not_evaluated` names the absent files; a data file that is there but
-// malformed gives the loader's message.
+// `not_evaluated` names the absent files. Returns the one-line message (with
+// the folder) of a data file that is there but malformed, or of the first
+// candidate (else the rule) whose objectives are not finite numbers: the data
+// set drives the model out of range, and `evaluation` is then left without
+// results.
 std::optional<std::string> evaluate_candidates(const std::filesystem::path& folder,
                                                const std::vector<Candidate>& candidates,
                                                const std::optional<DecisionVector>& rule,

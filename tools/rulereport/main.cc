@@ -148,7 +148,7 @@ std::optional<std::string> find_out(const RunInputs& inputs, int threads,
   if (inputs.population || inputs.rule) {
     if (auto error = evaluate_candidates(inputs.folder, population, inputs.rule, threads,
                                          findings.evaluation)) {
-      return inputs.folder.string() + ": the data set: " + *error;
+      return error;
     }
   }
   findings.simulation = check_simulation_files(inputs, findings.evaluation.rule_scenarios);

@@ -75,6 +75,9 @@ int run(const SimOptions& options) {
   if (auto message = read_decision_vector(options.rule_file, genes, options.rule_file.string())) {
     return input_error(*message);
   }
+  if (auto message = check_objectives_finite(genes, *ws, options.rule_file.string())) {
+    return input_error(*message);
+  }
   std::optional<DailyCsv> csv;
   if (options.csv_file) {
     csv.emplace(*options.csv_file);

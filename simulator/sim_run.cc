@@ -7,6 +7,7 @@
 
 #include "daily_step.h"
 #include "data_text.h"
+#include "finite_objectives.h"
 #include "result_files.h"
 
 namespace cascade {
@@ -77,6 +78,13 @@ std::optional<std::string> read_decision_vector(const std::filesystem::path& fil
     genes[i] = *value;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> check_objectives_finite(const DecisionVector& genes,
+                                                   SimulatorWorkspace& ws,
+                                                   const std::string& shown) {
+  if (objectives_finite(evaluate_rule(ws.data, genes, ws.model))) return std::nullopt;
+  return not_finite_message("The rule of " + shown);
 }
 
 double weighted_price_gap(const PriceGapTable& price_gap) {

@@ -76,6 +76,14 @@ std::optional<std::string> read_decision_vector(const std::filesystem::path& fil
 std::optional<std::string> read_decision_vector(const std::filesystem::path& file,
                                                 DecisionVector& genes);
 
+// The one-line message, naming the rule file as `shown`, when the rule's
+// objectives on the data of `ws` are not finite numbers: the data set drives
+// the model out of range. Found by the search's evaluation of the rule, before
+// any result file is written.
+std::optional<std::string> check_objectives_finite(const DecisionVector& genes,
+                                                   SimulatorWorkspace& ws,
+                                                   const std::string& shown);
+
 // Sum over scenarios and days of price_gap x scenario weight, divided by DAYS.
 double weighted_price_gap(const PriceGapTable& price_gap);
 

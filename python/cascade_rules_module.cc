@@ -15,6 +15,7 @@
 #include "cascade_data.h"
 #include "cascade_problem.h"
 #include "detail_evaluator.h"
+#include "finite_objectives.h"
 
 namespace py = pybind11;
 
@@ -76,6 +77,15 @@ std::vector<DecisionVector> rules_of(const py::object& genes) {
   throw py::value_error(text);
 }
 
+// Objectives that are not finite numbers are never returned: ValueError names
+// the first rule with them, as rules_of names a bad gene.
+void refuse_not_finite(std::span<const ObjectiveVector> objectives) {
+  if (const std::optional<std::size_t> i = first_not_finite(objectives)) {
+    throw py::value_error(
+        not_finite_message("rule " + std::to_string(*i + 1) + " (row " + std::to_string(*i) + ")"));
+  }
+}
+
 class Model {
  public:
   Model(const std::filesystem::path& data_dir, int threads)
@@ -102,6 +112,7 @@ class Model {
           problem_->evaluate({{rules.front().data(), rules.size() * GENE_COUNT}, GENE_COUNT}, out);
     }
     if (failure) throw std::runtime_error(*failure);
+    refuse_not_finite(out);
     return result;
   }
 
@@ -115,6 +126,9 @@ class Model {
       if (!detail_) detail_ = std::make_unique<DetailEvaluator>(threads_);
       detail_->evaluate(problem_->data_set(), rules, details);
     }
+    std::vector<ObjectiveVector> found(details.size());
+    for (std::size_t i = 0; i < details.size(); ++i) found[i] = details[i].objectives;
+    refuse_not_finite(found);
     py::array_t<double> objectives({n, py::ssize_t{3}});
     py::array_t<double> revenue({n, py::ssize_t{SCENARIO_COUNT}});
     py::array_t<double> guarantee({n, py::ssize_t{SCENARIO_COUNT}});
@@ -172,7 +186,9 @@ PYBIND11_MODULE(cascade_rules, m) {
       .def("evaluate", &Model::evaluate, py::arg("genes"),
            "genes: array of shape (n, 48), values in [0, 1]. Returns an (n, 3) array:\n"
            "200 - weighted mean annual revenue, 200 - weighted guarantee rate (%),\n"
-           "weighted spill rate (%), all minimised. Runs without the interpreter lock.")
+           "weighted spill rate (%), all minimised. Runs without the interpreter lock.\n"
+           "Raises ValueError when the objectives of a rule are not finite numbers: the\n"
+           "data set drives the model out of range (check it with rulecheck).")
       .def("evaluate_detail", &Model::evaluate_detail, py::arg("genes"),
            "Like evaluate, with the results of market scenarios 1..6: a dict of\n"
            "'objectives' (n, 3), 'revenue' (n, 6) mean annual revenue,\n"

@@ -147,6 +147,24 @@ class DataSetTest(unittest.TestCase):
             self.assertEqual(str(raised.exception),
                              'qintenday.txt: row 10, column 1 holds "inf", which is not a finite number')
 
+    def test_objectives_that_are_not_numbers_raise_value_error_naming_the_rule(self):
+        # 1e308 is finite, so the data set loads, but it drives the model out
+        # of range: no NaN may come back as a result.
+        with tempfile.TemporaryDirectory() as folder:
+            self.copy_sample(folder)
+            path = Path(folder) / "intervalflow.txt"
+            lines = path.read_text().splitlines()
+            lines[99] = "1e308\t1e308"
+            path.write_text("\n".join(lines) + "\n")
+            model = cascade_rules.Model(folder, threads=2)
+            for evaluate in (model.evaluate, model.evaluate_detail):
+                with self.subTest(function=evaluate.__name__):
+                    with self.assertRaises(ValueError) as raised:
+                        evaluate(random_rules(3, 15))
+                    self.assertEqual(str(raised.exception),
+                                     "rule 1 (row 0) has an objective that is not a number: the "
+                                     "data set drives the model out of range; run rulecheck on it")
+
 
 class ThreadCountTest(unittest.TestCase):
     def test_a_thread_count_beyond_the_programs_limit_is_refused(self):

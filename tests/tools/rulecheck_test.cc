@@ -49,6 +49,15 @@ class RuleCheck : public ::testing::Test {
   std::filesystem::path dir;
 };
 
+// The rows of a two-column file with its columns swapped.
+Rows swapped(Rows r) {
+  for (std::string& line : r.lines) {
+    const auto tab = line.find('\t');
+    line = line.substr(tab + 1) + "\t" + line.substr(0, tab);
+  }
+  return r;
+}
+
 std::vector<std::string> lines_starting(const std::string& text, const std::string& prefix) {
   std::vector<std::string> found;
   std::istringstream in(text);
@@ -103,14 +112,7 @@ TEST_F(RuleCheck, EverySlipTheModelAcceptsGivesItsWarning) {
         "the model looks the table up from its first row and needs it rising (a reversed file or "
         "swapped columns?)"}},
       {"release-limit table with swapped columns",
-       [](RuleCheck& t) {
-         Rows r = t.rows("TGRZQ_3.txt");
-         for (std::string& line : r.lines) {
-           const auto tab = line.find('\t');
-           line = line.substr(tab + 1) + "\t" + line.substr(0, tab);
-         }
-         t.write("TGRZQ_3.txt", r.text());
-       },
+       [](RuleCheck& t) { t.write("TGRZQ_3.txt", swapped(t.rows("TGRZQ_3.txt")).text()); },
        {"warning: TGRZQ_3.txt: column 1 (water level) spans 800 .. 6000 m, but reservoir 3 is "
         "held between 59 and 80 m: outside the table the model holds its end value (swapped "
         "columns?)"}},
@@ -149,10 +151,13 @@ TEST_F(RuleCheck, EverySlipTheModelAcceptsGivesItsWarning) {
         "missing day, every later day is read one day early"}},
       {"a header line of numbers",
        [](RuleCheck& t) { t.write("TGRXZ_2.txt", "11\n" + t.rows("TGRXZ_2.txt").text()); },
+       // Read one place off, outputs land in the head column.
        {"warning: TGRXZ_2.txt: row 1 holds 1 value, the rows of this file hold 2: a header line? "
         "The model reads the values as one stream, so every value is read one place off",
         "warning: TGRXZ_2.txt: holds 12 rows, the model reads 11 and ignores the rest: a header "
-        "line, an extra row or a split row shifts the values"}},
+        "line, an extra row or a split row shifts the values",
+        "warning: TGRXZ_2.txt: column 1 (head) reaches 1220 m, but reservoir 2 is held at 200 m "
+        "at most: a head is the drop from the reservoir to the tail water (swapped columns?)"}},
       {"negative inflows",
        [](RuleCheck& t) {
          Rows r = t.rows("qintenday.txt");
@@ -181,6 +186,58 @@ TEST_F(RuleCheck, EverySlipTheModelAcceptsGivesItsWarning) {
        },
        {"warning: COR_PRICE.txt: 1 non-positive price 3 values in column 3, the first 0 on row 2: "
         "prices are positive (a sign or unit slip?)"}},
+      {"local inflows of 1e308, finite but out of the model's range",
+       [](RuleCheck& t) {
+         Rows r = t.rows("intervalflow.txt");
+         r.lines[99] = "1e308\t1e308";
+         t.write("intervalflow.txt", r.text());
+       },
+       {"warning: intervalflow.txt: 1 local inflow 1-2 values above 1e6 m3/s in column 1, the "
+        "first 1e+308 on row 100: no river carries that much (a unit slip or a stray value?)",
+        "warning: intervalflow.txt: 1 local inflow 2-3 values above 1e6 m3/s in column 2, the "
+        "first 1e+308 on row 100: no river carries that much (a unit slip or a stray value?)"}},
+      {"an inflow of 1e300",
+       [](RuleCheck& t) {
+         Rows r = t.rows("qintenday.txt");
+         r.lines[4] = "1e300";
+         t.write("qintenday.txt", r.text());
+       },
+       {"warning: qintenday.txt: 1 inflow values above 1e6 m3/s in column 1, the first 1e+300 on "
+        "row 5: no river carries that much (a unit slip or a stray value?)"}},
+      {"a release key beyond any river",
+       [](RuleCheck& t) {
+         Rows r = t.rows("TGRZQDOWN_3.txt");
+         r.lines.back() = "2000000\t60";
+         t.write("TGRZQDOWN_3.txt", r.text());
+       },
+       {"warning: TGRZQDOWN_3.txt: 1 release values above 1e6 m3/s in column 1, the first "
+        "2000000 on row 11: no river carries that much (a unit slip or a stray value?)"}},
+      {"a negative release limit",
+       [](RuleCheck& t) {
+         Rows r = t.rows("TGRZQ_2.txt");
+         r.lines[2] = r.lines[2].substr(0, r.lines[2].find('\t')) + "\t-500";
+         t.write("TGRZQ_2.txt", r.text());
+       },
+       {"warning: TGRZQ_2.txt: 1 negative maximum release values in column 2, the first -500 on "
+        "row 3: releases are not negative (a sign or unit slip?)"}},
+      {"a negative output limit",
+       [](RuleCheck& t) {
+         Rows r = t.rows("TGRXZ_2.txt");
+         r.lines[0] = r.lines[0].substr(0, r.lines[0].find('\t')) + "\t-5";
+         t.write("TGRXZ_2.txt", r.text());
+       },
+       {"warning: TGRXZ_2.txt: 1 negative maximum output values in column 2, the first -5 on row "
+        "1: output limits are not negative (a sign slip?)"}},
+      // Both columns of these curves rise, so swapped columns still rise: the
+      // values give them away.
+      {"tail-water table with swapped columns",
+       [](RuleCheck& t) { t.write("TGRZQDOWN.txt", swapped(t.rows("TGRZQDOWN.txt")).text()); },
+       {"warning: TGRZQDOWN.txt: column 2 (tail-water level) reaches 20000 m, but reservoir 1 is "
+        "held at 400 m at most: the tail water lies below the dam (swapped columns?)"}},
+      {"output-limit table with swapped columns",
+       [](RuleCheck& t) { t.write("TGRXZ_3.txt", swapped(t.rows("TGRXZ_3.txt")).text()); },
+       {"warning: TGRXZ_3.txt: column 1 (head) reaches 300 m, but reservoir 3 is held at 80 m at "
+        "most: a head is the drop from the reservoir to the tail water (swapped columns?)"}},
   };
   for (const Slip& s : slips) {
     testing::write_data_set(testing::fixture_data(), dir);

@@ -16,7 +16,44 @@ namespace cascade {
 namespace {
 
 // What a file's columns hold, and which reservoir's levels a level column must cover.
-enum class Role { other, level, storage, inflow, price };
+enum class Role {
+  other,
+  level,
+  storage,
+  inflow,
+  price,
+  release,    // a flow through a station (m3/s): a tail-water key or a release limit
+  output,     // an output limit (MW)
+  below_dam,  // a tail-water level: below the reservoir's levels
+  head,       // the drop from the reservoir to the tail water: less than the reservoir's level
+};
+
+// Flows (inflows and releases, m3/s) above this are no river's: such a value,
+// a unit slip or a stray 1e308, can drive the model out of range.
+constexpr double LARGEST_FLOW = 1e6;
+
+// A limit that the values of a column must keep.
+struct ValueLimit {
+  Role role;
+  bool (*breaks)(double);
+  const char* before_name;  // "negative " ...
+  const char* after_name;   // ... or " above 1e6 m3/s"
+  const char* why;
+};
+constexpr ValueLimit VALUE_LIMITS[] = {
+    {Role::inflow, [](double x) { return x < 0.0; }, "negative ", "",
+     "inflows are not negative (a sign or unit slip?)"},
+    {Role::inflow, [](double x) { return x > LARGEST_FLOW; }, "", " above 1e6 m3/s",
+     "no river carries that much (a unit slip or a stray value?)"},
+    {Role::release, [](double x) { return x < 0.0; }, "negative ", "",
+     "releases are not negative (a sign or unit slip?)"},
+    {Role::release, [](double x) { return x > LARGEST_FLOW; }, "", " above 1e6 m3/s",
+     "no river carries that much (a unit slip or a stray value?)"},
+    {Role::output, [](double x) { return x < 0.0; }, "negative ", "",
+     "output limits are not negative (a sign slip?)"},
+    {Role::price, [](double x) { return x <= 0.0; }, "non-positive ", "",
+     "prices are positive (a sign or unit slip?)"},
+};
 
 struct Column {
   const char* name;
@@ -38,13 +75,13 @@ FileMeaning meaning_of(std::string_view name) {
   };
   const int r = reservoir_of(name);
   if (name.starts_with("TGRZQDOWN")) {
-    return {{{"release", Role::other}, {"tail-water level", Role::other}}, r, true, false};
+    return {{{"release", Role::release}, {"tail-water level", Role::below_dam}}, r, true, false};
   }
   if (name.starts_with("TGRZQ")) {
-    return {{{"water level", Role::level}, {"maximum release", Role::other}}, r, true, false};
+    return {{{"water level", Role::level}, {"maximum release", Role::release}}, r, true, false};
   }
   if (name.starts_with("TGRXZ")) {
-    return {{{"head", Role::other}, {"maximum output", Role::other}}, r, true, false};
+    return {{{"head", Role::head}, {"maximum output", Role::output}}, r, true, false};
   }
   if (name.starts_with("TGRZV")) {
     return {{{"storage", Role::storage}, {"water level", Role::level}}, r, true, true};
@@ -101,7 +138,7 @@ class FileCheck {
     note(summary());
     check_layout();
     if (meaning_.curve) check_curve();
-    check_signs();
+    check_values();
   }
 
  private:
@@ -229,11 +266,32 @@ class FileCheck {
     warn(s.str());
   }
 
+  // A tail-water level or a head at or above the reservoir's highest level
+  // leaves the station no head: most often the columns are swapped, which
+  // the rising columns of these curves do not show otherwise.
+  void check_below_level(int column) {
+    const std::vector<double>& v = column_values_[column];
+    const double high = *std::max_element(v.begin(), v.end());
+    const LevelRange range = level_range(meaning_.reservoir);
+    if (high < range.upper) return;
+    const bool head = meaning_.columns[column].role == Role::head;
+    std::ostringstream s;
+    s << "column " << column + 1 << " (" << meaning_.columns[column].name << ") reaches "
+      << number(high) << " m, but reservoir " << meaning_.reservoir << " is held at "
+      << number(range.upper) << " m at most: "
+      << (head ? "a head is the drop from the reservoir to the tail water"
+               : "the tail water lies below the dam")
+      << " (swapped columns?)";
+    warn(s.str());
+  }
+
   void check_curve() {
     check_ascending(0);
     if (meaning_.storage_table) check_ascending(1);
     for (int c = 0; c < spec_.columns; ++c) {
-      if (meaning_.columns[c].role == Role::level) check_level_column(c);
+      const Role role = meaning_.columns[c].role;
+      if (role == Role::level) check_level_column(c);
+      if (role == Role::below_dam || role == Role::head) check_below_level(c);
     }
     if (meaning_.storage_table) {
       check_start(0, INITIAL_STORAGE[meaning_.reservoir], "storage", " (10^6 m3)");
@@ -241,24 +299,26 @@ class FileCheck {
     }
   }
 
-  // Negative inflows and prices that are not positive.
-  void check_signs() {
+  // Values no real cascade has: negative flows and output limits, flows
+  // beyond LARGEST_FLOW, prices that are not positive.
+  void check_values() {
     for (int c = 0; c < spec_.columns; ++c) {
-      const Role role = meaning_.columns[c].role;
-      if (role != Role::inflow && role != Role::price) continue;
-      const std::vector<double>& v = column_values_[c];
-      const auto bad = [&](double x) { return role == Role::inflow ? x < 0.0 : x <= 0.0; };
-      const auto first = std::find_if(v.begin(), v.end(), bad);
-      if (first == v.end()) continue;
-      std::ostringstream s;
-      s << std::count_if(v.begin(), v.end(), bad) << " "
-        << (role == Role::inflow ? "negative " : "non-positive ") << meaning_.columns[c].name
-        << " values in column " << c + 1 << ", the first " << number(*first) << " on row "
-        << (first - v.begin()) + 1
-        << (role == Role::inflow ? ": inflows are not negative (a sign or unit slip?)"
-                                 : ": prices are positive (a sign or unit slip?)");
-      warn(s.str());
+      for (const ValueLimit& limit : VALUE_LIMITS) {
+        if (limit.role == meaning_.columns[c].role) check_value_limit(c, limit);
+      }
     }
+  }
+
+  void check_value_limit(int column, const ValueLimit& limit) {
+    const std::vector<double>& v = column_values_[column];
+    const auto first = std::find_if(v.begin(), v.end(), limit.breaks);
+    if (first == v.end()) return;
+    std::ostringstream s;
+    s << std::count_if(v.begin(), v.end(), limit.breaks) << " " << limit.before_name
+      << meaning_.columns[column].name << " values" << limit.after_name << " in column "
+      << column + 1 << ", the first " << number(*first) << " on row " << (first - v.begin()) + 1
+      << ": " << limit.why;
+    warn(s.str());
   }
 
   const std::filesystem::path& dir_;

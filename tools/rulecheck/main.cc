@@ -17,8 +17,9 @@ const char* const ABOUT =
     "rulesearch, ruleopt, ruleeval and rulesim. Prints one line per data file\n"
     "with its rows and value ranges, a \"warning:\" line for what the model\n"
     "accepts but is most likely wrong (a table that does not rise, a row with\n"
-    "too many or too few values, a blank row, a header line, negative inflows,\n"
-    "start levels outside their tables, prices that are not positive) and an\n"
+    "too many or too few values, a blank row, a header line, flows that are\n"
+    "negative or above 1e6 m3/s, negative output limits, swapped columns, start\n"
+    "levels outside their tables, prices that are not positive) and an\n"
     "\"error:\" line for what the programs refuse.\n";
 
 const char* const DETAILS = "Exit status: 0 clean, 1 warnings, 2 errors.\n";

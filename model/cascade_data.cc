@@ -44,13 +44,13 @@ template <class Store>
 std::optional<Failure> read_file(const std::filesystem::path& dir, const FileSpec& spec,
                                  Store&& store) {
   std::string content;
-  const WholeFileRead read = read_whole_file(dir / spec.name, content);
+  const WholeFileRead read = read_whole_text(dir / spec.name, content);
   if (!read.refusal.empty()) return not_input(dir, spec, read.refusal);
   if (!read.read) return cannot_open(dir, spec);
   const int wanted = spec.rows * spec.columns;
   int n = 0;
   std::optional<Failure> failure;
-  for_each_token(without_byte_order_mark(content), [&](const DataToken& token) {
+  for_each_token(content, [&](const DataToken& token) {
     double v = 0.0;
     const TokenValue kind = read_token_value(token.text, v);
     if (kind != TokenValue::finite) {
@@ -169,7 +169,7 @@ std::string data_folder_hint(const std::filesystem::path& dir, const Failure& fa
   if (ec) folder = dir;
   std::string where = folder.lexically_normal().string();
   if (where.size() > 1 && where.back() == '/') where.pop_back();
-  if (std::filesystem::exists(failure.file, ec)) {
+  if (something_is_at(failure.file)) {
     return name + " in " + where +
            " is there but cannot be read: check that it is a file you may read.";
   }

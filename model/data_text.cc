@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <system_error>
 
 namespace cascade {
 
@@ -40,6 +42,15 @@ WholeFileRead refusal_of(const struct stat& status) {
   return {true, ""};
 }
 
+// Why a file that could not be opened is no input, or no refusal when it may
+// simply be missing or unreadable. errno is kept.
+WholeFileRead refusal_of_open(int open_errno) {
+  WholeFileRead result;
+  if (open_errno == ELOOP) result.refusal = std::strerror(ELOOP);
+  errno = open_errno;
+  return result;
+}
+
 bool read_all(int fd, std::string& content) {
   char block[1 << 16];
   for (;;) {
@@ -62,7 +73,7 @@ bool read_all(int fd, std::string& content) {
 WholeFileRead read_whole_file(const std::filesystem::path& path, std::string& content) {
   content.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return {};
+  if (fd < 0) return refusal_of_open(errno);
   struct stat status {};
   WholeFileRead result;
   if (::fstat(fd, &status) != 0) {
@@ -80,9 +91,22 @@ WholeFileRead read_whole_file(const std::filesystem::path& path, std::string& co
   return result;
 }
 
+WholeFileRead read_whole_text(const std::filesystem::path& path, std::string& content) {
+  const WholeFileRead result = read_whole_file(path, content);
+  const std::size_t mark = content.size() - without_byte_order_mark(content).size();
+  content.erase(0, mark);
+  return result;
+}
+
 std::string_view without_byte_order_mark(std::string_view content) {
   constexpr std::string_view BOM = "\xEF\xBB\xBF";
   return content.substr(0, BOM.size()) == BOM ? content.substr(BOM.size()) : content;
+}
+
+bool something_is_at(const std::filesystem::path& path) {
+  // A status that cannot be told has the type none, not not_found.
+  std::error_code ec;
+  return std::filesystem::status(path, ec).type() != std::filesystem::file_type::not_found;
 }
 
 TokenValue read_token_value(std::string_view token, double& value) {
@@ -108,10 +132,25 @@ std::string printable_token(std::string_view token) {
   std::string shown;
   for (std::size_t i = 0; i < token.size() && i < LIMIT; ++i) {
     const unsigned char c = static_cast<unsigned char>(token[i]);
-    shown += (c < 0x20 || c == 0x7f) ? '?' : static_cast<char>(c);
+    if (c < 0x20 || c == 0x7f) {
+      shown += '?';
+    } else if (c >= 0x80) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      shown += escaped;
+    } else {
+      shown += static_cast<char>(c);
+    }
   }
   if (token.size() > LIMIT) shown += "...";
   return shown;
+}
+
+std::string quoted_token(std::string_view token) {
+  std::string quoted(1, '"');
+  quoted += printable_token(token);
+  quoted += '"';
+  return quoted;
 }
 
 }  // namespace cascade

@@ -25,8 +25,10 @@ inline constexpr std::uintmax_t MAX_INPUT_FILE_BYTES = 256u << 20;  // 256 MiB
 // What became of reading a whole file. `read` is false when it could not be
 // opened or read, with errno saying why; `refusal` then holds the reason when
 // the file is there but is no input: not a regular file ("it is a FIFO, not a
-// regular file") or larger than MAX_INPUT_FILE_BYTES. A folder is not read
-// either but has no refusal: it stays "can not be opened" as it always was.
+// regular file"), larger than MAX_INPUT_FILE_BYTES, or a loop of symbolic
+// links (the system's words, "Too many levels of symbolic links"), which is
+// not a missing file. A folder is not read either but has no refusal: it
+// stays "can not be opened" as it always was.
 struct WholeFileRead {
   bool read = false;
   std::string refusal;
@@ -34,13 +36,22 @@ struct WholeFileRead {
 
 // The whole content of a file, in bytes as they are. The file is opened
 // without waiting, so that a FIFO or a device is refused at once instead of
-// blocking or being read without end. The data loader, the simulator's rule
-// reader, the checkpoint reader, the rule and result file readers all read
-// through it.
+// blocking or being read without end. The checkpoint reader reads through it;
+// every text file is read through read_whole_text.
 WholeFileRead read_whole_file(const std::filesystem::path& path, std::string& content);
+
+// As read_whole_file, for a text file: the data files, rule files, result
+// and history files and rulesim's outputs. A UTF-8 byte-order mark that some
+// editors put first is dropped, so that every reader sees the same text.
+WholeFileRead read_whole_text(const std::filesystem::path& path, std::string& content);
 
 // The content without the UTF-8 byte-order mark that some editors put first.
 std::string_view without_byte_order_mark(std::string_view content);
+
+// Whether anything stands at `path`. True also when the system cannot tell
+// (a loop of symbolic links, a folder that may not be searched), so that the
+// reader that follows names the system's reason rather than a missing file.
+bool something_is_at(const std::filesystem::path& path);
 
 // Calls visit(token) for every token of `content` in file order; a token ends
 // at any white space (blank, tab, line feed, carriage return, form feed,
@@ -79,8 +90,14 @@ enum class TokenValue { finite, not_a_number, not_finite };
 // forms, "inf" and "nan" included) and says whether it is a finite number.
 TokenValue read_token_value(std::string_view token, double& value);
 
-// The token for a message: at most 40 characters, control characters shown
-// as '?', so that a binary file cannot garble the terminal.
+// The token for a message: at most 40 bytes of it, control characters shown
+// as '?' and bytes beyond ASCII as \xHH (a byte-order mark reads \xEF\xBB\xBF),
+// so that a binary file cannot garble the terminal and no character in the
+// message is invisible.
 std::string printable_token(std::string_view token);
+
+// The token as printable_token shows it, in double quotes: how every reader
+// quotes what it found in a file.
+std::string quoted_token(std::string_view token);
 
 }  // namespace cascade

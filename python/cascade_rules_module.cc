@@ -36,10 +36,37 @@ std::string shape_text(const py::array& a) {
   return s + (a.ndim() == 1 ? ",)" : ")");
 }
 
+constexpr const char* GENES_EXPECTED = "genes must be an array of numbers of shape (n, 48)";
+
+// Genes are real numbers: NumPy's floating point and integer kinds. Bool,
+// complex, text, bytes, dates, times, Python objects and records are not:
+// casting them to double would drop an imaginary part, read True as a gene of
+// 1 or guess a number from a text.
+bool holds_real_numbers(const py::dtype& type) {
+  const char kind = type.kind();
+  return kind == 'f' || kind == 'i' || kind == 'u';
+}
+
+// `genes` as a NumPy array of real numbers, in the type it has; ValueError for
+// anything else. A masked array is refused before it turns into a plain one:
+// its masked genes would be evaluated as whatever they hold underneath.
+py::array real_number_array(const py::object& genes) {
+  if (py::isinstance(genes, py::module_::import("numpy.ma").attr("MaskedArray"))) {
+    throw py::value_error(std::string(GENES_EXPECTED) + ", not a masked array");
+  }
+  const py::array a = py::array::ensure(genes);
+  if (!a) throw py::value_error(GENES_EXPECTED);
+  if (!holds_real_numbers(a.dtype())) {
+    throw py::value_error(std::string(GENES_EXPECTED) + ", not of dtype " +
+                          std::string(py::str(a.dtype())));
+  }
+  return a;
+}
+
 // The rules of an (n, 48) array of genes in [0, 1]; ValueError otherwise.
 std::vector<DecisionVector> rules_of(const py::object& genes) {
-  const GeneArray a = GeneArray::ensure(genes);
-  if (!a) throw py::value_error("genes must be an array of numbers of shape (n, 48)");
+  const GeneArray a = GeneArray::ensure(real_number_array(genes));
+  if (!a) throw py::value_error(GENES_EXPECTED);
   if (a.ndim() != 2 || a.shape(1) != GENE_COUNT) {
     throw py::value_error("genes must have shape (n, 48), found shape " + shape_text(a));
   }
@@ -184,7 +211,8 @@ PYBIND11_MODULE(cascade_rules, m) {
            "uses every hardware thread. Raises FileNotFoundError for a missing file and\n"
            "ValueError for a file with bad values.")
       .def("evaluate", &Model::evaluate, py::arg("genes"),
-           "genes: array of shape (n, 48), values in [0, 1]. Returns an (n, 3) array:\n"
+           "genes: array of shape (n, 48) of float or integer values in [0, 1] (other\n"
+           "dtypes and masked arrays raise ValueError). Returns an (n, 3) array:\n"
            "200 - weighted mean annual revenue, 200 - weighted guarantee rate (%),\n"
            "weighted spill rate (%), all minimised. Runs without the interpreter lock.\n"
            "Raises ValueError when the objectives of a rule are not finite numbers: the\n"

@@ -33,7 +33,7 @@ std::optional<std::string> RuleAssembler::add_value(std::string_view text,
   char* end = nullptr;
   const double v = std::strtod(token.c_str(), &end);
   if (end != token.c_str() + token.size())
-    return where() + ": \"" + printable_token(token) + "\" is not a number";
+    return where() + ": " + quoted_token(token) + " is not a number";
   if (!(v >= 0.0 && v <= 1.0))
     return where() + ": " + printable_token(token) + " lies outside [0, 1]";
   genes_[count_++] = v;
@@ -96,13 +96,12 @@ std::optional<std::string> read_rules(std::istream& in, const std::string& sourc
 std::optional<std::string> read_rule_file(const std::filesystem::path& path,
                                           std::vector<DecisionVector>& rules) {
   const std::string name = path.string();
-  std::string whole;
-  const WholeFileRead read = read_whole_file(path, whole);
+  std::string content;
+  const WholeFileRead read = read_whole_text(path, content);
   if (!read.refusal.empty()) return "The " + name + " can not be opened: " + read.refusal;
   if (!read.read) return "The " + name + " can not be opened!";
-  const std::string_view content = without_byte_order_mark(whole);
   if (!is_result_file(content)) {
-    std::istringstream lines{std::string(content)};
+    std::istringstream lines{content};
     return read_rules(lines, name, rules);
   }
   std::vector<Candidate> candidates;

@@ -25,14 +25,6 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
-// A short quotation of a line for a message.
-std::string quoted(std::string_view s) {
-  constexpr std::size_t MAX_QUOTE = 40;
-  std::string q(s.substr(0, MAX_QUOTE));
-  if (s.size() > MAX_QUOTE) q += "...";
-  return "\"" + q + "\"";
-}
-
 // Walks the text line by line; lines are returned trimmed of blanks.
 class LineCursor {
  public:
@@ -75,7 +67,7 @@ class ResultParser {
     const std::string_view first = lines_.next();
     if (first != FIRST_LINE) {
       return at_line() + ": expected \"Problem ZDT1\" at the start of a search result, found " +
-             quoted(first);
+             quoted_token(first);
     }
     while (lines_.skip_blank_lines()) {
       Candidate candidate;
@@ -99,13 +91,13 @@ class ResultParser {
                         line.size() > BLOCK_PREFIX.size() + BLOCK_SUFFIX.size();
     if (!framed) {
       return at_line() + ": expected \"The " + std::to_string(position) +
-             " generation situation:\", found " + quoted(line);
+             " generation situation:\", found " + quoted_token(line);
     }
     const std::string_view number =
         line.substr(BLOCK_PREFIX.size(), line.size() - BLOCK_PREFIX.size() - BLOCK_SUFFIX.size());
     const auto found = parse_count(number);
     if (!found || *found != position) {
-      return at_line() + ": expected " + candidate_name(position) + ", found " + quoted(line);
+      return at_line() + ": expected " + candidate_name(position) + ", found " + quoted_token(line);
     }
     return std::nullopt;
   }
@@ -128,7 +120,7 @@ class ResultParser {
                " genes, expected 48";
       }
       return at_line() + ": gene " + std::to_string(g) + " of " +
-             candidate_name(candidate.position) + " is not a number: " + quoted(line);
+             candidate_name(candidate.position) + " is not a number: " + quoted_token(line);
     }
     return std::nullopt;
   }
@@ -156,7 +148,7 @@ class ResultParser {
     }
     if (k < VALUE_COUNT || fields >> field) {
       return at_line() + ": expected \"f1(x)=<number> f2(x)=<number> f3(x)=<number>\" for " +
-             candidate_name(candidate.position) + ", found " + quoted(line);
+             candidate_name(candidate.position) + ", found " + quoted_token(line);
     }
     return std::nullopt;
   }
@@ -167,11 +159,12 @@ class ResultParser {
 
 }  // namespace
 
-std::optional<std::string> read_text_file(const std::filesystem::path& path, std::string& text) {
-  const WholeFileRead read = read_whole_file(path, text);
+std::optional<std::string> read_text_file(const std::filesystem::path& path, std::string& text,
+                                          std::string_view kind) {
+  const WholeFileRead read = read_whole_text(path, text);
   if (read.read) return std::nullopt;
   if (!read.refusal.empty()) return "cannot open " + path.string() + ": " + read.refusal;
-  if (errno == EISDIR) return "cannot read " + path.string();
+  if (errno == EISDIR) return path.string() + " is a folder, not " + std::string(kind);
   return "cannot open " + path.string() + ": " + std::strerror(errno);
 }
 
@@ -188,7 +181,7 @@ std::optional<std::string> read_population_file(const std::filesystem::path& pat
                                                 std::vector<Candidate>& candidates) {
   candidates.clear();
   std::string text;
-  if (auto error = read_text_file(path, text)) return error;
+  if (auto error = read_text_file(path, text, RESULT_FILE_KIND)) return error;
   return parse_population_text(text, path.string(), candidates);
 }
 

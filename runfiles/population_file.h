@@ -43,7 +43,13 @@ std::optional<std::string> parse_population_text(std::string_view text, const st
 // The objective line of a candidate as the file shows it.
 std::string objective_line(const Candidate& candidate);
 
-// Reads a whole file into `text`; a message naming the file when it cannot be read.
-std::optional<std::string> read_text_file(const std::filesystem::path& path, std::string& text);
+// What a result file is, for the message on a folder standing in its place.
+constexpr std::string_view RESULT_FILE_KIND = "a result file";
+
+// Reads a whole text file into `text` (without a byte-order mark); a message
+// naming the file when it cannot be read: "<path> is a folder, not <kind>"
+// for a folder, "cannot open <path>: <reason>" otherwise.
+std::optional<std::string> read_text_file(const std::filesystem::path& path, std::string& text,
+                                          std::string_view kind = "a file");
 
 }  // namespace cascade

@@ -6,8 +6,12 @@ std::optional<std::string> write_whole_file(const std::filesystem::path& path,
                                             std::string_view content, Overwrite overwrite) {
   const std::optional<Failure> failure = replace_file(path, content, overwrite);
   if (!failure) return std::nullopt;
-  if (failure->kind == FailureKind::exists) return path.string() + " already exists";
-  return "cannot write " + path.string() + ": " + failure->message;
+  return whole_file_failure(path, *failure);
+}
+
+std::string whole_file_failure(const std::filesystem::path& path, const Failure& failure) {
+  if (failure.kind == FailureKind::exists) return path.string() + " already exists";
+  return "cannot write " + path.string() + ": " + failure.message;
 }
 
 }  // namespace cascade

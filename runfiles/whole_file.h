@@ -17,4 +17,8 @@ namespace cascade {
 std::optional<std::string> write_whole_file(const std::filesystem::path& path,
                                             std::string_view content, Overwrite overwrite);
 
+// A failure of replace_file in write_whole_file's words, for a caller that
+// adds its own advice to one kind of failure.
+std::string whole_file_failure(const std::filesystem::path& path, const Failure& failure);
+
 }  // namespace cascade

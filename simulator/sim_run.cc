@@ -33,17 +33,6 @@ std::optional<double> parse_number(std::string_view token) {
   return value;
 }
 
-// The token as it may appear in a one-line message: short and printable.
-std::string quoted(std::string_view token) {
-  constexpr std::size_t shown = 32;
-  std::string out = "\"";
-  for (char c : token.substr(0, shown)) {
-    out += std::isprint(static_cast<unsigned char>(c)) ? c : '?';
-  }
-  if (token.size() > shown) out += "...";
-  return out + "\"";
-}
-
 std::string gene_label(const std::string& file, int i) {
   return file + ": number " + std::to_string(i + 1) + " (gene " + std::to_string(i) + ")";
 }
@@ -58,7 +47,7 @@ std::optional<std::string> read_decision_vector(const std::filesystem::path& fil
 std::optional<std::string> read_decision_vector(const std::filesystem::path& file,
                                                 DecisionVector& genes, const std::string& shown) {
   std::string text;
-  const WholeFileRead read = read_whole_file(file, text);
+  const WholeFileRead read = read_whole_text(file, text);
   if (!read.refusal.empty()) return "The " + shown + " can not be opened: " + read.refusal;
   if (!read.read) return "The " + shown + " can not be opened!";
 
@@ -70,10 +59,10 @@ std::optional<std::string> read_decision_vector(const std::filesystem::path& fil
              " numbers, a rule needs " + std::to_string(GENE_COUNT);
     }
     const std::optional<double> value = parse_number(token);
-    if (!value) return gene_label(shown, i) + " is not a number: " + quoted(token);
+    if (!value) return gene_label(shown, i) + " is not a number: " + quoted_token(token);
     // A gene outside [0, 1] would place curve anchors outside the year; NaN fails both tests.
     if (!(*value >= 0.0 && *value <= 1.0)) {
-      return gene_label(shown, i) + " is " + quoted(token) + ", not in [0, 1]";
+      return gene_label(shown, i) + " is " + quoted_token(token) + ", not in [0, 1]";
     }
     genes[i] = *value;
   }

@@ -107,6 +107,57 @@ class ModelTest(unittest.TestCase):
                         evaluate(genes)
                     self.assertIn(words, str(raised.exception))
 
+    def test_float_and_integer_arrays_are_evaluated_as_their_values(self):
+        rules = random_rules(3, 15)
+        corners = (rules > 0.5).astype(np.int64)
+        cases = [
+            ("float32", rules.astype(np.float32)),
+            ("float16", rules.astype(np.float16)),
+            ("longdouble", rules.astype(np.longdouble)),
+            ("Fortran order", np.asfortranarray(rules)),
+            ("list of floats", rules.tolist()),
+            ("int8", corners.astype(np.int8)),
+            ("uint64", corners.astype(np.uint64)),
+            ("list of ints", corners.tolist()),
+        ]
+        for what, genes in cases:
+            expected = self.model.evaluate(np.array(genes, dtype=np.float64))
+            for evaluate in (self.model.evaluate, self.model.evaluate_detail):
+                with self.subTest(what=what, function=evaluate.__name__):
+                    result = evaluate(genes)
+                    if isinstance(result, dict):
+                        result = result["objectives"]
+                    self.assertTrue(same_bits(result, expected))
+
+    def test_arrays_of_other_kinds_than_real_numbers_raise_value_error(self):
+        rules = random_rules(2, 16)
+        mask = np.zeros(rules.shape, dtype=bool)
+        mask[0, 3] = True
+        cases = [
+            ("complex", rules.astype(np.complex128), "not of dtype complex128"),
+            ("complex without imaginary part", rules + 0j, "not of dtype complex128"),
+            ("list of complex", [[0.5 + 0j] * 48], "not of dtype complex128"),
+            ("text", rules.astype(str), "not of dtype <U"),
+            ("bytes", rules.astype(bytes), "not of dtype |S"),
+            ("bool", rules > 0.5, "not of dtype bool"),
+            ("list of bools", [[True] * 48], "not of dtype bool"),
+            ("datetime", np.zeros((2, 48), dtype="datetime64[D]"), "not of dtype datetime64[D]"),
+            ("timedelta", np.zeros((2, 48), dtype="timedelta64[s]"), "not of dtype timedelta64[s]"),
+            ("object", rules.astype(object), "not of dtype object"),
+            ("list holding None", [[None] * 48], "not of dtype object"),
+            ("structured", np.zeros((2, 48), dtype=[("gene", np.float64)]),
+             "not of dtype [('gene', '<f8')]"),
+            ("masked", np.ma.masked_array(rules, mask=mask), "not a masked array"),
+            ("masked, nothing masked", np.ma.masked_array(rules), "not a masked array"),
+        ]
+        for what, genes, words in cases:
+            for evaluate in (self.model.evaluate, self.model.evaluate_detail):
+                with self.subTest(what=what, function=evaluate.__name__):
+                    with self.assertRaises(ValueError) as raised:
+                        evaluate(genes)
+                    self.assertIn("genes must be an array of numbers of shape (n, 48), " + words,
+                                  str(raised.exception))
+
 
 class DataSetTest(unittest.TestCase):
     def copy_sample(self, folder):
@@ -134,6 +185,18 @@ class DataSetTest(unittest.TestCase):
             self.assertIs(type(raised.exception), OSError)
             self.assertEqual(str(raised.exception),
                              "The qintenday.txt can not be opened: it is a FIFO, not a regular file")
+
+    def test_a_data_file_that_links_to_itself_raises_os_error_with_the_systems_reason(self):
+        with tempfile.TemporaryDirectory() as folder:
+            self.copy_sample(folder)
+            path = Path(folder) / "GZB.txt"
+            os.remove(path)
+            os.symlink(path.name, path)
+            with self.assertRaises(OSError) as raised:
+                cascade_rules.Model(folder)
+            self.assertIs(type(raised.exception), OSError)
+            self.assertEqual(str(raised.exception),
+                             "The GZB.txt can not be opened: Too many levels of symbolic links")
 
     def test_bad_value_raises_value_error_naming_row_and_column(self):
         with tempfile.TemporaryDirectory() as folder:

@@ -191,11 +191,12 @@ TEST_F(Loader, ByteOrderMarkAndWindowsLineEndsReadTheSameValues) {
   EXPECT_EQ(loaded->storage_level_2.x, source.storage_level_2.x);
   EXPECT_EQ(loaded->storage_level_2.y, source.storage_level_2.y);
   EXPECT_EQ(loaded->inflow_1, source.inflow_1);
-  // A mark anywhere but first is not white space: it belongs to the value.
+  // A mark anywhere but first is not white space: it belongs to the value,
+  // shown in the message byte by byte rather than as an invisible character.
   rewrite("TGRZQ.txt",
           "1 2\n\xEF\xBB\xBF"
           "3 4\n");
-  EXPECT_EQ(load(), std::string("TGRZQ.txt: row 2, column 1 holds \"\xEF\xBB\xBF"
+  EXPECT_EQ(load(), std::string("TGRZQ.txt: row 2, column 1 holds \"\\xEF\\xBB\\xBF"
                                 "3\", which is not a number"));
 }
 

@@ -32,14 +32,16 @@ void fill_run_folder(const fs::path& dir) {
 }
 
 // What stands where an input should be.
-enum class Special { fifo, dev_zero };
+enum class Special { fifo, dev_zero, link_loop };
 
 void make_special(const fs::path& file, Special kind) {
   fs::remove(file);
   if (kind == Special::fifo) {
     ASSERT_EQ(mkfifo(file.c_str(), 0644), 0) << file;
-  } else {
+  } else if (kind == Special::dev_zero) {
     fs::create_symlink("/dev/zero", file);
+  } else {
+    fs::create_symlink(file.filename(), file);  // a link to itself
   }
 }
 
@@ -124,6 +126,49 @@ TEST(ProgramInputs, FifoOrDeviceIsRefusedAtOnceWithOneLine) {
     const std::string shown = std::string(c.program) + " " + c.file;
     EXPECT_NE(run.status, TIMED_OUT) << shown << " did not end";
     EXPECT_NE(run.status, 0) << shown;
+    EXPECT_EQ(run.out + run.err, c.line + "\n") << shown;
+  }
+}
+
+// An input that is a symbolic link to itself is named with the system's reason,
+// not as a missing file, and ends the program with its status for a file error.
+TEST(ProgramInputs, SymbolicLinkLoopIsNamedWithTheSystemsReason) {
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    const char* file;  // in the run folder, made a loop
+    std::string line;  // on standard output or standard error
+    int status;
+  };
+  const std::string loop = ": Too many levels of symbolic links";
+  const Case cases[] = {
+      {RULESIM_EXE, {}, "TGRZQ.txt", "The TGRZQ.txt can not be opened" + loop, 2},
+      {RULESIM_EXE, {}, "xinput.txt", "The xinput.txt can not be opened" + loop, 2},
+      {RULEEVAL_EXE, {"xinput.txt"}, "SX.txt", "The SX.txt can not be opened" + loop, 2},
+      {RULEEVAL_EXE, {"xinput.txt"}, "xinput.txt", "The xinput.txt can not be opened" + loop, 2},
+      {RULEPICK_EXE,
+       {"--output", "picked.txt"},
+       "My_NSGA2.txt",
+       "rulepick: cannot open My_NSGA2.txt" + loop,
+       1},
+      {RULEOPT_EXE,
+       {"--generations", "1"},
+       "intervalflow.txt",
+       "The interval.txt can not be opened" + loop,
+       2},
+      {RULEOPT_EXE,
+       {"--resume", "state.bin"},
+       "state.bin",
+       "The checkpoint state.bin can not be read" + loop,
+       2},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    fill_run_folder(dir.path());
+    make_special(dir.path() / c.file, Special::link_loop);
+    const ProgramRun run = run_program_within(10, c.program, c.args, dir.path());
+    const std::string shown = std::string(c.program) + " " + c.file;
+    EXPECT_EQ(run.status, c.status) << shown;
     EXPECT_EQ(run.out + run.err, c.line + "\n") << shown;
   }
 }

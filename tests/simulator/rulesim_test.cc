@@ -360,6 +360,11 @@ TEST(RulesimInput, BadDataOrRuleStopsBeforeAnyFileIsWritten) {
        "xinput.txt: number 11 (gene 10) is not a number: \"0.5x\"\n"},
       {"comma as decimal separator", rule(with_gene(0, "0,5")),
        "xinput.txt: number 1 (gene 0) is not a number: \"0,5\"\n"},
+      {"byte-order mark before a later gene",
+       rule(with_gene(1,
+                      "\xEF\xBB\xBF"
+                      "0.5")),
+       "xinput.txt: number 2 (gene 1) is not a number: \"\\xEF\\xBB\\xBF0.5\"\n"},
       {"gene above 1", rule(with_gene(21, "1.0000001")),
        "xinput.txt: number 22 (gene 21) is \"1.0000001\", not in [0, 1]\n"},
       {"gene below 0", rule(with_gene(3, "-0.25")),

@@ -269,11 +269,20 @@ TEST_F(RuleCheck, WhatTheProgramsRefuseIsAnError) {
        "data files hold numbers only)"},
       {"missing file", [](RuleCheck& t) { std::filesystem::remove(t.dir / "SX.txt"); },
        "error: The SX.txt can not be opened!"},
+      // Not missing, although the system cannot reach it: the one file that
+      // may be missing is an error here, not "not there".
+      {"reference prices as a link to themselves",
+       [](RuleCheck& t) {
+         std::filesystem::remove(t.dir / "COR_PRICE.txt");
+         std::filesystem::create_symlink("COR_PRICE.txt", t.dir / "COR_PRICE.txt");
+       },
+       "error: The COR_PRICE.txt can not be opened: Too many levels of symbolic links"},
   };
   const ProgramRun no_folder = testing::run_program(RULECHECK_PATH, {"no-such-folder"}, dir);
   EXPECT_EQ(no_folder.status, 2);
   EXPECT_EQ(no_folder.out, "error: no-such-folder is not a folder\n");
   for (const Refusal& c : refusals) {
+    std::filesystem::remove(dir / "COR_PRICE.txt");
     testing::write_data_set(testing::fixture_data(), dir);
     c.make(*this);
     const ProgramRun r = rulecheck();

@@ -1,8 +1,13 @@
 // rulepick end to end: which candidate each choice takes, what it writes, and
 // what it refuses.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -145,6 +150,8 @@ TEST(RulePickInput, MalformedFilesAreRefusedWithTheirName) {
   long_genes.push_back("0.5");
   std::vector<std::string> bad_gene = genes;
   bad_gene[7] = "0.12abc";
+  std::vector<std::string> marked_gene = genes;
+  marked_gene[0] = "\xEF\xBB\xBF" + marked_gene[0];
   struct Case {
     const char* what;
     std::string content;
@@ -165,6 +172,9 @@ TEST(RulePickInput, MalformedFilesAreRefusedWithTheirName) {
        "expected \"f1(x)=<number>"},
       {"gene not a number", first_block_with(bad_gene, "\n\n\nf1(x)=1 f2(x)=2 f3(x)=3"),
        "line 12: gene 7 of candidate 0 is not a number: \"0.12abc\""},
+      {"byte-order mark before a gene",
+       first_block_with(marked_gene, "\n\n\nf1(x)=1 f2(x)=2 f3(x)=3"),
+       "line 5: gene 0 of candidate 0 is not a number: \"\\xEF\\xBB\\xBF" + genes[0] + "\""},
       {"47 genes", first_block_with(short_genes, "\n\n\nf1(x)=1 f2(x)=2 f3(x)=3"),
        "candidate 0 has 47 genes, expected 48"},
       {"49 genes", first_block_with(long_genes, "\n\n\nf1(x)=1 f2(x)=2 f3(x)=3"),
@@ -191,6 +201,88 @@ TEST(RulePickInput, MissingFileIsNamed) {
   const ProgramRun run = run_program(RULEPICK_EXE, {"--input", "none.txt"}, dir.path());
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("cannot open none.txt"), std::string::npos) << run.err;
+}
+
+TEST(RulePickInput, FolderIsNotAResultFile) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* folder;
+  };
+  const Case cases[] = {{{"--input", "out"}, "out"}, {{}, "My_NSGA2.txt"}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    fs::create_directory(dir.path() / c.folder);
+    const ProgramRun run = run_program(RULEPICK_EXE, c.args, dir.path());
+    EXPECT_EQ(run.status, 1) << c.folder;
+    EXPECT_EQ(run.err, "rulepick: " + std::string(c.folder) + " is a folder, not a result file\n");
+    EXPECT_EQ(entry_names(dir.path()), std::set<std::string>{c.folder});
+  }
+}
+
+// A small tmpfs mounted on a folder for the length of a test (root only).
+class SmallDisk {
+ public:
+  explicit SmallDisk(const fs::path& folder) : folder_(folder) {
+    fs::create_directory(folder_);
+    if (::geteuid() != 0) {
+      why_not_ = "mounting a tmpfs needs root";
+    } else if (::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=64k") != 0) {
+      why_not_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+    }
+  }
+  ~SmallDisk() {
+    if (why_not_.empty()) ::umount2(folder_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  const std::string& why_not() const { return why_not_; }
+
+  // Writes a file until the disk is full.
+  void fill() const {
+    std::ofstream filler(folder_ / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 1024 && filler.write(block.data(), block.size()) && filler.flush(); ++i) {
+    }
+  }
+
+ private:
+  fs::path folder_;
+  std::string why_not_;
+};
+
+// On a full disk the gene file is named with the system's reason. --force
+// cannot help there, so it is not offered; an old gene file stays as it was.
+TEST(RulePickOutput, FullDiskIsNamedWithTheSystemsReason) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> extra;
+    bool old_gene_file;
+  };
+  const Case cases[] = {
+      {"no gene file yet", {}, false},
+      {"a gene file to replace", {"--force"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    SmallDisk disk(dir.path() / "disk");
+    if (!disk.why_not().empty()) GTEST_SKIP() << disk.why_not();
+    write_file(dir.path() / "My_NSGA2.txt", population_text(CHOICES));
+    if (c.old_gene_file) write_file(dir.path() / "disk" / "xinput.txt", "keep me\n");
+    disk.fill();
+    std::vector<std::string> args = {"--output", "disk/xinput.txt"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const ProgramRun run = run_program(RULEPICK_EXE, args, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "rulepick: cannot write disk/xinput.txt: No space left on device\n");
+    EXPECT_EQ(run.out, "");
+    std::set<std::string> left = {"filler"};
+    if (c.old_gene_file) left.insert("xinput.txt");
+    EXPECT_EQ(entry_names(dir.path() / "disk"), left);
+    if (c.old_gene_file) {
+      EXPECT_EQ(read_file(dir.path() / "disk" / "xinput.txt"), "keep me\n");
+    }
+  }
 }
 
 // Ties: the same revenue on two front members, and two members at the same

@@ -363,6 +363,36 @@ TEST_F(RuleReportRun, MalformedInputsStopTheReportWithTheFileNamed) {
   }
 }
 
+// An input that is a symbolic link to itself is no missing input: the report
+// stops with the system's reason instead of leaving the file's sections out.
+TEST_F(RuleReportRun, InputThatLinksToItselfIsNamedNotMissing) {
+  const std::string loop = ": Too many levels of symbolic links";
+  struct Case {
+    std::string file;
+    std::string message;  // after "rulereport: "
+  };
+  const Case cases[] = {
+      {"My_NSGA2.txt", "cannot open <dir>/My_NSGA2.txt" + loop},
+      {"history.csv", "cannot open <dir>/history.csv" + loop},
+      {"sce5PP.txt", "cannot open <dir>/sce5PP.txt" + loop},
+      {"xinput.txt", "The <dir>/xinput.txt can not be opened" + loop},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir run;
+    fs::copy(run_.path(), run.path(), fs::copy_options::recursive);
+    fs::remove(run.path() / c.file);
+    fs::create_symlink(c.file, run.path() / c.file);
+    const ProgramRun result =
+        run_program(RULEREPORT_EXE, {".", "--runtime", runtime_.path().string()}, run.path());
+    std::string message = c.message;
+    message.replace(message.find("<dir>"), 5, run.path().string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "rulereport: " + message + "\n");
+    EXPECT_FALSE(fs::exists(run.path() / "report.html"));
+  }
+}
+
 TEST_F(RuleReportRun, RuntimeComesFromTheOptionThenTheEnvironment) {
   TempDir partial;
   write_stub_runtime(partial.path());

@@ -153,11 +153,11 @@ class FileCheck {
   std::string header_suspicion(const Failure& failure) const {
     std::string content;
     if (failure.kind != FailureKind::malformed ||
-        !read_whole_file(dir_ / spec_.name, content).read) {
+        !read_whole_text(dir_ / spec_.name, content).read) {
       return "";
     }
     bool header = false;
-    for_each_token(without_byte_order_mark(content), [&](const DataToken& t) {
+    for_each_token(content, [&](const DataToken& t) {
       double v = 0.0;
       const TokenValue kind = read_token_value(t.text, v);
       header = kind == TokenValue::not_a_number && t.row == 1;
@@ -182,9 +182,9 @@ class FileCheck {
   // of values, and rows beyond those the model reads.
   void check_layout() {
     std::string content;
-    if (!read_whole_file(dir_ / spec_.name, content).read) return;
+    if (!read_whole_text(dir_ / spec_.name, content).read) return;
     std::map<int, int> per_row;  // row -> values on it
-    for_each_token(without_byte_order_mark(content), [&](const DataToken& t) {
+    for_each_token(content, [&](const DataToken& t) {
       per_row[t.row] = t.column;
       return true;
     });
@@ -335,8 +335,7 @@ std::vector<Finding> check_data_set(const std::filesystem::path& dir) {
   std::vector<Finding> findings;
   for (const DataFileSpec& spec : data_file_specs(DataSetKind::simulator)) {
     const bool only_simulator = std::string_view(spec.name) == "COR_PRICE.txt";
-    std::error_code ec;
-    if (only_simulator && !std::filesystem::exists(dir / spec.name, ec)) {
+    if (only_simulator && !something_is_at(dir / spec.name)) {
       findings.push_back({Severity::note, std::string(spec.name) +
                                               ": not there; only rulesim needs it (its "
                                               "reference prices)"});

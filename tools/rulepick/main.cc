@@ -168,8 +168,12 @@ int run(const Options& options) {
   }
   const Candidate& picked = candidates[index];
   const Overwrite overwrite = options.force ? Overwrite::replace : Overwrite::refuse;
-  if (auto error = write_whole_file(options.output, gene_file_text(picked), overwrite)) {
-    return input_error(*error + (options.force ? "" : " (use --force to replace it)"));
+  if (auto failure = replace_file(options.output, gene_file_text(picked), overwrite)) {
+    // --force helps only against a gene file that is there; a full disk or a
+    // folder without write permission is named by the system's reason alone.
+    const bool exists = failure->kind == FailureKind::exists;
+    return input_error(whole_file_failure(options.output, *failure) +
+                       (exists ? " (use --force to replace it)" : ""));
   }
   std::printf("Candidate %d of %zu in %s, chosen %s:\n", picked.position, candidates.size(),
               options.input.c_str(), choice_description(options, candidates).c_str());

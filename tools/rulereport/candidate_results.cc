@@ -5,6 +5,7 @@
 
 #include "cascade_data.h"
 #include "curve_knots.h"
+#include "data_text.h"
 #include "detail_evaluator.h"
 #include "finite_objectives.h"
 #include "loaded_data_set.h"
@@ -18,8 +19,7 @@ namespace {
 std::string absent_data_files(const std::filesystem::path& folder) {
   std::string absent;
   for (const std::string& name : data_file_names(DataSetKind::search)) {
-    std::error_code ec;
-    if (std::filesystem::exists(folder / name, ec)) continue;
+    if (something_is_at(folder / name)) continue;
     absent += (absent.empty() ? "" : ", ") + name;
   }
   return absent;

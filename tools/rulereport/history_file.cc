@@ -1,5 +1,6 @@
 #include "history_file.h"
 
+#include "data_text.h"
 #include "population_file.h"
 #include "text_number.h"
 
@@ -76,8 +77,8 @@ class HistoryParser {
       const std::string_view field = fields[column_field_[c]];
       const auto value = parse_finite_number(field);
       if (!value) {
-        return at(number) + ": " + std::string(HISTORY_COLUMNS[c]) + " \"" + std::string(field) +
-               "\" is not a number";
+        return at(number) + ": " + std::string(HISTORY_COLUMNS[c]) + " " + quoted_token(field) +
+               " is not a number";
       }
       history_.values[c].push_back(*value);
     }

@@ -1,5 +1,6 @@
 #include "run_inputs.h"
 
+#include "data_text.h"
 #include "sim_run.h"
 
 namespace cascade {
@@ -7,9 +8,10 @@ namespace {
 
 using Path = std::filesystem::path;
 
+// A file that cannot be told to be missing (a loop of symbolic links) is read,
+// so that its reader names the system's reason.
 bool present(const Path& path) {
-  std::error_code ec;
-  return std::filesystem::exists(path, ec);
+  return something_is_at(path);
 }
 
 // rulesim names the summary files with GBK bytes; a folder that went through an
@@ -64,7 +66,7 @@ class FolderReader {
 std::optional<std::string> read_population(const Path& path, const std::string& shown,
                                            std::vector<Candidate>& candidates) {
   std::string text;
-  if (auto error = read_text_file(path, text)) return error;
+  if (auto error = read_text_file(path, text, RESULT_FILE_KIND)) return error;
   return parse_population_text(text, shown, candidates);
 }
 

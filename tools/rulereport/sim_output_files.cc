@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "data_text.h"
 #include "population_file.h"
 #include "text_number.h"
 
@@ -36,16 +37,8 @@ std::vector<Token> tokens_of(std::string_view text) {
   return tokens;
 }
 
-std::string quoted(std::string_view s) {
-  constexpr std::size_t MAX_QUOTE = 40;
-  std::string q(1, '"');
-  q.append(s.substr(0, MAX_QUOTE));
-  q.append(s.size() > MAX_QUOTE ? "...\"" : "\"");
-  return q;
-}
-
 std::string not_a_number(const std::string& shown_name, const Token& token) {
-  return shown_name + ", line " + std::to_string(token.line) + ": " + quoted(token.text) +
+  return shown_name + ", line " + std::to_string(token.line) + ": " + quoted_token(token.text) +
          " is not a number";
 }
 
@@ -174,7 +167,7 @@ std::optional<std::string> read_multi_scenario_file(const std::filesystem::path&
                            : std::nullopt;
     if (!value) {
       return shown_name + ", line " + std::to_string(token.line) + ": expected " +
-             std::string(label) + "<number>, found " + quoted(token.text);
+             std::string(label) + "<number>, found " + quoted_token(token.text);
     }
     *target = {std::string(token.text.substr(label.size())), *value};
   }

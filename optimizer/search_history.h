@@ -64,9 +64,10 @@ std::string history_row(int generation, std::int64_t evaluations, double seconds
 // header "generation,evaluations,seconds,front_size,best_revenue,
 // best_guarantee,least_spill,hypervolume" (the ideal point of the first front
 // in the planner's terms, as My_NSGA2.txt shows them); one row per generation. The rows go, flushed
-// as soon as they are written, to a temporary file beside the history (its name followed by a dot
-// and six characters), where a running search can be watched; only a committed file replaces the
-// history, so a failed or stopped run leaves the previous one as it was.
+// as soon as they are written, to a temporary file beside the history (its name followed by
+// ".partial-", the process id, "-" and six characters), where a running search can be watched;
+// only a committed file replaces the history, so a failed or stopped run leaves the previous one
+// as it was.
 class HistoryFile {
  public:
   // Creates the temporary file and writes the comment lines, the run's own

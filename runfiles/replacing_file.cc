@@ -1,12 +1,16 @@
 #include "replacing_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <string_view>
 
 namespace cascade {
 
@@ -22,10 +26,58 @@ std::filesystem::path folder_of(const std::filesystem::path& path) {
   return parent.empty() ? std::filesystem::path(".") : parent;
 }
 
-// "<target>.XXXXXX": beside the target, on the same file system, so that the
-// move is a rename; a search's running history can be read there.
+constexpr std::string_view PARTIAL_MARK = ".partial-";
+constexpr std::size_t UNIQUE_CHARACTERS = 6;  // the XXXXXX that mkstemp fills in
+
+// "<target>.partial-<pid>-XXXXXX": beside the target, on the same file system,
+// so that the move is a rename; the writer's process id tells a leftover of a
+// killed run from the file of a running one. A search's running history can be
+// read there.
 std::string temporary_pattern(const std::filesystem::path& target) {
-  return target.string() + ".XXXXXX";
+  return target.string() + std::string(PARTIAL_MARK) + std::to_string(getpid()) + "-" +
+         std::string(UNIQUE_CHARACTERS, 'X');
+}
+
+// The writer's process id when `name` is a temporary file of the target named
+// `target_name`, else 0.
+pid_t writer_of(std::string_view name, std::string_view target_name) {
+  if (!name.starts_with(target_name)) return 0;
+  name.remove_prefix(target_name.size());
+  if (!name.starts_with(PARTIAL_MARK)) return 0;
+  name.remove_prefix(PARTIAL_MARK.size());
+  pid_t pid = 0;
+  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+  if (error != std::errc() || pid <= 0) return 0;
+  const std::string_view rest(end, name.data() + name.size() - end);
+  if (rest.size() != 1 + UNIQUE_CHARACTERS || rest[0] != '-') return 0;
+  for (char c : rest.substr(1)) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return 0;
+  }
+  return pid;
+}
+
+// kill(pid, 0) fails with ESRCH only when no such process exists; a process
+// of another user (EPERM) still runs.
+bool process_gone(pid_t pid) {
+  return kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Removes the temporary files of `target` whose writer no longer runs: what a
+// run killed while writing leaves behind.
+void remove_leftovers(const std::filesystem::path& target, const std::filesystem::path& folder) {
+  const std::string target_name = target.filename().string();
+  std::error_code ec;
+  std::filesystem::directory_iterator entries(folder, ec);
+  for (; !ec && entries != std::filesystem::directory_iterator(); entries.increment(ec)) {
+    const std::filesystem::path& entry = entries->path();
+    const pid_t writer = writer_of(entry.filename().string(), target_name);
+    if (writer == 0 || !process_gone(writer)) continue;
+    std::error_code ignored;
+    if (std::filesystem::symlink_status(entry, ignored).type() ==
+        std::filesystem::file_type::regular) {
+      std::filesystem::remove(entry, ignored);
+    }
+  }
 }
 
 // Makes the move itself durable.
@@ -75,14 +127,17 @@ std::optional<Failure> ReplacingFile::create(const std::filesystem::path& target
   discard();
   target_ = target;
   overwrite_ = overwrite;
+  // What is at the target itself: a symbolic link is replaced, not followed.
   std::error_code ignored;
-  if (overwrite == Overwrite::refuse && std::filesystem::exists(target, ignored)) {
+  const std::filesystem::file_status status = std::filesystem::symlink_status(target, ignored);
+  if (overwrite == Overwrite::refuse && std::filesystem::exists(status)) {
     return Failure{FailureKind::exists, std::strerror(EEXIST)};
   }
   // A folder of that name would only be found at the move, at the end.
-  if (std::filesystem::is_directory(target, ignored)) {
+  if (std::filesystem::is_directory(status)) {
     return Failure{FailureKind::cannot_create, std::strerror(EISDIR)};
   }
+  remove_leftovers(target, folder_of(target));
   std::string pattern = temporary_pattern(target);
   const int fd = mkstemp(pattern.data());
   if (fd < 0) return system_failure(FailureKind::cannot_create);
@@ -102,10 +157,17 @@ std::optional<Failure> ReplacingFile::create(const std::filesystem::path& target
   return std::nullopt;
 }
 
-std::optional<Failure> ReplacingFile::commit() {
-  if (file_ == nullptr) return Failure{FailureKind::cannot_create, "it was never created"};
+std::optional<Failure> ReplacingFile::finish() {
+  if (file_ == nullptr) return std::nullopt;
   std::optional<Failure> failure = flush_and_close(file_);
   file_ = nullptr;
+  if (failure) discard();
+  return failure;
+}
+
+std::optional<Failure> ReplacingFile::commit() {
+  if (temporary_.empty()) return Failure{FailureKind::cannot_create, "it was never created"};
+  std::optional<Failure> failure = finish();
   if (!failure) failure = move_into_place(temporary_, target_, overwrite_);
   if (failure) {
     discard();

@@ -1,7 +1,14 @@
 // A file that replaces its target only once it is complete: written to a
 // temporary file in the target's folder, flushed to disk, then moved into
-// place. A crash or a failure at any moment leaves the old target intact and
-// no temporary file behind. Every output file of a run is written this way.
+// place. A failure at any moment leaves the old target intact and no temporary
+// file behind. The move replaces whatever is at the target, a symbolic link
+// included, and never writes through a link. Every output file of a run is
+// written this way.
+//
+// The temporary file is "<target>.partial-<pid>-XXXXXX", <pid> being the
+// writing process. A run killed outright (SIGKILL, a lost node) cannot remove
+// its own; the next writer of the same target removes those whose process no
+// longer runs, and never one of a running process.
 #pragma once
 
 #include <cstdio>
@@ -27,19 +34,27 @@ class ReplacingFile {
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-  // Creates the temporary file beside `target`: kind cannot_create when that
-  // fails, exists when `overwrite` is refuse and a file is at `target`.
+  // Creates the temporary file beside `target`, after removing the temporary
+  // files of the same target left by processes that no longer run: kind
+  // cannot_create when that fails, exists when `overwrite` is refuse and a
+  // file is at `target`.
   std::optional<Failure> create(const std::filesystem::path& target,
                                 Overwrite overwrite = Overwrite::replace);
 
   // The stream to write to; nullptr before create() and after commit().
   std::FILE* stream() const { return file_; }
 
-  // Flushes the content to disk and moves the temporary file to the target;
-  // with Overwrite::refuse the move itself refuses an existing target, so no
-  // other writer can slip in between (kind exists). Otherwise a failure is
-  // of kind cannot_write; the temporary file is then removed and the target
-  // left as it was.
+  // Flushes the content to disk and closes the file, which stays beside the
+  // target until commit() or discard(); for files that replace their targets
+  // only together (see ReplacingFileSet). A failure is of kind cannot_write;
+  // the temporary file is then removed.
+  std::optional<Failure> finish();
+
+  // Flushes the content to disk unless finish() did, and moves the temporary
+  // file to the target; with Overwrite::refuse the move itself refuses an
+  // existing target, so no other writer can slip in between (kind exists).
+  // Otherwise a failure is of kind cannot_write; the temporary file is then
+  // removed and the target left as it was.
   std::optional<Failure> commit();
 
   // Removes the temporary file.

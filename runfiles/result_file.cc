@@ -17,14 +17,9 @@ bool write_parent(std::FILE* f, int position, const ResultParent& parent) {
 
 }  // namespace
 
-ResultFile::~ResultFile() {
-  if (file_ != nullptr && !replace_) std::fclose(file_);
-}
-
 std::optional<std::string> ResultFile::open(const std::filesystem::path& path) {
   name_ = path.string();
-  file_ = std::fopen(name_.c_str(), "w+");
-  if (file_ == nullptr) return failure(FailureKind::cannot_create);
+  if (auto failure = replace_file(path, "")) return the_file_failure(name_, *failure);
   return std::nullopt;
 }
 
@@ -34,36 +29,23 @@ std::optional<std::string> ResultFile::open_replacing(const std::filesystem::pat
   name_ = path.string();
   if (auto failure = replacing_.create(path)) return the_file_failure(name_, *failure);
   replacing_.discard();
-  replace_ = true;
   return std::nullopt;
 }
 
 std::optional<std::string> ResultFile::write_and_close(std::span<const ResultParent> parents) {
-  if (replace_) {
-    if (auto failure = replacing_.create(name_)) return the_file_failure(name_, *failure);
-    file_ = replacing_.stream();
-  }
-  bool ok = std::fprintf(file_, "Problem ZDT1\n\n") >= 0;
+  if (auto failure = replacing_.create(name_)) return the_file_failure(name_, *failure);
+  std::FILE* file = replacing_.stream();
+  bool ok = std::fprintf(file, "Problem ZDT1\n\n") >= 0;
   for (int i = 0; ok && i < static_cast<int>(parents.size()); ++i) {
-    ok = write_parent(file_, i, parents[i]);
+    ok = write_parent(file, i, parents[i]);
   }
-  if (replace_) {
-    file_ = nullptr;
-    if (!ok) {
-      const std::string message = failure(FailureKind::cannot_write);
-      replacing_.discard();
-      return message;
-    }
-    if (auto failure = replacing_.commit()) return the_file_failure(name_, *failure);
-    return std::nullopt;
+  if (!ok) {
+    const std::string message = failure(FailureKind::cannot_write);
+    replacing_.discard();
+    return message;
   }
-  ok = std::fflush(file_) == 0 && ok;
-  std::optional<std::string> message;
-  if (!ok) message = failure(FailureKind::cannot_write);
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
-  if (!closed && !message) message = failure(FailureKind::cannot_write);
-  return message;
+  if (auto failure = replacing_.commit()) return the_file_failure(name_, *failure);
+  return std::nullopt;
 }
 
 std::string ResultFile::failure(FailureKind kind) const {

@@ -21,36 +21,32 @@ struct ResultParent {
   ObjectiveVector objectives{};
 };
 
+// The file is written whole at the end, beside its target, and then moved
+// into place: whatever is at the path, a symbolic link included, is replaced,
+// never written through.
 class ResultFile {
  public:
-  ResultFile() = default;
-  ~ResultFile();
-  ResultFile(const ResultFile&) = delete;
-  ResultFile& operator=(const ResultFile&) = delete;
-
-  // Creates the file, or empties it if it exists, so that it is there, empty,
-  // from the start of the search. Returns the one-line message when it cannot
-  // be created.
+  // Puts an empty file at `path`, so that it is there, empty, from the start
+  // of the search; an existing file, or a link, is replaced by it. Returns the
+  // one-line message when it cannot be created.
   std::optional<std::string> open(const std::filesystem::path& path);
-  // Instead of open(): leaves an existing file as it is and writes the new
-  // one beside it, to replace it only once it is complete; a run that fails
-  // or stops keeps the old file.
+  // Instead of open(): leaves an existing file as it is and only tries that
+  // the new one can be made beside it; a run that fails or stops keeps the
+  // old file.
   std::optional<std::string> open_replacing(const std::filesystem::path& path);
 
-  // Writes every parent in position order and closes the file: the header
-  // "Problem ZDT1" and a blank line, then per parent a line break, "The i
-  // generation situation:", one gene per line, three line breaks and the
-  // objective line "f1(x)=.. f2(x)=.. f3(x)=.." with 200 less the first two
-  // objectives and the third as it is, all with six decimals. No line break
-  // follows the last objective line. A replacing file then replaces the old one.
+  // Writes every parent in position order: the header "Problem ZDT1" and a
+  // blank line, then per parent a line break, "The i generation situation:",
+  // one gene per line, three line breaks and the objective line "f1(x)=..
+  // f2(x)=.. f3(x)=.." with 200 less the first two objectives and the third as
+  // it is, all with six decimals. No line break follows the last objective
+  // line. The complete file then replaces the one at the path.
   std::optional<std::string> write_and_close(std::span<const ResultParent> parents);
 
  private:
   std::string failure(FailureKind kind) const;
 
-  std::FILE* file_ = nullptr;
   ReplacingFile replacing_;
-  bool replace_ = false;
   std::string name_;
 };
 

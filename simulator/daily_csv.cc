@@ -1,10 +1,10 @@
 #include "daily_csv.h"
 
-#include <unistd.h>
-
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 namespace cascade {
 
@@ -19,20 +19,6 @@ void append_number(std::string& out, double value) {
   char buffer[32];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   out.append(buffer, result.ptr);
-}
-
-// A file name beside `file` for the text before it replaces `file`.
-std::filesystem::path temporary_beside(const std::filesystem::path& file) {
-  std::filesystem::path temporary = file;
-  temporary += ".partial-" + std::to_string(static_cast<long>(::getpid()));
-  return temporary;
-}
-
-bool write_text(const std::filesystem::path& file, const std::string& text) {
-  std::FILE* out = std::fopen(file.c_str(), "wb");
-  if (out == nullptr) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  return std::fclose(out) == 0 && written;
 }
 
 }  // namespace
@@ -61,14 +47,13 @@ DailyCsv::DailyCsv(std::filesystem::path file) : file_(std::move(file)) {
 
 std::optional<std::string> DailyCsv::check_writable() const {
   std::error_code ec;
-  if (std::filesystem::is_directory(file_, ec)) {
+  if (std::filesystem::is_directory(std::filesystem::symlink_status(file_, ec))) {
     return "The " + file_.string() + " can not be written: it is a folder";
   }
-  const std::filesystem::path probe = temporary_beside(file_);
-  std::FILE* out = std::fopen(probe.c_str(), "wb");
-  if (out == nullptr) return "The " + file_.string() + " can not be written!";
-  std::fclose(out);
-  std::filesystem::remove(probe, ec);
+  ReplacingFile probe;
+  if (auto failure = probe.create(file_)) {
+    return "The " + file_.string() + " can not be written: " + failure->message;
+  }
   return std::nullopt;
 }
 
@@ -91,15 +76,14 @@ void DailyCsv::add_scenario(int scenario, const DaySeries& days) {
   }
 }
 
-bool DailyCsv::write() const {
-  const std::filesystem::path temporary = temporary_beside(file_);
-  std::error_code ec;
-  if (write_text(temporary, text_)) {
-    std::filesystem::rename(temporary, file_, ec);
-    if (!ec) return true;
+void DailyCsv::write(ReplacingFileSet& files) const {
+  std::FILE* out = files.start(file_, file_.string());
+  if (out == nullptr) return;
+  std::optional<Failure> write_failure;
+  if (std::fwrite(text_.data(), 1, text_.size(), out) != text_.size()) {
+    write_failure = Failure{FailureKind::cannot_write, std::strerror(errno)};
   }
-  std::filesystem::remove(temporary, ec);
-  return false;
+  files.finish(write_failure);
 }
 
 }  // namespace cascade

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "replacing_file_set.h"
 #include "sim_run.h"
 
 namespace cascade {
@@ -18,9 +19,9 @@ extern const char* const DAILY_CSV_HEADER;
 std::string iso_date(int day_index);
 void append_iso_date(std::string& out, int day_index);
 
-// The file is built in memory and written at the end to a temporary file beside
-// the target, then renamed over it, so the target is either the previous file or
-// the complete new one.
+// The file is built in memory and written at the end as a member of the run's
+// ReplacingFileSet, so it replaces the previous file together with the result
+// files, once all of them are complete, or not at all.
 class DailyCsv {
  public:
   explicit DailyCsv(std::filesystem::path file);
@@ -32,8 +33,8 @@ class DailyCsv {
   // Appends the rows of scenario k from the days just simulated.
   void add_scenario(int scenario, const DaySeries& days);
 
-  // Writes the file; returns false when it could not be written completely.
-  bool write() const;
+  // Writes the file as a member of `files`, named as given.
+  void write(ReplacingFileSet& files) const;
 
   const std::filesystem::path& file() const { return file_; }
 

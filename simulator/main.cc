@@ -6,7 +6,8 @@
 //
 // Exit status 0 after a complete run, 2 for bad options, when the data set or
 // the rule cannot be read (nothing is written then) or when a result file cannot
-// be written (the other files are still written). A problem with the options is
+// be written (then the previous files, the CSV file included, stay as they
+// were: the files replace them only together). A problem with the options is
 // one line on standard error, every other problem one line on standard output.
 #include <cstdio>
 #include <iostream>
@@ -18,6 +19,7 @@
 #include "exit_status.h"
 #include "output_clash.h"
 #include "program_version.h"
+#include "replacing_file_set.h"
 #include "result_files.h"
 #include "sim_options.h"
 #include "sim_run.h"
@@ -86,9 +88,13 @@ int run(const SimOptions& options) {
   ScenarioObserver to_csv;
   if (csv) to_csv = [&csv](int k, const DaySeries& days) { csv->add_scenario(k, days); };
 
-  std::vector<std::string> failed = simulate_rule(genes, *ws, options.out_dir, to_csv);
-  if (csv && !csv->write()) failed.push_back(csv->file().string());
-  for (const std::string& name : failed) std::cout << "The " << name << " can not be written!\n";
+  ReplacingFileSet files;
+  simulate_rule(genes, *ws, options.out_dir, files, to_csv);
+  if (csv) csv->write(files);
+  const std::vector<FileSetFailure>& failed = files.commit();
+  for (const FileSetFailure& file : failed) {
+    std::cout << "The " << file.name << " can not be written: " << file.failure.message << "\n";
+  }
   return failed.empty() ? 0 : EXIT_FAILED;
 }
 

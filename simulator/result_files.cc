@@ -1,44 +1,54 @@
 #include "result_files.h"
 
-#include <fstream>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
 #include <initializer_list>
-#include <locale>
-#include <utility>
+#include <string_view>
 
 namespace cascade {
 
 namespace {
 
-// One result file, created anew in text mode. Numbers go out in the stream's
-// default form; a record ends with a line feed and a zero byte.
+// One result file of the run's set. Numbers go out in the default form of a
+// text stream (six significant digits, %g); a record ends with a line feed and
+// a zero byte. After the first failed write the rest of the file is skipped:
+// the file is lost, and so is the set.
 class ResultFile {
  public:
-  ResultFile(const std::filesystem::path& dir, std::string name)
-      : name_(std::move(name)), out_(dir / name_) {
-    out_.imbue(std::locale::classic());
-  }
+  ResultFile(ReplacingFileSet& files, const std::filesystem::path& dir, const std::string& name)
+      : files_(files), out_(files.start(dir / name, name)) {}
 
   void record(std::initializer_list<double> values) {
     const char* separator = "";
     for (double v : values) {
-      out_ << separator << v;
+      text(separator);
+      number(v);
       separator = " ";
     }
     end_record();
   }
-  void end_record() { out_ << '\n' << '\0'; }
-  std::ostream& stream() { return out_; }
-
-  // Closes the file; a file that could not be created or fully written is
-  // reported by name.
-  void finish(std::vector<std::string>& failed) {
-    out_.close();
-    if (!out_) failed.push_back(name_);
+  void end_record() { text(std::string_view("\n\0", 2)); }
+  void number(double value) {
+    char buffer[32];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    text(std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
+  }
+  void text(std::string_view bytes) {
+    if (out_ == nullptr || write_failure_) return;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size()) {
+      write_failure_ = Failure{FailureKind::cannot_write, std::strerror(errno)};
+    }
   }
 
+  // Ends the file; the set keeps its failure, if any.
+  void finish() { files_.finish(write_failure_); }
+
  private:
-  std::string name_;
-  std::ofstream out_;
+  ReplacingFileSet& files_;
+  std::FILE* out_;
+  std::optional<Failure> write_failure_;
 };
 
 }  // namespace
@@ -61,8 +71,8 @@ std::vector<std::string> result_file_names() {
 namespace {
 
 void write_output_file(const std::filesystem::path& dir, int k, const DaySeries& days,
-                       RunSummary& summary, std::vector<std::string>& failed) {
-  ResultFile file(dir, series_file_name(k, SeriesKind::output));
+                       RunSummary& summary, ReplacingFileSet& files) {
+  ResultFile file(files, dir, series_file_name(k, SeriesKind::output));
   auto& revenue = summary.typical_year_revenue[k];
   revenue = {};
   const auto& output = days.cascade.output;
@@ -71,54 +81,58 @@ void write_output_file(const std::filesystem::path& dir, int k, const DaySeries&
     if (year != 0) revenue[year] += days.market.revenue[d];
     file.record({(output[1][d] + output[2][d]) + output[3][d]});
   });
-  file.finish(failed);
+  file.finish();
 }
 
 // The level or release file: the three reservoirs' values of each day.
 template <class PerReservoir>
 void write_reservoir_file(const std::filesystem::path& dir, int k, SeriesKind kind,
-                          const PerReservoir& series, std::vector<std::string>& failed) {
-  ResultFile file(dir, series_file_name(k, kind));
+                          const PerReservoir& series, ReplacingFileSet& files) {
+  ResultFile file(files, dir, series_file_name(k, kind));
   for_each_record_day([&](int d) { file.record({series[1][d], series[2][d], series[3][d]}); });
-  file.finish(failed);
+  file.finish();
 }
 
 void write_price_file(const std::filesystem::path& dir, int k, const DaySeries& days,
-                      std::vector<std::string>& failed) {
-  ResultFile file(dir, series_file_name(k, SeriesKind::price));
+                      ReplacingFileSet& files) {
+  ResultFile file(files, dir, series_file_name(k, SeriesKind::price));
   for_each_record_day([&](int d) { file.record({days.market.price[d]}); });
-  file.finish(failed);
+  file.finish();
 }
 
 void write_typical_year_file(const std::filesystem::path& dir, const RunSummary& summary,
-                             std::vector<std::string>& failed) {
-  ResultFile file(dir, TYPICAL_YEAR_FILE);
+                             ReplacingFileSet& files) {
+  ResultFile file(files, dir, TYPICAL_YEAR_FILE);
   for (int k = 1; k <= SCENARIO_COUNT; ++k) {
     const auto& revenue = summary.typical_year_revenue[k];
     file.record({revenue[1], revenue[2], revenue[3]});
   }
-  file.finish(failed);
+  file.finish();
 }
 
 void write_multi_scenario_file(const std::filesystem::path& dir, const RunSummary& summary,
-                               std::vector<std::string>& failed) {
-  ResultFile file(dir, MULTI_SCENARIO_FILE);
-  std::ostream& out = file.stream();
-  out << summary.weighted.weighted_revenue << '\n'
-      << summary.weighted.weighted_guarantee << '\n'
-      << summary.weighted.weighted_spill << '\n'
-      << "\nPOWER_GENERATION(100GWH)=" << summary.weighted_generation
-      << "\nPRICE_GAP_WITH_COR(%)=" << summary.weighted_price_gap << '\0';
-  file.finish(failed);
+                               ReplacingFileSet& files) {
+  ResultFile file(files, dir, MULTI_SCENARIO_FILE);
+  file.number(summary.weighted.weighted_revenue);
+  file.text("\n");
+  file.number(summary.weighted.weighted_guarantee);
+  file.text("\n");
+  file.number(summary.weighted.weighted_spill);
+  file.text("\n\nPOWER_GENERATION(100GWH)=");
+  file.number(summary.weighted_generation);
+  file.text("\nPRICE_GAP_WITH_COR(%)=");
+  file.number(summary.weighted_price_gap);
+  file.text(std::string_view("\0", 1));
+  file.finish();
 }
 
 void write_curve_file(const std::filesystem::path& dir, const char* name,
-                      const std::array<DailyCurve, 5>& curve, std::vector<std::string>& failed) {
-  ResultFile file(dir, name);
+                      const std::array<DailyCurve, 5>& curve, ReplacingFileSet& files) {
+  ResultFile file(files, dir, name);
   for (int day = 1; day < CURVE_DAYS; ++day) {
     file.record({curve[1][day], curve[2][day], curve[3][day], curve[4][day]});
   }
-  file.finish(failed);
+  file.finish();
 }
 
 }  // namespace
@@ -143,23 +157,23 @@ std::string series_file_name(int scenario, SeriesKind kind) {
 }
 
 void write_scenario_series(const std::filesystem::path& dir, int scenario, const DaySeries& days,
-                           RunSummary& summary, std::vector<std::string>& failed) {
-  write_output_file(dir, scenario, days, summary, failed);
-  write_reservoir_file(dir, scenario, SeriesKind::level, days.cascade.level, failed);
-  write_reservoir_file(dir, scenario, SeriesKind::release, days.cascade.release, failed);
-  write_price_file(dir, scenario, days, failed);
+                           RunSummary& summary, ReplacingFileSet& files) {
+  write_output_file(dir, scenario, days, summary, files);
+  write_reservoir_file(dir, scenario, SeriesKind::level, days.cascade.level, files);
+  write_reservoir_file(dir, scenario, SeriesKind::release, days.cascade.release, files);
+  write_price_file(dir, scenario, days, files);
 }
 
 void write_summary_files(const std::filesystem::path& dir, const RunSummary& summary,
-                         std::vector<std::string>& failed) {
-  write_typical_year_file(dir, summary, failed);
-  write_multi_scenario_file(dir, summary, failed);
+                         ReplacingFileSet& files) {
+  write_typical_year_file(dir, summary, files);
+  write_multi_scenario_file(dir, summary, files);
 }
 
 void write_rule_curve_files(const std::filesystem::path& dir, const RuleCurves& curves,
-                            std::vector<std::string>& failed) {
-  write_curve_file(dir, RULE_CURVES_1_FILE, curves.res1, failed);
-  write_curve_file(dir, RULE_CURVES_2_FILE, curves.res2, failed);
+                            ReplacingFileSet& files) {
+  write_curve_file(dir, RULE_CURVES_1_FILE, curves.res1, files);
+  write_curve_file(dir, RULE_CURVES_2_FILE, curves.res2, files);
 }
 
 }  // namespace cascade

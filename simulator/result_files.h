@@ -4,13 +4,15 @@
 // Every file is text in which each number has the default stream form of a
 // double (six significant digits, general notation), values of a record are
 // separated by one blank, and every record ends with a line feed followed by
-// one zero byte. Each file is created anew.
+// one zero byte. The files of a run form one ReplacingFileSet: they replace
+// the previous run's files together, only once every one is complete.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "replacing_file_set.h"
 #include "rule_curves.h"
 #include "sim_run.h"
 
@@ -59,20 +61,20 @@ constexpr int typical_year_of(int d) {
 // Writes the four series files of scenario k from the days just simulated and
 // adds the scenario's typical-year revenues to `summary`. The revenues are
 // summed in record order while the output file is written, whether or not the
-// file can be written. Names of files that could not be written are appended
-// to `failed`.
+// file can be written. Each file is started and finished in `files`, which
+// keeps the failure of a file that could not be written.
 void write_scenario_series(const std::filesystem::path& dir, int scenario, const DaySeries& days,
-                           RunSummary& summary, std::vector<std::string>& failed);
+                           RunSummary& summary, ReplacingFileSet& files);
 
 // The typical-year file (six records of three revenues), then the multi-scenario
 // file (weighted revenue, guarantee rate, spill rate, an empty line, the labelled
 // weighted generation and price gap, a zero byte and no final line feed).
 void write_summary_files(const std::filesystem::path& dir, const RunSummary& summary,
-                         std::vector<std::string>& failed);
+                         ReplacingFileSet& files);
 
 // rule_curves.txt and rule_curves2.txt: for each day of the year 1..366 the
 // four curves of reservoir 1 (resp. 2), topmost first.
 void write_rule_curve_files(const std::filesystem::path& dir, const RuleCurves& curves,
-                            std::vector<std::string>& failed);
+                            ReplacingFileSet& files);
 
 }  // namespace cascade

@@ -96,9 +96,9 @@ void add_scenario_to_summary(RunSummary& summary, const ScenarioResult& result,
 
 }  // namespace
 
-std::vector<std::string> simulate_rule(const DecisionVector& genes, SimulatorWorkspace& ws,
-                                       const std::filesystem::path& dir,
-                                       const ScenarioObserver& after_scenario) {
+void simulate_rule(const DecisionVector& genes, SimulatorWorkspace& ws,
+                   const std::filesystem::path& dir, ReplacingFileSet& files,
+                   const ScenarioObserver& after_scenario) {
   EvaluationWorkspace& m = ws.model;
   m.params = decode_rule(genes);
   build_rule_curves(m.params, m.curves);
@@ -110,13 +110,12 @@ std::vector<std::string> simulate_rule(const DecisionVector& genes, SimulatorWor
 
   OperationContext ctx{ws.data, m.curves, m.series, m.totals};
   const DaySeries days{m.series, m.market, ws.price_gap};
-  std::vector<std::string> failed;
   for (int k = 1; k <= SCENARIO_COUNT; ++k) {
     SimulatorRecorder recorder{ws.data, ws.price_gap, k};
     simulate_days(ctx, year_length, demand_level, m.market, m.market_totals, recorder);
     const ScenarioResult result = scenario_result(m.totals, m.market_totals);
     const double mean_annual_generation = recorder.cascade_energy_total / 12;
-    write_scenario_series(dir, k, days, ws.summary, failed);
+    write_scenario_series(dir, k, days, ws.summary, files);
     if (after_scenario) after_scenario(k, days);
     add_scenario_to_summary(ws.summary, result, mean_annual_generation, k);
     reset_scenario_sums(m.totals, m.market_totals);
@@ -124,9 +123,8 @@ std::vector<std::string> simulate_rule(const DecisionVector& genes, SimulatorWor
   }
 
   ws.summary.weighted_price_gap = weighted_price_gap(ws.price_gap);
-  write_summary_files(dir, ws.summary, failed);
-  write_rule_curve_files(dir, m.curves, failed);
-  return failed;
+  write_summary_files(dir, ws.summary, files);
+  write_rule_curve_files(dir, m.curves, files);
 }
 
 }  // namespace cascade

@@ -91,11 +91,14 @@ double weighted_price_gap(const PriceGapTable& price_gap);
 // still holds that scenario's daily values.
 using ScenarioObserver = std::function<void(int scenario, const DaySeries& days)>;
 
+class ReplacingFileSet;
+
 // Runs the rule through scenarios 1 to 6 on the loaded data of `ws` and writes
-// the 28 result files into `dir`. A file that cannot be written does not stop
-// the run; the names of all such files are returned, in the order of writing.
-std::vector<std::string> simulate_rule(const DecisionVector& genes, SimulatorWorkspace& ws,
-                                       const std::filesystem::path& dir,
-                                       const ScenarioObserver& after_scenario = {});
+// the 28 result files into `dir` as members of `files`, which the caller then
+// commits, with any file of its own. A file that cannot be written does not
+// stop the run; `files` keeps its failure, in the order of writing.
+void simulate_rule(const DecisionVector& genes, SimulatorWorkspace& ws,
+                   const std::filesystem::path& dir, ReplacingFileSet& files,
+                   const ScenarioObserver& after_scenario = {});
 
 }  // namespace cascade

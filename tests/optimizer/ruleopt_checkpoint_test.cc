@@ -117,6 +117,12 @@ TEST_F(RuleoptCheckpointTest, AStoppedOrKilledRunResumesToTheResultOfARunThatNev
       const ProgramRun stopped = run.wait();
       if (c.signal == SIGKILL) {
         EXPECT_EQ(stopped.status, 128 + SIGKILL) << what;
+        // The killed run's history lies in its temporary file, named after it.
+        const std::string leftover = "history.csv.partial-" + std::to_string(run.pid()) + "-";
+        const std::set<std::string> names = testing::entry_names(dir_);
+        EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+          return name.starts_with(leftover);
+        })) << what;
       } else {
         EXPECT_EQ(stopped.status, 3) << what << ": " << stopped.err;
         EXPECT_EQ(stopped.out, "") << what;
@@ -153,6 +159,10 @@ TEST_F(RuleoptCheckpointTest, AStoppedOrKilledRunResumesToTheResultOfARunThatNev
                            " from the checkpoint ck.bin\n"),
               std::string::npos)
         << history;
+    // The resumed run removed what the killed one left.
+    for (const std::string& name : testing::entry_names(dir_)) {
+      EXPECT_EQ(name.find(".partial-"), std::string::npos) << what << ": " << name;
+    }
   }
 }
 

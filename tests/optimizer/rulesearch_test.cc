@@ -117,6 +117,44 @@ TEST_F(RulesearchTest, LeavesTheResultFileEmptyWhenAnEvaluationFindsTheDataSetBr
   }
 }
 
+// My_NSGA2.txt as a symbolic link to a file elsewhere: the link is replaced
+// by an empty file at the start and by the result at the end; the file it
+// points to is never emptied or written.
+TEST_F(RulesearchTest, ALinkedResultFileIsReplacedAndItsTargetLeftAlone) {
+  struct Case {
+    const char* what;
+    const char* gzb;  // GZB.txt as written, or nullptr for the fixture's
+    int status;
+    int parents;  // blocks in the result, 0 for an empty file
+  };
+  const Case cases[] = {
+      {"a complete run", nullptr, 1, 6},
+      {"a run that stops at a broken data file", "1.0\n", 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path run_dir = dir_ / "run";
+    std::filesystem::remove_all(run_dir);
+    std::filesystem::create_directory(run_dir);
+    testing::write_data_set(testing::fixture_data(), run_dir);
+    if (c.gzb != nullptr) std::ofstream(run_dir / "GZB.txt") << c.gzb;
+    std::ofstream(dir_ / "elsewhere.txt") << "an earlier result kept elsewhere";
+    std::filesystem::create_symlink("../elsewhere.txt", run_dir / "My_NSGA2.txt");
+
+    const ProgramRun run = run_in(run_dir, small_run("6 2 1234 2 quick"));
+    EXPECT_EQ(run.status, c.status) << run.out;
+    EXPECT_EQ(read_file(dir_ / "elsewhere.txt"), "an earlier result kept elsewhere");
+    const std::filesystem::path result = run_dir / "My_NSGA2.txt";
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(result)));
+    const std::string text = read_file(result);
+    if (c.parents == 0) {
+      EXPECT_EQ(text, "");
+    } else {
+      EXPECT_TRUE(std::regex_match(text, result_layout(c.parents))) << text;
+    }
+  }
+}
+
 TEST_F(RulesearchTest, FastSearchWritesTheLiteralSearchsResultOnAnyNumberOfThreads) {
   testing::write_data_set(testing::fixture_data(), dir_);
   ASSERT_EQ(run_in(dir_, small_run("8 4 4321 2 literal")).status, 1);

@@ -4,9 +4,12 @@
 #include "replacing_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -86,6 +89,76 @@ TEST(ReplacingFile, ADiscardedStreamLeavesTheTargetAlone) {
   ASSERT_EQ(file.commit(), std::nullopt);
   EXPECT_EQ(read_file(target), "whole");
   EXPECT_EQ(entry_names(dir.path()), std::set<std::string>{"result.txt"});
+}
+
+// A process that has ended: a child that exits at once, waited for.
+pid_t ended_process() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+// The temporary file carries the writer's process id; what a killed writer
+// left is removed by the next writer of the same target, and nothing else is.
+TEST(ReplacingFile, RemovesOnlyTheTemporaryFilesOfEndedWritersOfTheSameTarget) {
+  TempDir dir;
+  const std::filesystem::path target = dir.path() / "r.txt";
+  {
+    ReplacingFile file;
+    ASSERT_EQ(file.create(target), std::nullopt);
+    const std::set<std::string> entries = entry_names(dir.path());
+    ASSERT_EQ(entries.size(), 1u);
+    const std::regex name("r\\.txt\\.partial-" + std::to_string(getpid()) + "-[A-Za-z0-9]{6}");
+    EXPECT_TRUE(std::regex_match(*entries.begin(), name)) << *entries.begin();
+  }
+
+  const std::string ended = std::to_string(ended_process());
+  const std::string running = std::to_string(getpid());
+  const std::string killed_writers_file = "r.txt.partial-" + ended + "-a1B2c3";
+  const std::set<std::string> kept = {
+      "r.txt.partial-" + running + "-a1B2c3",     // a writer that still runs
+      "other.txt.partial-" + ended + "-a1B2c3",   // another target
+      "r.txt.partial-" + ended + "-a1B2c3.keep",  // not a temporary file's name
+      "r.txt.partial-" + ended,                   // nor is this
+      "r.txt.a1B2c3",                             // nor one without the writer
+  };
+  write_file(dir.path() / killed_writers_file, "half");
+  for (const std::string& name : kept) write_file(dir.path() / name, "other");
+
+  ASSERT_EQ(replace_file(target, "new"), std::nullopt);
+  EXPECT_EQ(read_file(target), "new");
+  std::set<std::string> expected = kept;
+  expected.insert("r.txt");
+  EXPECT_EQ(entry_names(dir.path()), expected);
+}
+
+// A symbolic link at the target is replaced by the file; the file it points
+// to is left as it was.
+TEST(ReplacingFile, ReplacesALinkInsteadOfWritingThroughIt) {
+  TempDir dir;
+  write_file(dir.path() / "elsewhere.txt", "old");
+  std::filesystem::create_directory(dir.path() / "folder");
+  const Case links[] = {
+      {"a link to a file", "elsewhere.txt", Overwrite::replace, std::nullopt, {}},
+      {"a link to a folder", "folder", Overwrite::replace, std::nullopt, {}},
+      {"a dangling link", "none", Overwrite::replace, std::nullopt, {}},
+      {"a link, not to be replaced", "elsewhere.txt", Overwrite::refuse, FailureKind::exists, {}},
+  };
+  for (const Case& c : links) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path target = dir.path() / "result.txt";
+    std::filesystem::remove(target);
+    std::filesystem::create_symlink(c.target, target);
+    const std::optional<Failure> failure = replace_file(target, "new", c.overwrite);
+    ASSERT_EQ(failure.has_value(), c.failure.has_value());
+    EXPECT_EQ(read_file(dir.path() / "elsewhere.txt"), "old");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "folder"));
+    EXPECT_EQ(std::filesystem::is_symlink(target), c.failure.has_value());
+    if (!failure) {
+      EXPECT_EQ(read_file(target), "new");
+    }
+  }
 }
 
 // Each caller names the file in its own words from the kind and the reason.

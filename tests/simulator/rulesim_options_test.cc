@@ -189,7 +189,8 @@ TEST(RulesimOptionsInput, MessagesNameTheFilesGivenAndNothingIsWritten) {
       {{"--rule", "short.txt"},
        "short.txt: number 48 (gene 47) is missing: the file holds 47 numbers, a rule needs 48\n"},
       {{"--data", "empty"}, "The TGRZQ.txt can not be opened!\n"},
-      {{"--csv", "no-such-folder/daily.csv"}, "The no-such-folder/daily.csv can not be written!\n"},
+      {{"--csv", "no-such-folder/daily.csv"},
+       "The no-such-folder/daily.csv can not be written: No such file or directory\n"},
       {{"--csv", "old"}, "The old can not be written: it is a folder\n"},
   };
   const std::vector<double> genes = fixture_genes();

@@ -283,28 +283,56 @@ TEST_F(RulesimRun, AnyLayoutOfTheSameGenesGivesIdenticalFiles) {
   }
 }
 
-// Output files that cannot be written (a folder stands in their place): every
-// other file is still written completely, each failed one is named, status 2.
-TEST_F(RulesimRun, UnwritableResultFilesAreNamedAndTheOthersStillWritten) {
+// Output files that cannot be written (a folder stands in their place): each
+// is named with the reason, status 2, and the files of the run before stay as
+// they were, for the files of a run replace them only all together.
+TEST_F(RulesimRun, UnwritableResultFilesAreNamedAndTheEarlierFilesKept) {
   TempDir dir;
   write_files(dir.path(), fixture_data_set());
   write_file(dir.path() / "xinput.txt", rule_text(fixture_genes(), "\n"));
   const std::vector<std::string> blocked = {"sce3PP.txt", MULTI_SCENARIO_NAME, "rule_curves2.txt"};
-  for (const std::string& name : blocked) fs::create_directory(dir.path() / name);
+  for (const std::string& name : result_file_names()) {
+    if (std::find(blocked.begin(), blocked.end(), name) == blocked.end()) {
+      write_file(dir.path() / name, "an earlier run");
+    } else {
+      fs::create_directory(dir.path() / name);
+    }
+  }
+  const std::set<std::string> entries = entry_names(dir.path());
 
   const ProgramRun run = run_rulesim(dir.path());
   EXPECT_EQ(run.status, 2);
   std::string expected_console;
-  for (const std::string& name : blocked)
-    expected_console += "The " + name + " can not be written!\n";
-  EXPECT_EQ(run.out, expected_console);
-
-  const auto files = read_results(dir.path());
-  EXPECT_EQ(files.size(), 25u);
-  for (const auto& [name, content] : files) {
-    // The typical-year sums are taken even though sce3PP.txt is lost.
-    EXPECT_TRUE(content == file(name)) << name;
+  for (const std::string& name : blocked) {
+    expected_console += "The " + name + " can not be written: Is a directory\n";
   }
+  EXPECT_EQ(run.out, expected_console);
+  EXPECT_EQ(entry_names(dir.path()), entries) << "no temporary file is left";
+  for (const auto& [name, content] : read_results(dir.path())) {
+    EXPECT_EQ(content, "an earlier run") << name;
+  }
+}
+
+// A symbolic link in place of a result file or the CSV file is replaced by the
+// file; the file it points to, outside the result folder, is left alone.
+TEST_F(RulesimRun, LinksInPlaceOfOutputFilesAreReplacedNotWrittenThrough) {
+  TempDir dir;
+  write_files(dir.path(), fixture_data_set());
+  write_file(dir.path() / "xinput.txt", rule_text(fixture_genes(), "\n"));
+  fs::create_directory(dir.path() / "out");
+  write_file(dir.path() / "elsewhere.txt", "not a result");
+  write_file(dir.path() / "elsewhere.csv", "not a result either");
+  fs::create_symlink("../elsewhere.txt", dir.path() / "out" / "sce1PP.txt");
+  fs::create_symlink(dir.path() / "elsewhere.csv", dir.path() / "out" / "daily.csv");
+
+  const ProgramRun run = run_rulesim(dir.path(), {"--out", "out", "--csv", "out/daily.csv"});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(read_file(dir.path() / "elsewhere.txt"), "not a result");
+  EXPECT_EQ(read_file(dir.path() / "elsewhere.csv"), "not a result either");
+  for (const char* name : {"sce1PP.txt", "daily.csv"}) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.path() / "out" / name))) << name;
+  }
+  EXPECT_TRUE(read_results(dir.path() / "out") == ref_->files);
 }
 
 // Input failures: one line on standard output, exit status 2, and the folder

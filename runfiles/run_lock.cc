@@ -24,8 +24,8 @@ bool same_inode(const struct stat& a, const struct stat& b) {
 
 // Whether the file open as `fd` is still the one at `path`.
 bool still_at_path(int fd, const std::filesystem::path& path) {
-  struct stat opened{};
-  struct stat at_path{};
+  struct stat opened {};
+  struct stat at_path {};
   return fstat(fd, &opened) == 0 && lstat(path.c_str(), &at_path) == 0 &&
          same_inode(opened, at_path);
 }
@@ -49,7 +49,10 @@ void write_own_pid(int fd) {
 }  // namespace
 
 std::filesystem::path lock_file_for_file(const std::filesystem::path& file) {
-  return file.parent_path() / ("." + file.filename().string() + ".lock");
+  std::string name(".");
+  name += file.filename().string();
+  name += ".lock";
+  return file.parent_path() / name;
 }
 
 std::filesystem::path lock_file_for_folder(const std::filesystem::path& folder) {
@@ -99,7 +102,7 @@ std::optional<BusyOutput> RunLock::take(const std::filesystem::path& lock_file, 
     const int fd =
         open(lock_file.c_str(), O_CREAT | O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) return std::nullopt;
-    struct stat opened{};
+    struct stat opened {};
     if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
       close(fd);
       return std::nullopt;

@@ -8,6 +8,8 @@
 // the rule cannot be read (nothing is written then) or when a result file cannot
 // be written (the other files are still written). A problem with the options is
 // one line on standard error, every other problem one line on standard output.
+#include "rulesim_program.h"
+
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -19,6 +21,7 @@
 #include "output_clash.h"
 #include "program_version.h"
 #include "result_files.h"
+#include "run_lock.h"
 #include "sim_options.h"
 #include "sim_run.h"
 
@@ -65,6 +68,26 @@ std::optional<std::string> output_clash(const SimOptions& options) {
   return std::nullopt;
 }
 
+// The result folder and the CSV file, locked against a second run that
+// would write there at the same time.
+class OutputLocks {
+ public:
+  std::optional<std::string> take(const SimOptions& options) {
+    if (auto busy = folder_.take_folder(options.out_dir)) {
+      return "rulesim: " + busy_message("the result folder", options.out_dir, *busy);
+    }
+    if (!options.csv_file) return std::nullopt;
+    if (auto busy = csv_.take_file(*options.csv_file)) {
+      return "rulesim: " + busy_message("the CSV file", *options.csv_file, *busy);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  RunLock folder_;
+  RunLock csv_;
+};
+
 int run(const SimOptions& options) {
   auto ws = std::make_unique<SimulatorWorkspace>();
   if (auto message = load_data_set(options.data_dir, DataSetKind::simulator, ws->data)) {
@@ -91,7 +114,9 @@ int run(const SimOptions& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace cascade {
+
+int run_rulesim(int argc, char** argv, const std::function<void()>& outputs_locked) {
   if (version_requested(argc, argv, "rulesim")) return 0;
   SimOptions options;
   if (auto message = parse_sim_options({argv + 1, argv + argc}, options)) {
@@ -102,6 +127,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (auto message = check_sim_folders(options)) return usage_error(*message);
-  if (auto message = output_clash(options)) return usage_error(*message);
+  if (auto message = ::output_clash(options)) return usage_error(*message);
+  OutputLocks locks;
+  if (auto message = locks.take(options)) return usage_error(*message);
+  if (outputs_locked) outputs_locked();
   return run(options);
 }
+
+}  // namespace cascade

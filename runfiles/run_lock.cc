@@ -94,6 +94,18 @@ std::optional<BusyOutput> RunLock::take_folder(const std::filesystem::path& fold
   return take(lock_file_for_folder(folder), LockedKind::folder);
 }
 
+std::optional<BusyOutput> RunLock::holder(const std::filesystem::path& lock_file, LockedKind kind) {
+  const int fd = open(lock_file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  // A shared lock is refused only while a run holds the lock.
+  std::optional<BusyOutput> busy;
+  if (flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    busy = BusyOutput{kind, holder_of(fd)};
+  }
+  close(fd);
+  return busy;
+}
+
 std::optional<BusyOutput> RunLock::take(const std::filesystem::path& lock_file, LockedKind kind) {
   release();
   for (int tries = 0; tries < MAX_TRIES; ++tries) {
@@ -137,6 +149,46 @@ void RunLock::release() {
   close(fd_);
   fd_ = -1;
   path_.clear();
+}
+
+void OutputLocks::add_file(std::string what, const std::filesystem::path& file) {
+  outputs_.push_back({std::move(what), file, LockedKind::file, RunLock()});
+}
+
+void OutputLocks::add_folder(std::string what, const std::filesystem::path& folder) {
+  outputs_.push_back({std::move(what), folder, LockedKind::folder, RunLock()});
+}
+
+std::optional<std::string> OutputLocks::first_busy() const {
+  for (const Output& output : outputs_) {
+    const std::filesystem::path lock_file = output.kind == LockedKind::file
+                                                ? lock_file_for_file(output.target)
+                                                : lock_file_for_folder(output.target);
+    if (auto busy = RunLock::holder(lock_file, output.kind)) {
+      return busy_message(output.what, output.target, *busy);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> OutputLocks::take() {
+  // Looked at first, so that a refusal makes no lock file; a run that takes
+  // a lock in between is still found below.
+  if (auto busy = first_busy()) return busy;
+  for (Output& output : outputs_) {
+    const std::optional<BusyOutput> busy = output.kind == LockedKind::file
+                                               ? output.lock.take_file(output.target)
+                                               : output.lock.take_folder(output.target);
+    if (busy) {
+      release();
+      return busy_message(output.what, output.target, *busy);
+    }
+  }
+  return std::nullopt;
+}
+
+void OutputLocks::release() {
+  for (Output& output : outputs_) output.lock.release();
 }
 
 }  // namespace cascade

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cascade {
 
@@ -59,6 +60,9 @@ class RunLock {
 
   bool held() const { return fd_ >= 0; }
 
+  // The run that holds the lock of `lock_file` now, if any; makes no file.
+  static std::optional<BusyOutput> holder(const std::filesystem::path& lock_file, LockedKind kind);
+
   // Removes the lock file while still holding it, then lets the lock go.
   void release();
 
@@ -67,6 +71,34 @@ class RunLock {
 
   int fd_ = -1;
   std::filesystem::path path_;
+};
+
+// The locks of all the outputs of one run, taken together: when another run
+// holds any of them, the run is refused without making a lock file, so that
+// the refused run leaves every folder as it was.
+class OutputLocks {
+ public:
+  // The output, named `what` in the message ("the result file").
+  void add_file(std::string what, const std::filesystem::path& file);
+  void add_folder(std::string what, const std::filesystem::path& folder);
+
+  // Locks every output for this run; otherwise returns busy_message() for the
+  // first that another run holds, and holds none.
+  std::optional<std::string> take();
+
+  void release();
+
+ private:
+  struct Output {
+    std::string what;
+    std::filesystem::path target;
+    LockedKind kind;
+    RunLock lock;
+  };
+
+  std::optional<std::string> first_busy() const;
+
+  std::vector<Output> outputs_;
 };
 
 }  // namespace cascade

@@ -91,6 +91,29 @@ TEST(RunLock, ALockFileLeftByAKilledRunIsTakenOverAndRemovedAtTheEnd) {
   EXPECT_EQ(entry_names(dir.path()), std::set<std::string>{});
 }
 
+// All of a run's outputs or none: a refusal names the first busy output and
+// makes no lock file for the others.
+TEST(OutputLocks, TakesEveryLockOrNoneAndNamesTheBusyOutput) {
+  TempDir dir;
+  const std::filesystem::path result = dir.path() / "r.txt";
+  const std::filesystem::path history = dir.path() / "h.csv";
+  RunLock other;
+  ASSERT_EQ(other.take_file(history), std::nullopt);
+
+  OutputLocks locks;
+  locks.add_file("the result file", result);
+  locks.add_file("the history", history);
+  EXPECT_EQ(locks.take(), "the history \"" + history.string() +
+                              "\" is busy: another run (process " + OWN_PID + ") writes it");
+  EXPECT_EQ(entry_names(dir.path()), std::set<std::string>{".h.csv.lock"});
+
+  other.release();
+  EXPECT_EQ(locks.take(), std::nullopt);
+  EXPECT_EQ(entry_names(dir.path()), (std::set<std::string>{".r.txt.lock", ".h.csv.lock"}));
+  locks.release();
+  EXPECT_EQ(entry_names(dir.path()), std::set<std::string>{});
+}
+
 // A lock file that someone replaced while it was held is not ours to remove:
 // the holder of the new one keeps it.
 TEST(RunLock, LettingGoRemovesOnlyItsOwnLockFile) {

@@ -40,8 +40,7 @@ int refuse_argument(const std::string& arg) {
 }
 
 // Another run writes My_NSGA2.txt here: refused before the file is emptied.
-int refuse_busy(const cascade::RulesearchSettings& settings, const cascade::BusyOutput& busy) {
-  const std::string message = cascade::busy_message("the result file", settings.result_path, busy);
+int refuse_busy(const std::string& message) {
   std::fprintf(stderr, "rulesearch: %s\n", message.c_str());
   return cascade::EXIT_FAILED;
 }
@@ -70,8 +69,9 @@ int run_rulesearch_program(int argc, char** argv, const RulesearchLockedHook& lo
   settings.problem.reload = DataReload::when_changed;
   settings.problem.evaluation = evaluate_rule_fast;
   settings.problem.worker_count = default_worker_count();
-  RunLock lock;
-  if (auto busy = lock.take_file(settings.result_path)) return refuse_busy(settings, *busy);
+  OutputLocks locks;
+  locks.add_file("the result file", settings.result_path);
+  if (auto busy = locks.take()) return refuse_busy(*busy);
   if (locked) locked(settings);
   return run_rulesearch(settings);
 }

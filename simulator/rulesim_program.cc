@@ -68,25 +68,14 @@ std::optional<std::string> output_clash(const SimOptions& options) {
   return std::nullopt;
 }
 
-// The result folder and the CSV file, locked against a second run that
-// would write there at the same time.
-class OutputLocks {
- public:
-  std::optional<std::string> take(const SimOptions& options) {
-    if (auto busy = folder_.take_folder(options.out_dir)) {
-      return "rulesim: " + busy_message("the result folder", options.out_dir, *busy);
-    }
-    if (!options.csv_file) return std::nullopt;
-    if (auto busy = csv_.take_file(*options.csv_file)) {
-      return "rulesim: " + busy_message("the CSV file", *options.csv_file, *busy);
-    }
-    return std::nullopt;
-  }
-
- private:
-  RunLock folder_;
-  RunLock csv_;
-};
+// What a run writes, to be locked against a second run that would write
+// there at the same time: the result folder and the CSV file.
+OutputLocks output_locks(const SimOptions& options) {
+  OutputLocks locks;
+  locks.add_folder("the result folder", options.out_dir);
+  if (options.csv_file) locks.add_file("the CSV file", *options.csv_file);
+  return locks;
+}
 
 int run(const SimOptions& options) {
   auto ws = std::make_unique<SimulatorWorkspace>();
@@ -128,8 +117,8 @@ int run_rulesim(int argc, char** argv, const std::function<void()>& outputs_lock
   }
   if (auto message = check_sim_folders(options)) return usage_error(*message);
   if (auto message = ::output_clash(options)) return usage_error(*message);
-  OutputLocks locks;
-  if (auto message = locks.take(options)) return usage_error(*message);
+  OutputLocks locks = output_locks(options);
+  if (auto message = locks.take()) return usage_error("rulesim: " + *message);
   if (outputs_locked) outputs_locked();
   return run(options);
 }

@@ -27,7 +27,8 @@ const char* const ABOUT =
 
 const char* const DETAILS =
     "Exit status: 1 after a complete run; 2 when a data file is missing or\n"
-    "broken, the result file cannot be created, or an argument is given.\n";
+    "broken, the result file cannot be created or another run writes it (named\n"
+    "with its process in one line), or an argument is given.\n";
 
 // Anything but --help and --version is refused before any file is touched: the
 // search would otherwise empty My_NSGA2.txt and run for minutes.

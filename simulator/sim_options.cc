@@ -45,9 +45,10 @@ const char* const ABOUT =
     "its results there.\n";
 
 const char* const DETAILS =
-    "Prints nothing on success. Exit status: 0 done; 2 bad options, data set or\n"
-    "rule unreadable (nothing is written then), or a result file not writable\n"
-    "(named in one line each after the others were written).\n";
+    "Prints nothing on success. Exit status: 0 done; 2 bad options, result folder\n"
+    "or CSV file that another run writes (named with its process in one line),\n"
+    "data set or rule unreadable (nothing is written then), or a result file not\n"
+    "writable (named in one line each after the others were written).\n";
 
 void declare_options(cli::CommandLine& line, SimOptions& options) {
   line.add_name("--rule", "FILE", "the rule: 48 genes in [0, 1] (default: xinput.txt)",

@@ -296,14 +296,20 @@ std::string ruleopt_help(bool with_mpi) {
       "failed or stopped run leaves the files of the run before as they were.\n"
       "Such files of a killed run are removed by the next run that writes the\n"
       "same file. A symbolic link at a file's name is replaced, not followed.\n"
+      "While a run writes a result file, history or checkpoint, another run that\n"
+      "would write it is refused at once with one line naming the file and the\n"
+      "process that writes it (a lock file .NAME.lock beside it, removed at the\n"
+      "end).\n"
       "\n"
-      "Checkpoints and stops: SIGINT (Ctrl-C) or SIGTERM stops the search at the\n"
-      "end of the generation under way. With --checkpoint it then writes the\n"
-      "checkpoint and, with --history, the history so far to FILE.history.csv,\n"
-      "and prints one line saying how to go on. A resumed run writes the same\n"
-      "result file and history rows (but for the seconds) as a run that never\n"
-      "stopped. A checkpoint of other settings or another data set, a truncated\n"
-      "or damaged one is refused with one line before any file is touched.\n"
+      "Checkpoints and stops: SIGINT (Ctrl-C) or SIGTERM ends ruleopt at once\n"
+      "before the search starts (while the checkpoint or the data set is read),\n"
+      "and once it runs stops it at the end of the generation under way. With\n"
+      "--checkpoint it then writes the checkpoint and, with --history, the\n"
+      "history so far to FILE.history.csv, and prints one line saying how to go\n"
+      "on. A resumed run writes the same result file and history rows (but for\n"
+      "the seconds) as a run that never stopped. A checkpoint of other settings\n"
+      "or another data set, a truncated or damaged one is refused with one line\n"
+      "before any file is touched.\n"
       "\n"
       "History: comment lines starting with '#' (the seed and sizes, what the\n"
       "columns mean, the normalisation and the reference point), then the header\n"
@@ -338,8 +344,8 @@ std::string ruleopt_help(bool with_mpi) {
   text +=
       "Exit status: 0 after a complete run; 2 for an invalid option (found before\n"
       "any file is touched) or a failure: a data file missing or unreadable, a\n"
-      "file that can not be created or written, a checkpoint refused; 3 when\n"
-      "stopped by SIGINT or SIGTERM.\n";
+      "file that can not be created or written or that another run writes, a\n"
+      "checkpoint refused; 3 when the search was stopped by SIGINT or SIGTERM.\n";
   RuleoptOptions unused;
   cli::CommandLine line("ruleopt", "ruleopt [options]", ABOUT, text);
   declare_options(line, unused);

@@ -2,16 +2,24 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "cascade_data.h"
+#include "cascade_problem.h"
 #include "command_line.h"
 #include "program_version.h"
 #include "ruleopt_options.h"
 #include "rulesearch_run.h"
+#include "run_lock.h"
 #include "search_checkpoint.h"
 #ifdef CASCADE_MPI
 #include "mpi_evaluator.h"
@@ -25,56 +33,147 @@ constexpr bool WITH_MPI = true;
 constexpr bool WITH_MPI = false;
 #endif
 
-// SIGINT and SIGTERM, blocked in every thread from the very start (the
-// threads of the evaluation and of MPI inherit the mask), are taken up by the
-// search at the end of a generation: it stops there cleanly, never in the
-// middle of writing a file.
-class StopSignals {
+// SIGINT and SIGTERM are blocked in every thread from the very start (the
+// threads of the evaluation and of MPI inherit the mask) and taken by a thread
+// of their own. While the run prepares (options, locks, the checkpoint, the
+// data set) nothing is written yet: a signal then ends ruleopt at once, as the
+// signal's default action would, once the locks are given up. From the start
+// of the search on, a signal stops the search at the end of the generation
+// under way, never in the middle of writing a file, and the files of the stop
+// or of the end are written.
+class RunSignals {
  public:
-  StopSignals() {
+  RunSignals() {
     sigemptyset(&set_);
     sigaddset(&set_, SIGINT);
     sigaddset(&set_, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &set_, nullptr);
+    thread_ = std::thread([this] { take_signals(); });
   }
 
-  bool received() {
-    if (signal_ == 0) {
-      const timespec no_wait{};
-      const int taken = sigtimedwait(&set_, nullptr, &no_wait);
-      if (taken > 0) signal_ = taken;
+  // Ends the signals' thread, then gives up the locks.
+  ~RunSignals() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stage_ = Stage::over;
     }
+    pthread_kill(thread_.native_handle(), SIGTERM);
+    thread_.join();
+  }
+
+  RunSignals(const RunSignals&) = delete;
+  RunSignals& operator=(const RunSignals&) = delete;
+
+  // Takes the locks of the run's outputs, held until the end of the run or a
+  // signal that ends it while it prepares; the message when another run
+  // holds one of them.
+  std::optional<std::string> take_locks(cascade::OutputLocks locks) {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    locks_ = std::move(locks);
+    return locks_.take();
+  }
+
+  // From here on a signal stops the search instead of ending the run.
+  void search_starts() { set_stage(Stage::searching); }
+
+  // An MPI worker rank: rank 0 takes the signals up and tells the workers.
+  void leave_to_rank_zero() { set_stage(Stage::left_to_rank_zero); }
+
+  bool received() {
+    const std::lock_guard<std::mutex> lock(mutex_);
     return signal_ != 0;
   }
 
   void wait() {
-    while (signal_ == 0) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    arrived_.wait(lock, [this] { return signal_ != 0; });
+  }
+
+ private:
+  enum class Stage { preparing, searching, left_to_rank_zero, over };
+
+  void set_stage(Stage stage) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stage_ = stage;
+  }
+
+  void take_signals() {
+    for (;;) {
       const int taken = sigwaitinfo(&set_, nullptr);
-      if (taken > 0) signal_ = taken;
+      if (taken <= 0) continue;
+      const std::lock_guard<std::mutex> lock(mutex_);
+      switch (stage_) {
+        case Stage::over:
+          return;
+        case Stage::preparing:
+          end_as_signalled(taken);
+        case Stage::searching:
+          if (signal_ == 0) signal_ = taken;
+          arrived_.notify_all();
+          break;
+        case Stage::left_to_rank_zero:
+          break;
+      }
     }
   }
 
- private:
+  // Removes the lock files, then lets the signal's default action end the
+  // process, so that its parent sees it ended by that signal.
+  [[noreturn]] void end_as_signalled(int signal) {
+    locks_.release();
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(signal, &default_action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    _exit(128 + signal);
+  }
+
   sigset_t set_;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  Stage stage_ = Stage::preparing;
   int signal_ = 0;
+  cascade::OutputLocks locks_;
+  std::thread thread_;
 };
 
-// The signals stop the search; the observer of the caller, if any, sees the
-// run and may wait for a signal.
+// The signals and locks of the run; the observer of the caller, if any, sees
+// the run and may wait for a signal.
 class RunWatch {
  public:
-  RunWatch(StopSignals& signals, const cascade::RuleoptObserverMaker& make_observer)
-      : signals_(signals) {
+  RunWatch(RunSignals& signals, const cascade::RuleoptObserverMaker& make_observer,
+           const std::function<void()>& outputs_locked)
+      : signals_(signals), outputs_locked_(outputs_locked) {
     if (make_observer) observer_ = make_observer([this] { signals_.wait(); });
   }
 
-  void take(cascade::RulesearchSettings& settings) {
+  // Locks the result file, the history and the checkpoint before any of them
+  // is touched; the message for the first that another run writes.
+  std::optional<std::string> lock_outputs(const cascade::RulesearchSettings& settings) {
+    cascade::OutputLocks locks;
+    locks.add_file("the result file", settings.result_path);
+    if (settings.history_path) locks.add_file("the history", *settings.history_path);
+    if (settings.checkpoint_path) locks.add_file("the checkpoint", *settings.checkpoint_path);
+    if (auto busy = signals_.take_locks(std::move(locks))) return "ruleopt: " + *busy;
+    if (outputs_locked_) outputs_locked_();
+    return std::nullopt;
+  }
+
+  // The search starts: signals stop it from now on.
+  void start_search(cascade::RulesearchSettings& settings) {
     settings.stop_requested = [this] { return signals_.received(); };
     settings.observer = observer_.get();
+    signals_.search_starts();
   }
 
  private:
-  StopSignals& signals_;
+  RunSignals& signals_;
+  std::function<void()> outputs_locked_;
   std::unique_ptr<cascade::SearchObserver> observer_;
 };
 
@@ -114,17 +213,30 @@ std::optional<std::string> take_resumed(cascade::RuleoptOptions& options) {
   return std::nullopt;
 }
 
+// A data file that cannot be read, as the search reports it.
+int data_failure(const std::filesystem::path& dir, const cascade::Failure& failure) {
+  std::fprintf(stderr, "%s\n", failure.message.c_str());
+  const std::string hint = cascade::data_folder_hint(dir, failure);
+  if (!hint.empty()) std::fprintf(stderr, "%s\n", hint.c_str());
+  return cascade::EXIT_FAILED;
+}
+
 int run_on_threads(cascade::RuleoptOptions& options, RunWatch& watch) {
   cascade::RulesearchSettings& settings = options.run;
   const std::filesystem::path data_dir = settings.problem.data_dir;
+  if (auto failure = watch.lock_outputs(settings)) return invalid(*failure);
   if (auto failure = check_data_folder(data_dir)) return invalid(*failure);
   if (auto failure = take_resumed(options)) return invalid(*failure);
+  // Read before the search starts, while a signal still ends the run at once.
+  cascade::CascadeProblem problem(settings.problem);
+  if (auto failure = problem.refresh_data()) return data_failure(data_dir, *failure);
+  settings.evaluator = &problem;
   settings.history_notes.push_back("evaluated on " + std::to_string(settings.problem.worker_count) +
                                    " threads; data set read once from " + absolute_text(data_dir));
   settings.data_fingerprint = [data_dir](std::uint32_t& fingerprint) {
     return cascade::data_fingerprint(data_dir, fingerprint);
   };
-  watch.take(settings);
+  watch.start_search(settings);
   return cascade::run_rulesearch(settings);
 }
 
@@ -136,7 +248,27 @@ int run_alone(const std::vector<std::string>& args, RunWatch& watch) {
 }
 
 #ifdef CASCADE_MPI
-// Rank 0 when other ranks evaluate.
+// Rank 0 when other ranks evaluate. The workers read the data set while the
+// run still prepares.
+int search_on_ranks(cascade::RuleoptOptions& options, cascade::MpiEvaluator& evaluator,
+                    int world_size, RunWatch& watch) {
+  cascade::RulesearchSettings& settings = options.run;
+  if (auto failure = watch.lock_outputs(settings)) return invalid(*failure);
+  if (auto failure = take_resumed(options)) return invalid(*failure);
+  if (auto failure = evaluator.refresh()) return invalid(*failure);
+  settings.evaluator = &evaluator;
+  settings.history_notes.push_back(
+      "evaluated by " + std::to_string(world_size - 1) +
+      " MPI worker ranks; each read the data set once from its own working directory, "
+      "folder '" +
+      settings.problem.data_dir.string() + "'");
+  settings.data_fingerprint = [&evaluator](std::uint32_t& fingerprint) {
+    return evaluator.data_fingerprint(fingerprint);
+  };
+  watch.start_search(settings);
+  return cascade::run_rulesearch(settings);
+}
+
 int run_search_rank(const std::vector<std::string>& args, int world_size, RunWatch& watch) {
   cascade::MpiEvaluator evaluator(world_size, cascade::GENE_COUNT);
   cascade::RuleoptOptions options;
@@ -145,29 +277,17 @@ int run_search_rank(const std::vector<std::string>& args, int world_size, RunWat
     status = invalid(*failure);
   } else if (options.help) {
     status = show_help();
-  } else if (auto failure = take_resumed(options)) {
-    status = invalid(*failure);
   } else {
-    cascade::RulesearchSettings& settings = options.run;
-    settings.evaluator = &evaluator;
-    settings.history_notes.push_back(
-        "evaluated by " + std::to_string(world_size - 1) +
-        " MPI worker ranks; each read the data set once from its own working directory, "
-        "folder '" +
-        settings.problem.data_dir.string() + "'");
-    settings.data_fingerprint = [&evaluator](std::uint32_t& fingerprint) {
-      return evaluator.data_fingerprint(fingerprint);
-    };
-    watch.take(settings);
-    status = cascade::run_rulesearch(settings);
+    status = search_on_ranks(options, evaluator, world_size, watch);
   }
   evaluator.stop_workers();
   return status;
 }
 
-// Worker ranks keep the signals blocked and never look at them: rank 0 takes
-// them up and tells the workers to stop.
-int run_under_mpi(int argc, char** argv, const std::vector<std::string>& args, RunWatch& watch) {
+// Worker ranks leave the signals to rank 0, which takes them up and tells the
+// workers to stop.
+int run_under_mpi(int argc, char** argv, const std::vector<std::string>& args, RunSignals& signals,
+                  RunWatch& watch) {
   cascade::MpiSession session(argc, argv);
   // A launcher of another MPI than the one ruleopt is built with starts
   // processes that each see only themselves: they would all run the whole
@@ -180,6 +300,7 @@ int run_under_mpi(int argc, char** argv, const std::vector<std::string>& args, R
   }
   if (session.size() == 1) return run_alone(args, watch);
   if (session.rank() == 0) return run_search_rank(args, session.size(), watch);
+  signals.leave_to_rank_zero();
   // A worker reads the same options; its only work is the data set and the
   // evaluations. Rank 0 reports what is wrong with the options.
   cascade::RuleoptOptions options;
@@ -192,13 +313,14 @@ int run_under_mpi(int argc, char** argv, const std::vector<std::string>& args, R
 
 namespace cascade {
 
-int run_ruleopt(int argc, char** argv, const RuleoptObserverMaker& make_observer) {
+int run_ruleopt(int argc, char** argv, const RuleoptObserverMaker& make_observer,
+                const std::function<void()>& outputs_locked) {
   if (version_requested(argc, argv, "ruleopt")) return EXIT_DONE;
-  StopSignals signals;
-  RunWatch watch(signals, make_observer);
+  RunSignals signals;
+  RunWatch watch(signals, make_observer, outputs_locked);
   const std::vector<std::string> args = cli::arguments(argc, argv);
 #ifdef CASCADE_MPI
-  if (started_by_mpi_launcher()) return run_under_mpi(argc, argv, args, watch);
+  if (started_by_mpi_launcher()) return run_under_mpi(argc, argv, args, signals, watch);
 #endif
   return run_alone(args, watch);
 }

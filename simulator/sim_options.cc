@@ -45,10 +45,11 @@ const char* const ABOUT =
     "its results there.\n";
 
 const char* const DETAILS =
-    "Prints nothing on success. Exit status: 0 done; 2 bad options, data set or\n"
-    "rule unreadable (nothing is written then), or a result file not writable\n"
-    "(named in one line each with the reason). The files, with the CSV file,\n"
-    "replace the previous ones together once all are complete, or not at all.\n";
+    "Prints nothing on success. Exit status: 0 done; 2 bad options, result folder\n"
+    "or CSV file that another run writes (named with its process in one line),\n"
+    "data set or rule unreadable (nothing is written then), or a result file not\n"
+    "writable (named in one line each with the reason). The files, with the CSV\n"
+    "file, replace the previous ones together once all are complete, or not at all.\n";
 
 void declare_options(cli::CommandLine& line, SimOptions& options) {
   line.add_name("--rule", "FILE", "the rule: 48 genes in [0, 1] (default: xinput.txt)",

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "fixture_data.h"
+#include "folder_snapshot.h"
+#include "held_run.h"
 #include "program_run.h"
 #include "search_checkpoint.h"
 
@@ -163,6 +165,30 @@ TEST_F(RuleoptCheckpointTest, AStoppedOrKilledRunResumesToTheResultOfARunThatNev
     for (const std::string& name : testing::entry_names(dir_)) {
       EXPECT_EQ(name.find(".partial-"), std::string::npos) << what << ": " << name;
     }
+  }
+}
+
+// Before the search starts nothing is written yet, so SIGINT or SIGTERM ends
+// ruleopt at once, as the signal's default action does, wherever the run is
+// (here held once its outputs are locked, where it goes on to read the
+// checkpoint and the data set): no stop line, and the folder as it was, with
+// no lock file left.
+TEST_F(RuleoptCheckpointTest, ASignalBeforeTheSearchEndsTheRunAtOnceAndTouchesNothing) {
+  ASSERT_EQ(ruleopt(with(SMALL_RUN, {"--checkpoint", "ck.bin"})).status, 0);
+  leave_earlier_files();
+  const testing::FolderSnapshot before = testing::folder_snapshot(dir_);
+  for (const int signal : {SIGTERM, SIGINT}) {
+    const std::string what = "signal " + std::to_string(signal);
+    BackgroundRun run(RULEOPT_HELD_PATH, with(with({"locked"}, SMALL_RUN), {"--resume", "ck.bin"}),
+                      dir_);
+    ASSERT_TRUE(run.wait_until([&] { return run.out_so_far() == testing::HELD_LINE; }))
+        << what << ": " << run.wait().err;
+    run.send(signal);
+    // The safety net only: the run ends as soon as the signal arrives.
+    const ProgramRun ended = run.wait_within(60);
+    EXPECT_EQ(ended.status, 128 + signal) << what << ": " << ended.err;
+    EXPECT_EQ(ended.err, "") << what;
+    EXPECT_EQ(testing::snapshot_difference(before, testing::folder_snapshot(dir_)), "") << what;
   }
 }
 

@@ -178,7 +178,8 @@ TEST(RuleoptOptions, HelpStatesTheDataReadingTheHistoryAndTheExitStatuses) {
         "(1.1, 1.1, 1.1)",
         "mpirun -np N",
         "Exit status: 0 after a complete run; 2",
-        "; 3 when\nstopped"}) {
+        "or that another run writes",
+        "; 3 when the search was stopped by SIGINT or SIGTERM"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   EXPECT_NE(ruleopt_help(false).find("no cluster (MPI) back end"), std::string::npos);

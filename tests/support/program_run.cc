@@ -147,6 +147,18 @@ void BackgroundRun::send(int signal) {
   if (!ended()) kill(pid_, signal);
 }
 
+std::string BackgroundRun::out_so_far() const {
+  return read_file(capture_.path() / "out");
+}
+
+ProgramRun BackgroundRun::wait_within(int seconds) {
+  // A safety net only: the program is expected to end long before.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  wait_until([&] { return std::chrono::steady_clock::now() >= deadline; });
+  if (!ended()) kill(pid_, SIGKILL);
+  return wait();
+}
+
 ProgramRun BackgroundRun::wait() {
   if (!ended_) {
     while (waitpid(pid_, &raw_status_, 0) < 0 && errno == EINTR) {

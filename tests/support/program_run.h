@@ -70,9 +70,15 @@ class BackgroundRun {
   bool wait_until(const std::function<bool()>& reached);
   void send(int signal);
   int pid() const { return pid_; }
+  // What the program has printed on standard output so far.
+  std::string out_so_far() const;
   // Waits for the end of the program; a program ended by a signal has the
   // status 128 + the number of the signal.
   ProgramRun wait();
+  // As wait(), but a program still running after `seconds` is killed with
+  // SIGKILL, so that a run that should end and hangs fails the test (status
+  // 128 + SIGKILL) instead of holding it up.
+  ProgramRun wait_within(int seconds);
 
  private:
   bool ended();

@@ -9,6 +9,8 @@
 // be written (then the previous files, the CSV file included, stay as they
 // were: the files replace them only together). A problem with the options is
 // one line on standard error, every other problem one line on standard output.
+#include "rulesim_program.h"
+
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -21,6 +23,7 @@
 #include "program_version.h"
 #include "replacing_file_set.h"
 #include "result_files.h"
+#include "run_lock.h"
 #include "sim_options.h"
 #include "sim_run.h"
 
@@ -67,6 +70,15 @@ std::optional<std::string> output_clash(const SimOptions& options) {
   return std::nullopt;
 }
 
+// What a run writes, to be locked against a second run that would write
+// there at the same time: the result folder and the CSV file.
+OutputLocks output_locks(const SimOptions& options) {
+  OutputLocks locks;
+  locks.add_folder("the result folder", options.out_dir);
+  if (options.csv_file) locks.add_file("the CSV file", *options.csv_file);
+  return locks;
+}
+
 int run(const SimOptions& options) {
   auto ws = std::make_unique<SimulatorWorkspace>();
   if (auto message = load_data_set(options.data_dir, DataSetKind::simulator, ws->data)) {
@@ -100,7 +112,9 @@ int run(const SimOptions& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace cascade {
+
+int run_rulesim(int argc, char** argv, const std::function<void()>& outputs_locked) {
   if (version_requested(argc, argv, "rulesim")) return 0;
   SimOptions options;
   if (auto message = parse_sim_options({argv + 1, argv + argc}, options)) {
@@ -111,6 +125,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (auto message = check_sim_folders(options)) return usage_error(*message);
-  if (auto message = output_clash(options)) return usage_error(*message);
+  if (auto message = ::output_clash(options)) return usage_error(*message);
+  OutputLocks locks = output_locks(options);
+  if (auto message = locks.take()) return usage_error("rulesim: " + *message);
+  if (outputs_locked) outputs_locked();
   return run(options);
 }
+
+}  // namespace cascade

@@ -1,0 +1,80 @@
+// rulesearch: searches rule curves for the cascade with NSGA-II and writes the
+// final population to My_NSGA2.txt. Takes no arguments but --help and
+// --version; reads the data set from the working directory. The program apart
+// from main(), so that the tests can build it with a hold.
+#include "rulesearch_program.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "program_version.h"
+#include "run_lock.h"
+
+namespace {
+
+const char* const ABOUT =
+    "Searches operating rules for the cascade with NSGA-II: 200 rules, 500\n"
+    "generations, evaluated on the data set of the working directory (TGRZQ.txt\n"
+    "... GZB.txt). Creates My_NSGA2.txt first (an existing one is emptied), seeds\n"
+    "its random generator with the clock in seconds and prints \"The N generation\"\n"
+    "and \"success\" in every generation (N from 499 down to 0). At the end\n"
+    "My_NSGA2.txt holds the 200 final rules with their genes and objectives.\n"
+    "\n"
+    "Takes no arguments. ruleopt runs the same search with a chosen seed, sizes,\n"
+    "threads, files and data folder.\n";
+
+const char* const DETAILS =
+    "Exit status: 1 after a complete run; 2 when a data file is missing or\n"
+    "broken, the result file cannot be created or another run writes it (named\n"
+    "with its process in one line), or an argument is given.\n";
+
+// Anything but --help and --version is refused before any file is touched: the
+// search would otherwise empty My_NSGA2.txt and run for minutes.
+int refuse_argument(const std::string& arg) {
+  std::fprintf(stderr,
+               "rulesearch: unexpected argument \"%s\": rulesearch takes none (see rulesearch "
+               "--help)\n",
+               arg.c_str());
+  return cascade::EXIT_FAILED;
+}
+
+// Another run writes My_NSGA2.txt here: refused before the file is emptied.
+int refuse_busy(const std::string& message) {
+  std::fprintf(stderr, "rulesearch: %s\n", message.c_str());
+  return cascade::EXIT_FAILED;
+}
+
+}  // namespace
+
+namespace cascade {
+
+int run_rulesearch_program(int argc, char** argv, const RulesearchLockedHook& locked) {
+  if (version_requested(argc, argv, "rulesearch")) return EXIT_DONE;
+  cli::CommandLine line("rulesearch", "rulesearch", ABOUT, DETAILS);
+  const std::vector<std::string> args = cli::arguments(argc, argv);
+  if (auto error = line.parse(args)) {
+    return refuse_argument(error->argument.empty() ? args.front() : error->argument);
+  }
+  if (line.help_requested()) {
+    std::fputs(line.help().c_str(), stdout);
+    return EXIT_DONE;
+  }
+
+  RulesearchSettings settings;
+  settings.problem.data_dir = ".";
+  // Before every evaluation the data files are stamped and read again only
+  // when one changed, so a data file changed during the search counts from
+  // the next evaluation on, as if every evaluation read the data set anew.
+  settings.problem.reload = DataReload::when_changed;
+  settings.problem.evaluation = evaluate_rule_fast;
+  settings.problem.worker_count = default_worker_count();
+  OutputLocks locks;
+  locks.add_file("the result file", settings.result_path);
+  if (auto busy = locks.take()) return refuse_busy(*busy);
+  if (locked) locked(settings);
+  return run_rulesearch(settings);
+}
+
+}  // namespace cascade

@@ -109,8 +109,14 @@ TEST(ReplacingFile, RemovesOnlyTheTemporaryFilesOfEndedWritersOfTheSameTarget) {
     ASSERT_EQ(file.create(target), std::nullopt);
     const std::set<std::string> entries = entry_names(dir.path());
     ASSERT_EQ(entries.size(), 1u);
-    const std::regex name("r\\.txt\\.partial-" + std::to_string(getpid()) + "-[A-Za-z0-9]{6}");
-    EXPECT_TRUE(std::regex_match(*entries.begin(), name)) << *entries.begin();
+    const std::string prefix = "r.txt.partial-" + std::to_string(getpid()) + "-";
+    const std::string& name = *entries.begin();
+    ASSERT_TRUE(name.starts_with(prefix)) << name;
+    const std::string unique = name.substr(prefix.size());
+    EXPECT_EQ(unique.size(), 6u) << name;
+    EXPECT_TRUE(std::all_of(unique.begin(), unique.end(), [](unsigned char c) {
+      return std::isalnum(c) != 0;
+    })) << name;
   }
 
   const std::string ended = std::to_string(ended_process());

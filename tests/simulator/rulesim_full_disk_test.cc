@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -101,12 +100,13 @@ TEST(RulesimFullDisk, LeavesThePreviousFilesAsTheyWereAndNamesEachFileThatFailed
     std::set<std::string> writable(results.begin(), results.end());
     writable.insert(csv);
     std::set<std::string> named;
-    const std::regex line("The (.+) can not be written: No space left on device");
-    for (const std::string& text : lines_of(run.out)) {
-      std::smatch match;
-      ASSERT_TRUE(std::regex_match(text, match, line)) << text;
-      EXPECT_TRUE(writable.contains(match[1])) << text;
-      EXPECT_TRUE(named.insert(match[1]).second) << "named twice: " << text;
+    const std::string head = "The ";
+    const std::string tail = " can not be written: No space left on device";
+    for (const std::string& line : lines_of(run.out)) {
+      ASSERT_TRUE(line.starts_with(head) && line.ends_with(tail)) << line;
+      const std::string name = line.substr(head.size(), line.size() - head.size() - tail.size());
+      EXPECT_TRUE(writable.contains(name)) << line;
+      EXPECT_TRUE(named.insert(name).second) << "named twice: " << line;
     }
     if (c.only_the_csv_fails) {
       EXPECT_EQ(named, std::set<std::string>{csv});

@@ -161,7 +161,8 @@ std::optional<Failure> read_data_values(const std::filesystem::path& dir, const 
   return read_file(dir, spec, [&](int, int, double v) { values.push_back(v); });
 }
 
-std::string data_folder_hint(const std::filesystem::path& dir, const Failure& failure) {
+std::string data_folder_hint(const std::filesystem::path& dir, const Failure& failure,
+                             std::string_view remedy) {
   if (failure.kind != FailureKind::cannot_open || failure.file.empty()) return "";
   const std::string name = failure.file.filename().string();
   std::error_code ec;
@@ -173,9 +174,7 @@ std::string data_folder_hint(const std::filesystem::path& dir, const Failure& fa
     return name + " in " + where +
            " is there but cannot be read: check that it is a file you may read.";
   }
-  return "No " + name + " in " + where +
-         ": run the program in the data set's folder, or name that folder with --data DIR "
-         "where the program takes it.";
+  return "No " + name + " in " + where + ": " + std::string(remedy) + ".";
 }
 
 void print_load_failure(const std::filesystem::path& dir, const Failure& failure) {

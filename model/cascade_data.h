@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "curve_table.h"
@@ -77,11 +78,17 @@ std::optional<Failure> load_data_set(const std::filesystem::path& dir, DataSetKi
 std::optional<Failure> read_data_values(const std::filesystem::path& dir, const DataFileSpec& spec,
                                         std::vector<double>& values);
 
+// How a program that takes --data is pointed at another data folder.
+inline constexpr std::string_view DATA_OPTION_REMEDY =
+    "run the program in the data set's folder, or name that folder with --data DIR";
+
 // The second line that follows a loader failure of kind cannot_open: the
-// folder in which the file was looked for and how to point at another. Empty
-// for every other failure. Programs write the classic line on standard output
-// and this one on standard error.
-std::string data_folder_hint(const std::filesystem::path& dir, const Failure& failure);
+// folder in which the file was looked for and `remedy`, how to point the
+// caller at another (each program names its own way). Empty for every other
+// failure. Programs write the classic line on standard output and this one on
+// standard error.
+std::string data_folder_hint(const std::filesystem::path& dir, const Failure& failure,
+                             std::string_view remedy = DATA_OPTION_REMEDY);
 
 // Prints a loader failure the way the programs report it: the message on
 // standard output, then the folder hint, when there is one, on standard error.

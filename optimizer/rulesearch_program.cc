@@ -64,12 +64,13 @@ int run_rulesearch_program(int argc, char** argv, const RulesearchLockedHook& lo
 
   RulesearchSettings settings;
   settings.problem.data_dir = ".";
-  // Before every evaluation the data files are stamped and read again only
-  // when one changed, so a data file changed during the search counts from
-  // the next evaluation on, as if every evaluation read the data set anew.
+  // The data set is read again only when a data file's stamp changed (see
+  // DataReload::when_changed), so a data file changed during the search counts
+  // from the next evaluation on, as if every evaluation read the data set anew.
   settings.problem.reload = DataReload::when_changed;
   settings.problem.evaluation = evaluate_rule_fast;
   settings.problem.worker_count = default_worker_count();
+  settings.data_folder_remedy = "run rulesearch in the data set's folder";
   OutputLocks locks;
   locks.add_file("the result file", settings.result_path);
   if (auto busy = locks.take()) return refuse_busy(*busy);

@@ -220,8 +220,8 @@ int fail_evaluating(const RulesearchSettings& settings, const std::string& messa
                     const CascadeProblem* own_problem) {
   fail(settings, message);
   if (own_problem != nullptr && own_problem->refresh_failure()) {
-    const std::string hint =
-        data_folder_hint(settings.problem.data_dir, *own_problem->refresh_failure());
+    const std::string hint = data_folder_hint(
+        settings.problem.data_dir, *own_problem->refresh_failure(), settings.data_folder_remedy);
     if (!hint.empty()) std::fprintf(stderr, "%s\n", hint.c_str());
   }
   return EXIT_FAILED;

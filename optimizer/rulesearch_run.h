@@ -55,6 +55,9 @@ struct RulesearchSettings {
   // and replace the old ones only when the run ends well. Otherwise (rulesearch)
   // the result file is emptied at the start.
   bool replace_files_at_end = false;
+  // How the hint after a data file that cannot be opened tells the user to
+  // point the search at the data set's folder.
+  std::string data_folder_remedy = std::string(DATA_OPTION_REMEDY);
   // Checkpoints: the state of the search every `checkpoint_every` generations
   // and at the end, each replacing the last.
   std::optional<std::filesystem::path> checkpoint_path;

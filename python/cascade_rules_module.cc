@@ -91,7 +91,8 @@ std::vector<DecisionVector> rules_of(const py::object& genes) {
 // device, far too large) an OSError, bad values a ValueError; both carry the
 // programs' words and the folder hint.
 [[noreturn]] void raise_load_failure(const std::filesystem::path& dir, const Failure& failure) {
-  const std::string hint = data_folder_hint(dir, failure);
+  const std::string hint =
+      data_folder_hint(dir, failure, "give that folder to cascade_rules.Model");
   const std::string text = hint.empty() ? failure.message : failure.message + "\n" + hint;
   if (failure.kind == FailureKind::cannot_open) {
     PyErr_SetString(PyExc_FileNotFoundError, text.c_str());

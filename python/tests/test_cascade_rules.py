@@ -173,6 +173,8 @@ class DataSetTest(unittest.TestCase):
             message = str(raised.exception)
             self.assertTrue(message.startswith("The interval.txt can not be opened!\n"))
             self.assertIn("No intervalflow.txt in " + str(Path(folder).resolve()), message)
+            self.assertIn(": give that folder to cascade_rules.Model.", message)
+            self.assertNotIn("--data", message)
 
     def test_a_data_file_that_is_a_fifo_raises_os_error_without_blocking(self):
         with tempfile.TemporaryDirectory() as folder:

@@ -242,8 +242,10 @@ TEST_F(Loader, MissingFileHintNamesTheFolderAndTheRealFile) {
   const std::string folder = std::filesystem::absolute(dir).lexically_normal().string();
   EXPECT_EQ(data_folder_hint(dir, *failure),
             "No intervalflow.txt in " + folder +
-                ": run the program in the data set's folder, or name that folder with --data DIR "
-                "where the program takes it.");
+                ": run the program in the data set's folder, or name that folder with --data DIR.");
+  // A program without --data names its own way to the folder.
+  EXPECT_EQ(data_folder_hint(dir, *failure, "name that folder as in rulecheck DIR"),
+            "No intervalflow.txt in " + folder + ": name that folder as in rulecheck DIR.");
   std::filesystem::create_directory(dir / "intervalflow.txt");
   EXPECT_EQ(load(), std::string("The interval.txt can not be opened!"));
   EXPECT_EQ(data_folder_hint(dir, *load_failure()),

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fixture_data.h"
+#include "program_run.h"
 
 namespace cascade {
 namespace {
@@ -47,9 +48,12 @@ class RulesearchTest : public ::testing::Test {
 };
 
 TEST_F(RulesearchTest, StopsWithTheLoadersMessageWhenADataFileIsMissing) {
-  const ProgramRun run = run_in(dir_, RULESEARCH_PATH);
+  const testing::ProgramRun run = testing::run_in(dir_, RULESEARCH_PATH);
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "The TGRZQ.txt can not be opened!\n");
+  // rulesearch has no --data option: the hint says where to run it.
+  EXPECT_NE(run.err.find(": run rulesearch in the data set's folder.\n"), std::string::npos)
+      << run.err;
   ASSERT_TRUE(std::filesystem::exists(dir_ / "My_NSGA2.txt"));
   EXPECT_EQ(std::filesystem::file_size(dir_ / "My_NSGA2.txt"), 0u);
 }

@@ -289,6 +289,14 @@ TEST_F(RuleCheck, WhatTheProgramsRefuseIsAnError) {
     EXPECT_EQ(r.status, 2) << c.what << "\n" << r.out;
     EXPECT_EQ(lines_starting(r.out, "error:"), std::vector<std::string>{c.error}) << c.what;
   }
+  // The hint after a missing file points the way rulecheck takes its folder;
+  // it has no --data option.
+  std::filesystem::remove(dir / "SX.txt");
+  const ProgramRun missing = rulecheck();
+  const std::string both = missing.out + missing.err;
+  EXPECT_NE(both.find("No SX.txt in "), std::string::npos) << both;
+  EXPECT_NE(both.find(": name that folder as in rulecheck DIR."), std::string::npos) << both;
+  EXPECT_EQ(both.find("--data"), std::string::npos) << both;
 }
 
 }  // namespace

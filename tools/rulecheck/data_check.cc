@@ -127,7 +127,8 @@ class FileCheck {
     std::vector<double> values;
     if (auto failure = read_data_values(dir_, spec_, values)) {
       error(failure->message + header_suspicion(*failure));
-      const std::string hint = data_folder_hint(dir_, *failure);
+      const std::string hint =
+          data_folder_hint(dir_, *failure, "name that folder as in rulecheck DIR");
       if (!hint.empty()) note(hint);
       return;
     }

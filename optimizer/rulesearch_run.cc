@@ -280,7 +280,7 @@ std::optional<std::string> check_checkpoint_folder(const std::filesystem::path& 
 std::optional<std::string> read_fingerprint(const RulesearchSettings& settings,
                                             BatchEvaluator& evaluator, std::uint32_t& fingerprint) {
   if (auto failure = evaluator.refresh()) return failure;
-  if (!settings.data_fingerprint) return std::nullopt;
+  if (!settings.data_fingerprint) return data_fingerprint(settings.problem.data_dir, fingerprint);
   return settings.data_fingerprint(fingerprint);
 }
 
@@ -365,11 +365,10 @@ int run_rulesearch(const RulesearchSettings& settings) {
     own_problem = std::make_unique<CascadeProblem>(settings.problem);
     evaluator = own_problem.get();
   }
+  // Recorded beside the result and in the checkpoints.
   std::uint32_t fingerprint = 0;
-  if (settings.checkpoint_path || resumed) {
-    if (auto failure = read_fingerprint(settings, *evaluator, fingerprint)) {
-      return fail_evaluating(settings, *failure, own_problem.get());
-    }
+  if (auto failure = read_fingerprint(settings, *evaluator, fingerprint)) {
+    return fail_evaluating(settings, *failure, own_problem.get());
   }
   if (resumed && resumed->data_fingerprint != fingerprint) {
     return fail(settings, "The checkpoint " + settings.resume_path->string() +
@@ -400,7 +399,7 @@ int run_rulesearch(const RulesearchSettings& settings) {
   if (engine.stopped()) {
     return report_stop(settings, search, keeper, settings.history_path ? &history : nullptr);
   }
-  if (auto write_failure = result.write_and_close(result_parents(engine.parents()))) {
+  if (auto write_failure = result.write_and_close(result_parents(engine.parents()), fingerprint)) {
     return fail(settings, *write_failure);
   }
   if (settings.history_path) {

@@ -1,12 +1,11 @@
 #include "search_checkpoint.h"
 
-#include <zlib.h>
-
 #include <bit>
 #include <cerrno>
 #include <cstring>
 
 #include "cascade_data.h"
+#include "data_fingerprint.h"
 #include "data_text.h"
 
 namespace cascade {
@@ -22,18 +21,6 @@ std::string reason_not_read(const WholeFileRead& read) {
 const std::string MAGIC = "ruleopt checkpoint 1\n";
 constexpr size_t LENGTH_BYTES = 8;
 constexpr size_t CRC_BYTES = 4;
-
-std::uint32_t crc_of(const char* bytes, size_t size, std::uint32_t crc = 0) {
-  uLong value = crc;
-  // zlib takes the length as uInt; go in pieces that fit.
-  while (size > 0) {
-    const uInt piece = static_cast<uInt>(std::min<size_t>(size, 1u << 30));
-    value = crc32(value, reinterpret_cast<const Bytef*>(bytes), piece);
-    bytes += piece;
-    size -= piece;
-  }
-  return static_cast<std::uint32_t>(value);
-}
 
 class Writer {
  public:
@@ -225,22 +212,6 @@ std::optional<std::string> compare_settings(const std::vector<SettingText>& chec
     for (const SettingText& setting : settings) known = known || setting.name == k.name;
     if (!known) return k.name + " " + k.value + " in it, not known here";
   }
-  return std::nullopt;
-}
-
-std::optional<std::string> data_fingerprint(const std::filesystem::path& dir,
-                                            std::uint32_t& fingerprint) {
-  std::uint32_t crc = 0;
-  for (const std::string& name : data_file_names(DataSetKind::search)) {
-    std::string bytes;
-    const WholeFileRead read = read_whole_file(dir / name, bytes);
-    if (!read.read) {
-      return "The " + name + " can not be read: " + reason_not_read(read);
-    }
-    crc = crc_of(name.data(), name.size() + 1, crc);  // with the terminating zero
-    crc = crc_of(bytes.data(), bytes.size(), crc);
-  }
-  fingerprint = crc;
   return std::nullopt;
 }
 

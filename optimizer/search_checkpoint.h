@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data_fingerprint.h"
 #include "nsga2.h"
 
 namespace cascade {
@@ -38,10 +39,5 @@ std::optional<std::string> read_checkpoint(const std::filesystem::path& path, Ch
 // `settings`, such as "population 8 in it, 200 here", or nothing.
 std::optional<std::string> compare_settings(const std::vector<SettingText>& checkpoint,
                                             const std::vector<SettingText>& settings);
-
-// A CRC-32 over the names and bytes of the data files of the search in `dir`,
-// in loading order. Returns the loader's message when a file cannot be read.
-std::optional<std::string> data_fingerprint(const std::filesystem::path& dir,
-                                            std::uint32_t& fingerprint);
 
 }  // namespace cascade

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "exact_results.h"
+#include "replacing_file_set.h"
+
 namespace cascade {
 
 namespace {
@@ -15,41 +18,70 @@ bool write_parent(std::FILE* f, int position, const ResultParent& parent) {
                             OBJECTIVE_BASE - parent.objectives[1], parent.objectives[2]) >= 0;
 }
 
+// The result text as the file shows it.
+bool write_result(std::FILE* file, std::span<const ResultParent> parents) {
+  bool ok = std::fprintf(file, "Problem ZDT1\n\n") >= 0;
+  for (int i = 0; ok && i < static_cast<int>(parents.size()); ++i) {
+    ok = write_parent(file, i, parents[i]);
+  }
+  return ok;
+}
+
+// A file of the set that could not be written, named as the search names it.
+std::string set_failure(const FileSetFailure& failed) {
+  return the_file_failure(failed.name, failed.failure);
+}
+
+std::optional<Failure> stream_failure(bool ok) {
+  if (ok) return std::nullopt;
+  return Failure{FailureKind::cannot_write, std::strerror(errno)};
+}
+
 }  // namespace
 
 std::optional<std::string> ResultFile::open(const std::filesystem::path& path) {
   name_ = path.string();
   if (auto failure = replace_file(path, "")) return the_file_failure(name_, *failure);
+  const std::filesystem::path exact = exact_results_path(path);
+  std::error_code error;
+  std::filesystem::remove(exact, error);
+  if (error) {
+    return "The " + exact.string() + " of an earlier run can not be removed: " + error.message();
+  }
   return std::nullopt;
 }
 
-// The new file is made at the end; here only whether it can be made is tried,
-// so that a killed run leaves nothing behind.
+std::optional<std::string> ResultFile::try_create(const std::filesystem::path& path) const {
+  ReplacingFile trial;
+  if (auto failure = trial.create(path)) return the_file_failure(path.string(), *failure);
+  trial.discard();
+  return std::nullopt;
+}
+
+// The new files are made at the end; here only whether they can be made is
+// tried, so that a killed run leaves nothing behind.
 std::optional<std::string> ResultFile::open_replacing(const std::filesystem::path& path) {
   name_ = path.string();
-  if (auto failure = replacing_.create(path)) return the_file_failure(name_, *failure);
-  replacing_.discard();
-  return std::nullopt;
+  if (auto failure = try_create(path)) return failure;
+  return try_create(exact_results_path(path));
 }
 
-std::optional<std::string> ResultFile::write_and_close(std::span<const ResultParent> parents) {
-  if (auto failure = replacing_.create(name_)) return the_file_failure(name_, *failure);
-  std::FILE* file = replacing_.stream();
-  bool ok = std::fprintf(file, "Problem ZDT1\n\n") >= 0;
-  for (int i = 0; ok && i < static_cast<int>(parents.size()); ++i) {
-    ok = write_parent(file, i, parents[i]);
+std::optional<std::string> ResultFile::write_and_close(std::span<const ResultParent> parents,
+                                                       std::uint32_t fingerprint) {
+  const std::filesystem::path exact = exact_results_path(name_);
+  const std::string exact_text =
+      exact_results_text(parents, std::filesystem::path(name_).filename().string(), fingerprint);
+  ReplacingFileSet files;
+  if (std::FILE* file = files.start(name_, name_)) {
+    files.finish(stream_failure(write_result(file, parents)));
   }
-  if (!ok) {
-    const std::string message = failure(FailureKind::cannot_write);
-    replacing_.discard();
-    return message;
+  if (std::FILE* file = files.start(exact, exact.string())) {
+    files.finish(stream_failure(std::fwrite(exact_text.data(), 1, exact_text.size(), file) ==
+                                exact_text.size()));
   }
-  if (auto failure = replacing_.commit()) return the_file_failure(name_, *failure);
+  const std::vector<FileSetFailure>& failed = files.commit();
+  if (!failed.empty()) return set_failure(failed.front());
   return std::nullopt;
-}
-
-std::string ResultFile::failure(FailureKind kind) const {
-  return the_file_failure(name_, {kind, std::strerror(errno)});
 }
 
 }  // namespace cascade

@@ -2,6 +2,7 @@
 // and objective values, in the fixed text layout that later tools read.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -23,16 +24,18 @@ struct ResultParent {
 
 // The file is written whole at the end, beside its target, and then moved
 // into place: whatever is at the path, a symbolic link included, is replaced,
-// never written through.
+// never written through. Its exact companion (see exact_results.h) is written
+// with it: the two replace their targets together or not at all.
 class ResultFile {
  public:
   // Puts an empty file at `path`, so that it is there, empty, from the start
-  // of the search; an existing file, or a link, is replaced by it. Returns the
-  // one-line message when it cannot be created.
+  // of the search; an existing file, or a link, is replaced by it, and the
+  // exact companion of an earlier run is removed. Returns the one-line
+  // message when either cannot be done.
   std::optional<std::string> open(const std::filesystem::path& path);
   // Instead of open(): leaves an existing file as it is and only tries that
-  // the new one can be made beside it; a run that fails or stops keeps the
-  // old file.
+  // the new one and its companion can be made beside it; a run that fails or
+  // stops keeps the old files.
   std::optional<std::string> open_replacing(const std::filesystem::path& path);
 
   // Writes every parent in position order: the header "Problem ZDT1" and a
@@ -40,13 +43,14 @@ class ResultFile {
   // one gene per line, three line breaks and the objective line "f1(x)=..
   // f2(x)=.. f3(x)=.." with 200 less the first two objectives and the third as
   // it is, all with six decimals. No line break follows the last objective
-  // line. The complete file then replaces the one at the path.
-  std::optional<std::string> write_and_close(std::span<const ResultParent> parents);
+  // line. The complete file and its exact companion, which records
+  // `fingerprint` of the data set, then replace the ones at their paths.
+  std::optional<std::string> write_and_close(std::span<const ResultParent> parents,
+                                             std::uint32_t fingerprint);
 
  private:
-  std::string failure(FailureKind kind) const;
+  std::optional<std::string> try_create(const std::filesystem::path& path) const;
 
-  ReplacingFile replacing_;
   std::string name_;
 };
 

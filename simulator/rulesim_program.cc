@@ -79,6 +79,45 @@ OutputLocks output_locks(const SimOptions& options) {
   return locks;
 }
 
+// The cascade's own guarantee and spill rates: one pair when every scenario
+// has the same (the operation does not follow the market), else one per
+// scenario.
+void print_unweighted_rates(const RunSummary& summary) {
+  bool same = true;
+  for (int k = 2; k <= SCENARIO_COUNT; ++k) {
+    same = same && summary.scenario[k].guarantee_rate == summary.scenario[1].guarantee_rate &&
+           summary.scenario[k].spill_rate == summary.scenario[1].spill_rate;
+  }
+  for (int k = 1; k <= (same ? 1 : SCENARIO_COUNT); ++k) {
+    const std::string which = same ? "the same in every scenario" : "scenario " + std::to_string(k);
+    std::printf(
+        "Unweighted, %s: guarantee rate %.6f %% of days with a total output of at least %.1f "
+        "MW, spill rate %.6f %% of released water\n",
+        which.c_str(), summary.scenario[k].guarantee_rate, FIRM_OUTPUT,
+        summary.scenario[k].spill_rate);
+  }
+}
+
+// The rule's results in words that say what they are: the weighted sums as
+// the result file lists them (and to the last bit), then the rates of the
+// cascade itself, which are the same in every market scenario.
+void print_summary(const SimOptions& options, const ObjectiveVector& objectives,
+                   const RunSummary& summary) {
+  const double f[3] = {OBJECTIVE_BASE - objectives[0], OBJECTIVE_BASE - objectives[1],
+                       objectives[2]};
+  double weight_sum = 0.0;
+  for (int k = 1; k <= SCENARIO_COUNT; ++k) weight_sum += SCENARIO_WEIGHT[k];
+  std::printf("Rule %s on the data set in %s:\n", options.rule_file.string().c_str(),
+              options.data_dir.string().c_str());
+  std::printf("f1(x)=%lf f2(x)=%lf f3(x)=%lf\n", f[0], f[1], f[2]);
+  std::printf("Exact values: f1 %.17g f2 %.17g f3 %.17g\n", f[0], f[1], f[2]);
+  std::printf(
+      "f1 weighted revenue, f2 weighted guarantee, f3 weighted spill: sums over the %d market "
+      "scenarios of each result times its weight (weights sum to %.4f, not divided by it)\n",
+      SCENARIO_COUNT, weight_sum);
+  print_unweighted_rates(summary);
+}
+
 int run(const SimOptions& options) {
   auto ws = std::make_unique<SimulatorWorkspace>();
   if (auto message = load_data_set(options.data_dir, DataSetKind::simulator, ws->data)) {
@@ -89,7 +128,8 @@ int run(const SimOptions& options) {
   if (auto message = read_decision_vector(options.rule_file, genes, options.rule_file.string())) {
     return input_error(*message);
   }
-  if (auto message = check_objectives_finite(genes, *ws, options.rule_file.string())) {
+  ObjectiveVector objectives{};
+  if (auto message = check_objectives_finite(genes, *ws, options.rule_file.string(), objectives)) {
     return input_error(*message);
   }
   std::optional<DailyCsv> csv;
@@ -107,7 +147,9 @@ int run(const SimOptions& options) {
   for (const FileSetFailure& file : failed) {
     std::cout << "The " << file.name << " can not be written: " << file.failure.message << "\n";
   }
-  return failed.empty() ? 0 : EXIT_FAILED;
+  if (!failed.empty()) return EXIT_FAILED;
+  if (options.summary) print_summary(options, objectives, ws->summary);
+  return 0;
 }
 
 }  // namespace

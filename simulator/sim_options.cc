@@ -45,7 +45,8 @@ const char* const ABOUT =
     "its results there.\n";
 
 const char* const DETAILS =
-    "Prints nothing on success. Exit status: 0 done; 2 bad options, result folder\n"
+    "Prints nothing on success, unless --summary is given. Exit status: 0 done; 2 bad options, "
+    "result folder\n"
     "or CSV file that another run writes (named with its process in one line),\n"
     "data set or rule unreadable (nothing is written then), or a result file not\n"
     "writable (named in one line each with the reason). The files, with the CSV\n"
@@ -65,10 +66,16 @@ void declare_options(cli::CommandLine& line, SimOptions& options) {
                 "date (YYYY-MM-DD), the three levels, the three releases, the total output and "
                 "the price; replaced whole, never left half-written",
                 [&options](const std::string& text) { options.csv_file = text; });
+  line.add_flag("--summary", options.summary,
+                "after a complete run print the rule's results on standard output: f1, f2, f3 as "
+                "My_NSGA2.txt lists them and with 17 significant digits (a rule taken by "
+                "rulepick from an exact result file gives the listed values to the last bit), "
+                "and the unweighted guarantee and spill rates");
 }
 
 cli::CommandLine sim_command_line(SimOptions& options) {
-  cli::CommandLine line("rulesim", "rulesim [--rule FILE] [--data DIR] [--out DIR] [--csv FILE]",
+  cli::CommandLine line("rulesim",
+                        "rulesim [--rule FILE] [--data DIR] [--out DIR] [--csv FILE] [--summary]",
                         ABOUT, DETAILS);
   declare_options(line, options);
   return line;

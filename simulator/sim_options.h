@@ -16,6 +16,8 @@ struct SimOptions {
   std::filesystem::path data_dir = ".";
   std::filesystem::path out_dir = ".";
   std::optional<std::filesystem::path> csv_file;
+  // Print the weighted results on standard output after a complete run.
+  bool summary = false;
   bool help = false;
 };
 

@@ -70,9 +70,10 @@ std::optional<std::string> read_decision_vector(const std::filesystem::path& fil
 }
 
 std::optional<std::string> check_objectives_finite(const DecisionVector& genes,
-                                                   SimulatorWorkspace& ws,
-                                                   const std::string& shown) {
-  if (objectives_finite(evaluate_rule(ws.data, genes, ws.model))) return std::nullopt;
+                                                   SimulatorWorkspace& ws, const std::string& shown,
+                                                   ObjectiveVector& objectives) {
+  objectives = evaluate_rule(ws.data, genes, ws.model);
+  if (objectives_finite(objectives)) return std::nullopt;
   return not_finite_message("The rule of " + shown);
 }
 
@@ -90,6 +91,7 @@ namespace {
 void add_scenario_to_summary(RunSummary& summary, const ScenarioResult& result,
                              double mean_annual_generation, int scenario) {
   add_weighted(summary.weighted, result, scenario);
+  summary.scenario[scenario] = result;
   summary.weighted_generation =
       mean_annual_generation * SCENARIO_WEIGHT[scenario] + summary.weighted_generation;
 }

@@ -28,6 +28,8 @@ struct RunSummary {
   // typical_year_revenue[k][t]: revenue of scenario k (1..6) in typical year t (1..3).
   std::array<std::array<double, TYPICAL_YEARS + 1>, SCENARIO_COUNT + 1> typical_year_revenue{};
   WeightedResults weighted;  // revenue, guarantee rate, spill rate
+  // Each scenario's own results, 1..6; element 0 unused.
+  std::array<ScenarioResult, SCENARIO_COUNT + 1> scenario{};
   double weighted_generation = 0.0;
   double weighted_price_gap = 0.0;
 };
@@ -80,9 +82,10 @@ std::optional<std::string> read_decision_vector(const std::filesystem::path& fil
 // objectives on the data of `ws` are not finite numbers: the data set drives
 // the model out of range. Found by the search's evaluation of the rule, before
 // any result file is written.
+// `objectives` receives the objectives as the search finds them.
 std::optional<std::string> check_objectives_finite(const DecisionVector& genes,
-                                                   SimulatorWorkspace& ws,
-                                                   const std::string& shown);
+                                                   SimulatorWorkspace& ws, const std::string& shown,
+                                                   ObjectiveVector& objectives);
 
 // Sum over scenarios and days of price_gap x scenario weight, divided by DAYS.
 double weighted_price_gap(const PriceGapTable& price_gap);

@@ -17,9 +17,12 @@ constexpr int EXIT_FAILED = 2;
 constexpr int EXIT_STOPPED = 3;
 
 // rulepick and rulereport: bad input (a file unreadable or malformed, an
-// output not writable) and bad options.
-constexpr int EXIT_BAD_INPUT = 1;
-constexpr int EXIT_USAGE = 2;
+// output not writable) and bad options, the same status as the other
+// programs' failures.
+constexpr int EXIT_BAD_INPUT = EXIT_FAILED;
+constexpr int EXIT_USAGE = EXIT_FAILED;
+// rulereport --strict: the page was written and carries a warning.
+constexpr int EXIT_REPORT_WARNINGS = 1;
 
 // rulecheck: the data set has warnings, or errors (or the options are bad).
 constexpr int EXIT_CHECK_WARNINGS = 1;

@@ -95,7 +95,7 @@ TEST_F(OutOfRange, EveryProgramStopsWithOneLineNamingTheRuleAndWritesNothing) {
       {"rulereport",
        path(RULEREPORT_PATH) + " " + shell_quoted(folder) + " --threads 2 --runtime " +
            shell_quoted(runtime_.path().string()),
-       1, "",
+       2, "",
        "rulereport: the candidate at position 0 of " + folder + "/My_NSGA2.txt" + OUT_OF_RANGE},
   };
   for (const Case& c : cases) {

@@ -223,12 +223,14 @@ TEST_F(RuleoptTest, FailuresGiveOneLineAndStatusTwoAndLeaveThePreviousFilesAsThe
 TEST_F(RuleoptTest, ACompleteRunReplacesTheFilesAndLeavesNothingElse) {
   testing::write_file(dir_ / "My_NSGA2.txt", "earlier result");
   testing::write_file(dir_ / "history.csv", "earlier history");
-  const std::set<std::string> before = testing::entry_names(dir_);
+  std::set<std::string> expected = testing::entry_names(dir_);
   const ProgramRun run = run_in(dir_, small_ruleopt("--seed 1 --history history.csv"));
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(result().rfind("Problem ZDT1\n", 0), 0u);
   EXPECT_EQ(read_file(dir_ / "history.csv").rfind("# seed 1, population 8", 0), 0u);
-  EXPECT_EQ(testing::entry_names(dir_), before);
+  // The exact companion of the result file is the one file added.
+  expected.insert("My_NSGA2.exact.csv");
+  EXPECT_EQ(testing::entry_names(dir_), expected);
 }
 
 TEST_F(RuleoptTest, BadOptionsStopBeforeAnyFileIsTouched) {

@@ -150,7 +150,7 @@ TEST(ProgramInputs, SymbolicLinkLoopIsNamedWithTheSystemsReason) {
        {"--output", "picked.txt"},
        "My_NSGA2.txt",
        "rulepick: cannot open My_NSGA2.txt" + loop,
-       1},
+       2},
       {RULEOPT_EXE,
        {"--generations", "1"},
        "intervalflow.txt",

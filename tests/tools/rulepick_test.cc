@@ -74,7 +74,7 @@ TEST_F(RulePickRun, EachChoiceWritesItsCandidate) {
 
 TEST_F(RulePickRun, PositionOutOfRangeWritesNothing) {
   const ProgramRun run = pick({"--position", "7"});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("position 7 is out of range: My_NSGA2.txt holds candidates 0 to 6"),
             std::string::npos)
       << run.err;
@@ -103,7 +103,7 @@ TEST_F(RulePickRun, BadOptionsAreRefusedBeforeAnyWork) {
 TEST_F(RulePickRun, NeverOverwritesWithoutForce) {
   write_file(xinput(), "keep me\n");
   const ProgramRun refused = pick({"--criterion", "spill"});
-  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.err.find("xinput.txt already exists (use --force to replace it)"),
             std::string::npos)
       << refused.err;
@@ -188,7 +188,7 @@ TEST(RulePickInput, MalformedFilesAreRefusedWithTheirName) {
     TempDir dir;
     write_file(dir.path() / "My_NSGA2.txt", c.content);
     const ProgramRun run = run_program(RULEPICK_EXE, {}, dir.path());
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("rulepick: My_NSGA2.txt"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
@@ -199,7 +199,7 @@ TEST(RulePickInput, MalformedFilesAreRefusedWithTheirName) {
 TEST(RulePickInput, MissingFileIsNamed) {
   TempDir dir;
   const ProgramRun run = run_program(RULEPICK_EXE, {"--input", "none.txt"}, dir.path());
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("cannot open none.txt"), std::string::npos) << run.err;
 }
 
@@ -213,7 +213,7 @@ TEST(RulePickInput, FolderIsNotAResultFile) {
     TempDir dir;
     fs::create_directory(dir.path() / c.folder);
     const ProgramRun run = run_program(RULEPICK_EXE, c.args, dir.path());
-    EXPECT_EQ(run.status, 1) << c.folder;
+    EXPECT_EQ(run.status, 2) << c.folder;
     EXPECT_EQ(run.err, "rulepick: " + std::string(c.folder) + " is a folder, not a result file\n");
     EXPECT_EQ(entry_names(dir.path()), std::set<std::string>{c.folder});
   }
@@ -273,7 +273,7 @@ TEST(RulePickOutput, FullDiskIsNamedWithTheSystemsReason) {
     std::vector<std::string> args = {"--output", "disk/xinput.txt"};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     const ProgramRun run = run_program(RULEPICK_EXE, args, dir.path());
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "rulepick: cannot write disk/xinput.txt: No space left on device\n");
     EXPECT_EQ(run.out, "");
     std::set<std::string> left = {"filler"};

@@ -15,7 +15,9 @@
 #include "candidate_results.h"
 #include "chart_runtime.h"
 #include "curve_knots.h"
+#include "data_fingerprint.h"
 #include "evaluation.h"
+#include "exact_results.h"
 #include "fast_evaluation.h"
 #include "fixture_data.h"
 #include "json_probe.h"
@@ -166,7 +168,7 @@ TEST_F(RuleReportRun, MissingInputsLeaveTheirPartsOutWithANote) {
       {{MULTI_SCENARIO_GBK}, "weighted", "多情景结果分析.txt (weighted results) was not found", {}},
       {{"history.csv"},
        "history",
-       "history.csv (the search history",
+       "The search kept no history (history.csv",
        {"history-hv", "history-front"}},
   };
   for (const Case& c : cases) {
@@ -177,7 +179,9 @@ TEST_F(RuleReportRun, MissingInputsLeaveTheirPartsOutWithANote) {
     const ProgramRun result =
         run_program(RULEREPORT_EXE, {".", "--runtime", runtime_.path().string()}, run.path());
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_TRUE(contains(result.err, "not found, left out of the report")) << result.err;
+    // A search without a history is no fault: the page notes it, the terminal does not.
+    const bool quiet = c.section == "history";
+    EXPECT_EQ(contains(result.err, "not found, left out of the report"), !quiet) << result.err;
     const std::string html = read_file(run.path() / "report.html");
     EXPECT_TRUE(contains(section(html, c.section), c.note)) << section(html, c.section);
     for (const std::string& id : ALL_CHARTS) {
@@ -196,7 +200,7 @@ TEST_F(RuleReportRun, FolderWithoutAnyInputWritesNoPage) {
     if (with_data_set) write_data_set(fixture_data(), folder.path());
     const ProgramRun run =
         run_program(RULEREPORT_EXE, {"--runtime", runtime_.path().string()}, folder.path());
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(run.err.starts_with("rulereport: " + folder.path().string() +
                                     " holds none of the files of a run (looked for My_NSGA2.txt, "
@@ -355,7 +359,7 @@ TEST_F(RuleReportRun, MalformedInputsStopTheReportWithTheFileNamed) {
     write_file(run.path() / "report.html", "an earlier report");
     const ProgramRun result =
         run_program(RULEREPORT_EXE, {".", "--runtime", runtime_.path().string()}, run.path());
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.status, 2);
     EXPECT_TRUE(result.err.starts_with("rulereport: " + run.path().string() + "/")) << result.err;
     EXPECT_TRUE(contains(result.err, c.message)) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
@@ -387,7 +391,7 @@ TEST_F(RuleReportRun, InputThatLinksToItselfIsNamedNotMissing) {
         run_program(RULEREPORT_EXE, {".", "--runtime", runtime_.path().string()}, run.path());
     std::string message = c.message;
     message.replace(message.find("<dir>"), 5, run.path().string());
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, "rulereport: " + message + "\n");
     EXPECT_FALSE(fs::exists(run.path() / "report.html"));
   }
@@ -401,7 +405,7 @@ TEST_F(RuleReportRun, RuntimeComesFromTheOptionThenTheEnvironment) {
 
   const ProgramRun refused =
       run_program(RULEREPORT_EXE, {".", "--runtime", partial.path().string()}, run_.path());
-  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.status, 2);
   EXPECT_EQ(refused.err, "rulereport: the charting runtime is missing: " + missing +
                              " not found; install it with scripts/install_report_deps.sh\n");
   EXPECT_FALSE(fs::exists(page_path()));
@@ -409,7 +413,7 @@ TEST_F(RuleReportRun, RuntimeComesFromTheOptionThenTheEnvironment) {
   const std::string stub_env = "RULEREPORT_RUNTIME=" + runtime_.path().string();
   EXPECT_EQ(run_program(RULEREPORT_EXE, {"."}, run_.path(), {stub_env}).status, 0);
   const std::string partial_env = "RULEREPORT_RUNTIME=" + partial.path().string();
-  EXPECT_EQ(run_program(RULEREPORT_EXE, {"."}, run_.path(), {partial_env}).status, 1);
+  EXPECT_EQ(run_program(RULEREPORT_EXE, {"."}, run_.path(), {partial_env}).status, 2);
   EXPECT_EQ(run_program(RULEREPORT_EXE, {".", "--runtime", runtime_.path().string()}, run_.path(),
                         {partial_env})
                 .status,
@@ -427,7 +431,7 @@ TEST_F(RuleReportRun, BadOptionsAreRefused) {
   // still reaches the check of the folder.
   const ProgramRun no_folder = run_program(RULEREPORT_EXE, {"no-such-run"}, run_.path(),
                                            {"RULEREPORT_RUNTIME=" + runtime_.path().string()});
-  EXPECT_EQ(no_folder.status, 1);
+  EXPECT_EQ(no_folder.status, 2);
   EXPECT_TRUE(contains(no_folder.err, "no-such-run does not exist")) << no_folder.err;
 }
 
@@ -509,8 +513,9 @@ TEST_F(RuleReportRun, InstalledRuntimeCarriesOnlyInertAddresses) {
 // ---------------------------------------------------------------- candidates evaluated again
 
 // A run as the programs leave it on the fixture data set: a result file of
-// five candidates whose values ruleeval computed, candidate 1 picked as
-// xinput.txt and simulated by rulesim.
+// five candidates whose values ruleeval computed, with its exact companion
+// and the data set's fingerprint, candidate 1 picked as xinput.txt and
+// simulated by rulesim.
 class EvaluatedRun : public ::testing::Test {
  protected:
   static constexpr int MEMBERS = 5;
@@ -527,13 +532,21 @@ class EvaluatedRun : public ::testing::Test {
     ASSERT_EQ(eval.status, 0) << eval.err;
     std::istringstream lines(eval.out);
     std::string text = "Problem ZDT1\n\n";
+    std::vector<cascade::DecisionVector> genes(MEMBERS);
+    std::vector<cascade::ResultParent> parents;
     for (int i = 0; i < MEMBERS; ++i) {
       cascade::ObjectiveVector o{};
       ASSERT_TRUE(lines >> o[0] >> o[1] >> o[2]) << eval.out;
       ruleeval_.push_back(o);
       text += member_block(i, gene_lines(i), {200.0 - o[0], 200.0 - o[1], o[2]});
+      for (int g = 0; g < cascade::GENE_COUNT; ++g) genes[i][g] = std::stod(gene_lines(i)[g]);
+      parents.push_back({genes[i], o});
     }
     write_file(run_.path() / "My_NSGA2.txt", text);
+    std::uint32_t fingerprint = 0;
+    ASSERT_EQ(cascade::data_fingerprint(run_.path(), fingerprint), std::nullopt);
+    write_file(run_.path() / "My_NSGA2.exact.csv",
+               cascade::exact_results_text(parents, "My_NSGA2.txt", fingerprint));
     fs::remove(run_.path() / "rules.txt");
     pick(1);
     const ProgramRun sim = run_program(RULESIM_EXE, {}, run_.path());
@@ -555,7 +568,7 @@ class EvaluatedRun : public ::testing::Test {
 TEST_F(EvaluatedRun, EmbeddedObjectivesEqualRuleevalsForEveryCandidate) {
   const ProgramRun run = report();
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "rulereport: not found, left out of the report: history.csv\n");
+  EXPECT_EQ(run.err, "");
   const std::string html = page();
   EXPECT_FALSE(contains(html, "id=\"alert-data-set\"")) << section(html, "explorer");
   EXPECT_FALSE(contains(html, "id=\"alert-simulation\""));
@@ -624,20 +637,75 @@ TEST_F(EvaluatedRun, PageIsTheSameForAnyThreadCount) {
   }
 }
 
-// The data set changed after the search: the page says so at the top.
-TEST_F(EvaluatedRun, ChangedDataSetIsReportedAtTheTop) {
-  cascade::CascadeData data = cascade::testing::fixture_data();
-  for (double& q : data.inflow_1) q *= 0.8;
-  write_data_set(data, run_.path());
-  ASSERT_EQ(report().status, 0);
+// The data set changed after the search: told by the fingerprint the search
+// recorded, said at the top of the page and on standard error, and --strict
+// fails. Without the exact file nothing can tell, and differences are only
+// noted as those of the rounded genes.
+TEST_F(EvaluatedRun, ChangedDataSetIsToldByItsFingerprint) {
+  cascade::CascadeData changed = cascade::testing::fixture_data();
+  for (double& q : changed.inflow_1) q *= 0.8;
+  struct Case {
+    const char* what;
+    bool change_data;
+    bool keep_exact_file;
+    bool warned;  // of the data set
+    const char* note;
+    int strict_status;  // rulesim's files, run on the old data set, are flagged too
+  };
+  const Case cases[] = {
+      {"the search's data set", false, true, false,
+       "every candidate gives the values the search found, to the last bit", 0},
+      {"a changed data set", true, true, true, "5 of 5 candidates give values other than", 1},
+      {"rounded genes only", false, false, false,
+       "the recomputed values are those of the rounded genes", 0},
+      {"rounded genes only, changed data", true, false, false,
+       "differ from the listed values for 5 of 5 candidates, by at most f1 ", 1},
+  };
+  const std::string exact = read_file(run_.path() / "My_NSGA2.exact.csv");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_data_set(c.change_data ? changed : cascade::testing::fixture_data(), run_.path());
+    if (c.keep_exact_file) {
+      write_file(run_.path() / "My_NSGA2.exact.csv", exact);
+    } else {
+      fs::remove(run_.path() / "My_NSGA2.exact.csv");
+    }
+    const ProgramRun run = report({"--strict"});
+    EXPECT_EQ(run.status, c.strict_status) << run.err;
+    const std::string html = page();
+    EXPECT_TRUE(contains(section(html, "explorer"), c.note)) << section(html, "explorer");
+    const std::size_t alert = html.find("id=\"alert-data-set\"");
+    EXPECT_EQ(alert != std::string::npos, c.warned);
+    EXPECT_EQ(contains(run.err,
+                       "rulereport: warning: The data set in this folder is not the one "
+                       "the search ran on. The fingerprint (CRC-32) of its data files "
+                       "is "),
+              c.warned)
+        << run.err;
+    if (!c.warned) continue;
+    EXPECT_LT(alert, html.find("<section id=\"inputs\">"));
+    EXPECT_TRUE(contains(html, "5 of 5 candidates give other values than the search found"));
+    EXPECT_EQ(embedded_data(html)["candidates"]["differing"].numbers(),
+              (std::vector<double>{0, 1, 2, 3, 4}));
+  }
+}
+
+// An exact file left by another run is set aside with a warning, and the
+// rounded genes are evaluated.
+TEST_F(EvaluatedRun, ExactFileOfAnotherRunIsSetAside) {
+  const std::string exact = read_file(run_.path() / "My_NSGA2.exact.csv");
+  write_file(run_.path() / "My_NSGA2.exact.csv",
+             exact.substr(0, exact.rfind('\n', exact.size() - 2) + 1));
+  const ProgramRun run = report({"--strict"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(contains(run.err,
+                       "rulereport: warning: My_NSGA2.exact.csv does not belong to "
+                       "My_NSGA2.txt. "))
+      << run.err;
   const std::string html = page();
-  const std::size_t alert = html.find("id=\"alert-data-set\"");
-  ASSERT_NE(alert, std::string::npos);
-  EXPECT_LT(alert, html.find("<section id=\"inputs\">"));
-  EXPECT_TRUE(contains(html, "The data set in this folder is not the one the search ran on."));
-  EXPECT_TRUE(contains(html, "5 of 5 candidates give other values than My_NSGA2.txt shows"));
-  EXPECT_EQ(embedded_data(html)["candidates"]["differing"].numbers(),
-            (std::vector<double>{0, 1, 2, 3, 4}));
+  EXPECT_TRUE(contains(html, "id=\"alert-exact-file\""));
+  EXPECT_TRUE(contains(html, "is of another run: it holds 4 candidates, the result file 5"));
+  EXPECT_TRUE(contains(section(html, "explorer"), "those of the rounded genes"));
 }
 
 // A rule picked after rulesim ran: the page says that rulesim's files belong to
@@ -650,7 +718,7 @@ TEST_F(EvaluatedRun, RulesimFilesOfAnotherRuleAreFlagged) {
   const std::size_t alert = html.find("id=\"alert-simulation\"");
   ASSERT_NE(alert, std::string::npos);
   EXPECT_LT(alert, html.find("<section id=\"inputs\">"));
-  EXPECT_TRUE(contains(html, "rulesim's files do not belong to the rule of xinput.txt."));
+  EXPECT_TRUE(contains(html, "rulesim&#39;s files do not belong to the rule of xinput.txt."));
   EXPECT_TRUE(contains(html, "rule_curves.txt holds ")) << html.substr(alert, 600);
   for (const char* id : {"rule-curves", "daily", "typical-years", "weighted"}) {
     EXPECT_TRUE(contains(section(html, id), "From an older rulesim run")) << id;
@@ -665,6 +733,12 @@ TEST_F(EvaluatedRun, RulesimFilesOfAnotherRuleAreFlagged) {
   const std::string multi = read_file(run_.path() / MULTI_SCENARIO_GBK);
   write_file(run_.path() / MULTI_SCENARIO_GBK, "1" + multi);
   ASSERT_EQ(report().status, 0);
+  const ProgramRun strict = report({"--strict"});
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_TRUE(contains(strict.err,
+                       "rulereport: warning: rulesim's files do not belong to the rule "
+                       "of xinput.txt."))
+      << strict.err;
   EXPECT_TRUE(
       contains(page(), "the multi-scenario file holds a weighted mean annual revenue of 1"));
 }
@@ -693,7 +767,7 @@ TEST_F(EvaluatedRun, MalformedDataSetStopsTheReport) {
   write_file(run_.path() / "TGRZV.txt", "1 2 x\n");
   write_file(run_.path() / "report.html", "an earlier report");
   const ProgramRun run = report();
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 2);
   EXPECT_TRUE(run.err.starts_with("rulereport: " + run_.path().string() + ": the data set: "))
       << run.err;
   EXPECT_TRUE(contains(run.err, "TGRZV.txt")) << run.err;

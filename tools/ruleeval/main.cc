@@ -38,6 +38,8 @@ const char* const ABOUT =
     "(all minimised), each with 17 significant digits:\n"
     "  200 - weighted mean annual revenue, 200 - weighted guarantee rate (%),\n"
     "  weighted spill rate (%)\n"
+    "Weighted means summed over the six market scenarios, each result times its\n"
+    "weight; the weights sum to 0.9973 and the sums are not divided by that.\n"
     "From standard input each rule is answered, and the line flushed, as soon as\n"
     "its last gene has been read, so a program can write one rule, read its\n"
     "line and write the next.\n";
@@ -86,8 +88,10 @@ cascade::cli::CommandLine command_line(Options& options) {
       "evaluate on N threads (default: every hardware thread); the output is the same for "
       "any N");
   line.add_flag("--detail", options.detail,
-                "after the objectives also print the guarantee rate (%), the spill rate (%) and "
-                "the mean annual revenue of scenarios 1..6");
+                "after the objectives also print the unweighted guarantee rate (%) and spill "
+                "rate (%) of scenario 1 (the cascade's own rates, the same in every scenario "
+                "when the operation does not follow the market) and the mean annual revenue of "
+                "scenarios 1..6");
   line.app()
       .add_option("FILE", options.files, "rule files (default: standard input)")
       ->type_name("");

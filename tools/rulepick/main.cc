@@ -2,12 +2,14 @@
 // genes as xinput.txt, ready for rulesim.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "command_line.h"
+#include "exact_results.h"
 #include "exit_status.h"
 #include "front_pick.h"
 #include "population_file.h"
@@ -21,8 +23,12 @@ using namespace cascade;
 
 const char* const ABOUT =
     "Takes one rule out of the search's final population (My_NSGA2.txt) and writes\n"
-    "its 48 genes to xinput.txt for rulesim: one gene per line, each exactly as the\n"
-    "result file writes it.\n"
+    "its 48 genes to xinput.txt for rulesim, one gene per line. The genes are the\n"
+    "search's own, with 17 significant digits, when the result file's exact\n"
+    "companion (My_NSGA2.exact.csv, written by every search beside it) is there:\n"
+    "rulesim then gives the candidate's values to the last bit. Without it they\n"
+    "are as the result file writes them, rounded to six decimals: a slightly\n"
+    "different rule, whose values may differ in the last decimals.\n"
     "\n"
     "The values of a candidate are read as the result file shows them:\n"
     "  f1 = weighted mean annual revenue   (higher is better)\n"
@@ -45,9 +51,12 @@ const char* const DETAILS =
     "             Euclidean distance sqrt(s1^2 + s2^2 + s3^2) to (0, 0, 0) wins\n"
     "Ties go to the lowest position.\n"
     "\n"
-    "Prints the candidate taken and its objective line as the result file shows it.\n"
-    "Exit status: 0 done; 1 result file unreadable, empty, cut short or malformed,\n"
-    "position out of range, or gene file exists or cannot be written; 2 bad options.\n";
+    "Prints the candidate taken, its objective line as the result file shows it\n"
+    "and, from the exact companion, its values with 17 significant digits.\n"
+    "Exit status: 0 done; 2 bad options, result file unreadable, empty, cut short\n"
+    "or malformed, position out of range, or gene file exists or cannot be written.\n"
+    "An exact companion that is damaged or of another run is named on standard\n"
+    "error and the rounded genes are written.\n";
 
 struct Options {
   std::string input = "My_NSGA2.txt";
@@ -142,6 +151,45 @@ std::string gene_file_text(const Candidate& candidate) {
   return text;
 }
 
+// The exact companion of the result file when it is there and belongs to it;
+// a damaged companion, or one of another run, is named on standard error.
+std::optional<ExactResults> exact_companion(const Options& options,
+                                            const std::vector<Candidate>& candidates) {
+  const std::filesystem::path path = exact_results_path(options.input);
+  ExactResults exact;
+  bool present = false;
+  auto problem = read_exact_results(path, exact, present);
+  if (!present) return std::nullopt;
+  if (!problem) problem = exact_results_mismatch(exact, candidates, path.string());
+  if (!problem) return exact;
+  std::fprintf(stderr, "rulepick: %s; the genes are written as %s rounds them\n", problem->c_str(),
+               options.input.c_str());
+  return std::nullopt;
+}
+
+std::string exact_values_line(const ExactCandidate& candidate) {
+  char text[128];
+  std::snprintf(text, sizeof text, "f1 %.17g f2 %.17g f3 %.17g", candidate.values[0],
+                candidate.values[1], candidate.values[2]);
+  return text;
+}
+
+void print_genes_written(const Options& options, const ExactCandidate* exact) {
+  if (exact != nullptr) {
+    std::printf("Exact values (%s): %s\n", exact_results_path(options.input).string().c_str(),
+                exact_values_line(*exact).c_str());
+    std::printf("Wrote its 48 genes to %s as the search found them (17 significant digits)\n",
+                options.output.c_str());
+    return;
+  }
+  std::printf(
+      "Wrote its 48 genes to %s rounded to six decimals, as %s shows them; %s was not "
+      "found, so rulesim on these rounded genes may give values that differ from the ones above "
+      "in the last decimals\n",
+      options.output.c_str(), options.input.c_str(),
+      exact_results_path(options.input).string().c_str());
+}
+
 std::string choice_description(const Options& options, const std::vector<Candidate>& all) {
   if (options.position) return "by position";
   const std::vector<bool> mask = first_front_mask(all);
@@ -167,8 +215,12 @@ int run(const Options& options) {
     index = pick_candidate(candidates, *options.criterion);
   }
   const Candidate& picked = candidates[index];
+  const std::optional<ExactResults> exact = exact_companion(options, candidates);
+  const ExactCandidate* exact_picked = exact ? &exact->candidates[index] : nullptr;
+  const std::string genes =
+      exact_picked ? exact_gene_file_text(*exact_picked) : gene_file_text(picked);
   const Overwrite overwrite = options.force ? Overwrite::replace : Overwrite::refuse;
-  if (auto failure = replace_file(options.output, gene_file_text(picked), overwrite)) {
+  if (auto failure = replace_file(options.output, genes, overwrite)) {
     // --force helps only against a gene file that is there; a full disk or a
     // folder without write permission is named by the system's reason alone.
     const bool exists = failure->kind == FailureKind::exists;
@@ -178,7 +230,7 @@ int run(const Options& options) {
   std::printf("Candidate %d of %zu in %s, chosen %s:\n", picked.position, candidates.size(),
               options.input.c_str(), choice_description(options, candidates).c_str());
   std::printf("%s\n", objective_line(picked).c_str());
-  std::printf("Wrote its 48 genes to %s\n", options.output.c_str());
+  print_genes_written(options, exact_picked);
   return EXIT_DONE;
 }
 

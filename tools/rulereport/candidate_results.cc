@@ -1,6 +1,7 @@
 #include "candidate_results.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "cascade_data.h"
@@ -37,10 +38,13 @@ std::array<std::vector<long long>, RULE_CURVE_COUNT> knots_of(const RuleCurves& 
 // Each candidate's result lands at the candidate's own index, so the thread
 // count changes nothing but the time.
 std::vector<CandidateResult> evaluate_all(DetailEvaluator& evaluator, const LoadedDataSet& data_set,
-                                          const std::vector<Candidate>& candidates) {
+                                          const std::vector<Candidate>& candidates,
+                                          const std::optional<ExactResults>& exact) {
   std::vector<DecisionVector> rules;
   rules.reserve(candidates.size());
-  for (const Candidate& candidate : candidates) rules.push_back(candidate.genes);
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    rules.push_back(exact ? exact->candidates[i].genes : candidates[i].genes);
+  }
   std::vector<RuleDetail> details(rules.size());
   std::vector<CandidateResult> results(rules.size());
   evaluator.evaluate(data_set, rules, details, [&](std::size_t i, const EvaluationWorkspace& ws) {
@@ -78,6 +82,28 @@ int decimals(const std::string& text) {
   return static_cast<int>(std::min<std::size_t>(end - point - 1, 60));
 }
 
+// Which candidates differ from the values the search listed, and by how
+// much at most.
+void compare_with_listed(const std::vector<Candidate>& candidates,
+                         const std::optional<ExactResults>& exact,
+                         CandidateEvaluation& evaluation) {
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const ObjectiveVector& o = evaluation.results[i].objectives;
+    const double recomputed[VALUE_COUNT] = {OBJECTIVE_BASE - o[0], OBJECTIVE_BASE - o[1], o[2]};
+    const auto& listed = exact ? exact->candidates[i].values : candidates[i].values;
+    const auto& shown = candidates[i].value_text;
+    bool differs = exact ? false : printed_values(o, shown) != shown;
+    for (int v = 0; v < VALUE_COUNT; ++v) {
+      const double difference = recomputed[v] - listed[v];
+      differs = differs || (exact && difference != 0.0);
+      if (std::fabs(difference) > std::fabs(evaluation.largest_difference[v])) {
+        evaluation.largest_difference[v] = difference;
+      }
+    }
+    if (differs) evaluation.differing.push_back(i);
+  }
+}
+
 }  // namespace
 
 std::vector<int> front_ranks(const std::vector<Candidate>& candidates) {
@@ -111,6 +137,7 @@ std::array<std::string, VALUE_COUNT> printed_values(
 
 std::optional<std::string> evaluate_candidates(const std::filesystem::path& folder,
                                                const std::vector<Candidate>& candidates,
+                                               const std::optional<ExactResults>& exact,
                                                const std::optional<DecisionVector>& rule,
                                                int threads, CandidateEvaluation& evaluation) {
   evaluation = CandidateEvaluation{};
@@ -123,7 +150,7 @@ std::optional<std::string> evaluate_candidates(const std::filesystem::path& fold
     return folder.string() + ": the data set: " + failure->message;
   }
   DetailEvaluator evaluator(threads);
-  std::vector<CandidateResult> results = evaluate_all(evaluator, data_set, candidates);
+  std::vector<CandidateResult> results = evaluate_all(evaluator, data_set, candidates, exact);
   std::optional<RuleDetail> rule_detail;
   if (rule) {
     rule_detail.emplace();
@@ -132,12 +159,8 @@ std::optional<std::string> evaluate_candidates(const std::filesystem::path& fold
   if (auto failure = not_finite_result(folder, results, rule_detail)) return failure;
   evaluation.results = std::move(results);
   if (rule_detail) evaluation.rule_scenarios = rule_detail->scenario;
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
-    const auto& shown = candidates[i].value_text;
-    if (printed_values(evaluation.results[i].objectives, shown) != shown) {
-      evaluation.differing.push_back(i);
-    }
-  }
+  evaluation.exact_genes = exact.has_value();
+  compare_with_listed(candidates, exact, evaluation);
   return std::nullopt;
 }
 

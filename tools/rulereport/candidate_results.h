@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "evaluation.h"
+#include "exact_results.h"
 #include "population_file.h"
 
 namespace cascade {
@@ -28,9 +29,17 @@ struct CandidateEvaluation {
   // Why the candidates were not evaluated (data files not found), or empty.
   std::string not_evaluated;
   std::vector<CandidateResult> results;  // by position in the file; empty when not evaluated
-  // Candidates (indices) whose recomputed values, printed as the file prints
-  // them, differ from the file's.
+  // Whether the candidates were evaluated with the exact genes of the
+  // search (My_NSGA2.exact.csv) rather than the six-decimal ones.
+  bool exact_genes = false;
+  // Candidates (indices) whose recomputed values differ from the search's:
+  // with the exact genes, from the exact values to the last bit; otherwise
+  // when printed as the file prints them.
   std::vector<std::size_t> differing;
+  // The largest difference, recomputed less listed, of f1, f2 and f3 over all
+  // candidates (by size, with its sign), from the exact values when there are
+  // any, else from the file's.
+  std::array<double, VALUE_COUNT> largest_difference{};
   // The per-scenario results of the rule of xinput.txt, when it was given.
   std::optional<std::array<ScenarioResult, SCENARIO_COUNT + 1>> rule_scenarios;
 };
@@ -39,8 +48,9 @@ struct CandidateEvaluation {
 // shows them: higher revenue and guarantee rate and lower spill rate are better.
 std::vector<int> front_ranks(const std::vector<Candidate>& candidates);
 
-// Loads the search's data set from `folder` once and evaluates every candidate,
-// and `rule` when given, on `threads` threads. The results do not depend on the thread count. When
+// Loads the search's data set from `folder` once and evaluates every candidate
+// (with its exact genes from `exact` when given), and `rule` when given, on
+// `threads` threads. The results do not depend on the thread count. When
 // any data file is absent the candidates are not evaluated and
 // `not_evaluated` names the absent files. Returns the one-line message (with
 // the folder) of a data file that is there but malformed, or of the first
@@ -49,6 +59,7 @@ std::vector<int> front_ranks(const std::vector<Candidate>& candidates);
 // results.
 std::optional<std::string> evaluate_candidates(const std::filesystem::path& folder,
                                                const std::vector<Candidate>& candidates,
+                                               const std::optional<ExactResults>& exact,
                                                const std::optional<DecisionVector>& rule,
                                                int threads, CandidateEvaluation& evaluation);
 

@@ -10,10 +10,12 @@
 
 #include "chart_runtime.h"
 #include "command_line.h"
+#include "data_fingerprint.h"
 #include "exit_status.h"
 #include "output_clash.h"
 #include "program_version.h"
 #include "report_page.h"
+#include "report_warnings.h"
 #include "result_files.h"
 #include "run_inputs.h"
 #include "shared_options.h"
@@ -45,8 +47,14 @@ const char* const ABOUT =
     "none of these files gets no page.\n";
 
 const char* const DETAILS =
-    "Prints the path of the page written. Exit status: 0 done; 1 runtime missing,\n"
-    "malformed input or page not writable; 2 bad options.\n";
+    "When My_NSGA2.exact.csv is there (every search writes it beside its result),\n"
+    "the candidates are evaluated with their exact genes and the data set is\n"
+    "checked against the fingerprint the search recorded there.\n"
+    "\n"
+    "Prints the path of the page written, and on standard error every warning the\n"
+    "page carries (a data set other than the search's, rulesim files of another\n"
+    "rule). Exit status: 0 done; 1 with --strict when the page carries a warning;\n"
+    "2 bad options, runtime missing, malformed input or page not writable.\n";
 
 struct Options {
   std::filesystem::path folder = ".";
@@ -54,6 +62,7 @@ struct Options {
   std::optional<std::filesystem::path> reference;
   std::optional<std::filesystem::path> runtime;
   int threads = std::max(1u, std::thread::hardware_concurrency());
+  bool strict = false;
   bool help = false;
 };
 
@@ -85,7 +94,7 @@ std::string rulereport_words(const cli::ArgumentError& error) {
 cli::CommandLine command_line(Options& options) {
   cli::CommandLine line("rulereport",
                         "rulereport [RUN_FOLDER] [--out FILE] [--reference FILE] [--runtime DIR]\n"
-                        "                  [--threads N]",
+                        "                  [--threads N] [--strict]",
                         ABOUT, DETAILS);
   const auto path_into = [](std::optional<std::filesystem::path>& target) {
     return [&target](const std::string& text) { target = text; };
@@ -104,6 +113,9 @@ cli::CommandLine command_line(Options& options) {
   cli::add_threads_option(line, options.threads,
                           "threads that evaluate the candidates (default: every hardware "
                           "thread); the page is the same for any N");
+  line.add_flag("--strict", options.strict,
+                "exit with status 1 when the page carries a warning (the page is written all "
+                "the same)");
   line.app()
       .add_option("RUN_FOLDER", options.folder,
                   "the run folder (default: the working "
@@ -146,10 +158,16 @@ std::optional<std::string> find_out(const RunInputs& inputs, int threads,
   const std::vector<Candidate>& population = inputs.population ? *inputs.population : none;
   findings.ranks = front_ranks(population);
   if (inputs.population || inputs.rule) {
-    if (auto error = evaluate_candidates(inputs.folder, population, inputs.rule, threads,
-                                         findings.evaluation)) {
+    if (auto error = evaluate_candidates(inputs.folder, population, inputs.exact, inputs.rule,
+                                         threads, findings.evaluation)) {
       return error;
     }
+  }
+  if (inputs.exact && findings.evaluation.not_evaluated.empty()) {
+    findings.data_set.recorded = inputs.exact->fingerprint;
+    std::uint32_t current = 0;
+    if (auto error = data_fingerprint(inputs.folder, current)) return error;
+    findings.data_set.current = current;
   }
   findings.simulation = check_simulation_files(inputs, findings.evaluation.rule_scenarios);
   return std::nullopt;
@@ -164,7 +182,7 @@ std::filesystem::path runtime_folder(const Options& options) {
 
 void print_missing(const RunInputs& inputs) {
   for (const InputStatus& status : inputs.inventory) {
-    if (status.missing.empty()) continue;
+    if (status.missing.empty() || status.quiet) continue;
     std::string names;
     for (const std::string& name : status.missing) names += (names.empty() ? "" : ", ") + name;
     std::fprintf(stderr, "rulereport: not found, left out of the report: %s\n", names.c_str());
@@ -175,7 +193,7 @@ void print_missing(const RunInputs& inputs) {
 // history, the reference prices and rulesim's result files of the run folder.
 std::vector<std::filesystem::path> report_inputs(const Options& options) {
   std::vector<std::filesystem::path> inputs = data_files_in(options.folder);
-  for (const char* name : {RULE_FILE, POPULATION_FILE, HISTORY_FILE}) {
+  for (const char* name : {RULE_FILE, POPULATION_FILE, EXACT_FILE, HISTORY_FILE}) {
     inputs.push_back(options.folder / name);
   }
   inputs.push_back(options.reference.value_or(options.folder / REFERENCE_PRICE_FILE));
@@ -210,10 +228,14 @@ int run(const Options& options, int threads) {
     std::fprintf(stderr, "rulereport: candidates not evaluated again, %s\n",
                  findings.evaluation.not_evaluated.c_str());
   }
+  const std::vector<ReportWarning> warnings = report_warnings(inputs, findings);
+  for (const ReportWarning& warning : warnings) {
+    std::fprintf(stderr, "rulereport: %s\n", warning_line(warning).c_str());
+  }
   std::error_code ec;
   const auto shown = std::filesystem::absolute(out, ec);
   std::printf("%s\n", (ec ? out : shown).lexically_normal().c_str());
-  return EXIT_DONE;
+  return options.strict && !warnings.empty() ? EXIT_REPORT_WARNINGS : EXIT_DONE;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "report_data.h"
 
+#include <cstdio>
+
 #include "curve_knots.h"
 #include "daily_step.h"
 #include "evaluation.h"
@@ -10,11 +12,15 @@
 
 namespace cascade {
 
-std::vector<bool> rule_matches(const std::vector<Candidate>& population,
-                               const std::optional<DecisionVector>& rule) {
+std::vector<bool> rule_matches(const RunInputs& inputs) {
+  if (!inputs.population) return {};
+  const std::vector<Candidate>& population = *inputs.population;
   std::vector<bool> match(population.size(), false);
-  if (!rule) return match;
-  for (std::size_t i = 0; i < population.size(); ++i) match[i] = population[i].genes == *rule;
+  if (!inputs.rule) return match;
+  for (std::size_t i = 0; i < population.size(); ++i) {
+    match[i] = population[i].genes == *inputs.rule ||
+               (inputs.exact && inputs.exact->candidates[i].genes == *inputs.rule);
+  }
   return match;
 }
 
@@ -92,7 +98,7 @@ void write_population(JsonText& json, const RunInputs& inputs) {
   }
   const std::vector<Candidate>& population = *inputs.population;
   const std::vector<bool> front = first_front_mask(population);
-  const std::vector<bool> picked = rule_matches(population, inputs.rule);
+  const std::vector<bool> picked = rule_matches(inputs);
   json.begin_array();
   for (std::size_t i = 0; i < population.size(); ++i) {
     const Candidate& c = population[i];
@@ -158,6 +164,24 @@ void write_evaluated(JsonText& json, const std::vector<CandidateResult>& results
   json.end_array();
 }
 
+// A candidate's genes as a rule file takes them: the search's exact genes
+// when the exact file is there, else as My_NSGA2.txt writes them.
+std::string gene_text(const RunInputs& inputs, std::size_t i) {
+  std::string text;
+  if (inputs.exact) {
+    char number[40];
+    for (const double gene : inputs.exact->candidates[i].genes) {
+      std::snprintf(number, sizeof number, "%.17g", gene);
+      text += (text.empty() ? "" : " ") + std::string(number);
+    }
+    return text;
+  }
+  for (const std::string& gene : (*inputs.population)[i].gene_text) {
+    text += (text.empty() ? "" : " ") + gene;
+  }
+  return text;
+}
+
 // Every candidate in columns: positions, the three values as the file shows
 // them, front ranks, the genes as written, and what the evaluation gave.
 void write_candidates(JsonText& json, const RunInputs& inputs, const ReportFindings& findings) {
@@ -167,7 +191,7 @@ void write_candidates(JsonText& json, const RunInputs& inputs, const ReportFindi
     return;
   }
   const std::vector<Candidate>& population = *inputs.population;
-  const std::vector<bool> picked = rule_matches(population, inputs.rule);
+  const std::vector<bool> picked = rule_matches(inputs);
   json.begin_object();
   json.key("position").begin_array();
   for (const Candidate& c : population) json.integer(c.position);
@@ -186,11 +210,7 @@ void write_candidates(JsonText& json, const RunInputs& inputs, const ReportFindi
   }
   json.end_array();
   json.key("genes").begin_array();
-  for (const Candidate& c : population) {
-    std::string text;
-    for (const std::string& gene : c.gene_text) text += (text.empty() ? "" : " ") + gene;
-    json.string(text);
-  }
+  for (std::size_t i = 0; i < population.size(); ++i) json.string(gene_text(inputs, i));
   json.end_array();
   const CandidateEvaluation& evaluation = findings.evaluation;
   json.key("not_evaluated").string(evaluation.not_evaluated);

@@ -3,6 +3,7 @@
 // files and the search history. The page's script draws everything from it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,11 +14,20 @@
 
 namespace cascade {
 
+// The folder's data set against the one the search recorded.
+struct DataSetCheck {
+  std::optional<std::uint32_t> recorded;  // in My_NSGA2.exact.csv
+  std::optional<std::uint32_t> current;   // of the folder's data files, all of them there
+  bool changed() const { return recorded && current && *recorded != *current; }
+};
+
 // What the report works out from the inputs: the candidates evaluated again,
-// their front ranks, and whether rulesim's files belong to xinput.txt.
+// their front ranks, whether the data set is the search's, and whether
+// rulesim's files belong to xinput.txt.
 struct ReportFindings {
   CandidateEvaluation evaluation;
   std::vector<int> ranks;  // per candidate of the population
+  DataSetCheck data_set;
   SimulationCheck simulation;
 };
 
@@ -26,8 +36,8 @@ struct ReportFindings {
 // depend on the market) is held once and referred to by its index.
 std::string report_data_json(const RunInputs& inputs, const ReportFindings& findings);
 
-// Candidates whose genes are exactly the rule of xinput.txt.
-std::vector<bool> rule_matches(const std::vector<Candidate>& population,
-                               const std::optional<DecisionVector>& rule);
+// Candidates whose genes, as My_NSGA2.txt writes them or as the search found
+// them (My_NSGA2.exact.csv), are exactly the rule of xinput.txt.
+std::vector<bool> rule_matches(const RunInputs& inputs);
 
 }  // namespace cascade

@@ -8,6 +8,7 @@
 #include "front_pick.h"
 #include "report_data.h"
 #include "report_page.h"
+#include "report_warnings.h"
 
 namespace cascade {
 namespace {
@@ -71,10 +72,6 @@ std::string stale_note(const ReportFindings& findings) {
          "belong to the rule of xinput.txt (see the warning at the top of the page).</p>\n";
 }
 
-std::string shown_values(const Candidate& c) {
-  return "f1 " + c.value_text[0] + ", f2 " + c.value_text[1] + ", f3 " + c.value_text[2];
-}
-
 std::string not_evaluated_note(const RunInputs& inputs, const ReportFindings& findings) {
   if (!inputs.population || findings.evaluation.not_evaluated.empty()) return {};
   return "<p class=\"note missing\" id=\"note-not-evaluated\">The candidates were not evaluated "
@@ -122,34 +119,6 @@ std::string typical_years_table(const TypicalYearTable& table) {
   return html + "</tbody>\n</table>\n";
 }
 
-std::string data_set_alert(const RunInputs& inputs, const ReportFindings& findings) {
-  const std::vector<std::size_t>& differing = findings.evaluation.differing;
-  if (differing.empty()) return {};
-  const Candidate& first = (*inputs.population)[differing.front()];
-  const auto recomputed =
-      printed_values(findings.evaluation.results[differing.front()].objectives, first.value_text);
-  return "<p class=\"alert\" id=\"alert-data-set\"><strong>The data set in this folder is not "
-         "the one the search ran on.</strong> Evaluated again on it, " +
-         std::to_string(differing.size()) + " of " + std::to_string(inputs.population->size()) +
-         " candidates give other values than My_NSGA2.txt shows (at its printed precision); "
-         "candidate " +
-         std::to_string(first.position) + ": the file shows " + shown_values(first) +
-         ", the data set gives f1 " + recomputed[0] + ", f2 " + recomputed[1] + ", f3 " +
-         recomputed[2] +
-         ". The explorer's per-scenario results and recomputed objectives are those of this "
-         "folder's data set.</p>\n";
-}
-
-std::string simulation_alert(const ReportFindings& findings) {
-  const SimulationCheck& check = findings.simulation;
-  if (!check.mismatch()) return {};
-  return "<p class=\"alert\" id=\"alert-simulation\"><strong>rulesim's files do not belong to "
-         "the rule of xinput.txt.</strong> " +
-         html_escape(check.first_difference) +
-         ". The sections marked \"From an older rulesim run\" show another rule's results, or a "
-         "run on another data set; run rulesim again in this folder, then rulereport.</p>\n";
-}
-
 }  // namespace
 
 std::string inventory_table(const RunInputs& inputs) {
@@ -186,7 +155,7 @@ std::string front_section(const RunInputs& inputs) {
   std::string html;
   const std::vector<Candidate>& population = *inputs.population;
   const std::vector<bool> front = first_front_mask(population);
-  const std::vector<bool> picked = rule_matches(population, inputs.rule);
+  const std::vector<bool> picked = rule_matches(inputs);
   const auto on_front = std::count(front.begin(), front.end(), true);
   html += "<p>" + std::to_string(population.size()) + " candidates of the final population, " +
           std::to_string(on_front) +
@@ -217,6 +186,9 @@ std::string explorer_section(const RunInputs& inputs, const ReportFindings& find
   }
   std::string html;
   html += not_evaluated_note(inputs, findings);
+  if (const std::string note = evaluation_note(inputs, findings); !note.empty()) {
+    html += "<p class=\"hint\" id=\"note-evaluation\">" + html_escape(note) + "</p>\n";
+  }
   html +=
       "<p>Every candidate of the final population. Drag along any axis of the parallel "
       "coordinates to keep only the candidates inside that range (several axes at once; drag "
@@ -327,8 +299,8 @@ std::string history_section(const RunInputs& inputs) {
   std::string html;
   if (!inputs.history) {
     return html + note_missing(
-                      "Not shown: history.csv (the search history, one row per generation) "
-                      "was not found in the run folder.");
+                      "The search kept no history (history.csv, one row per generation); "
+                      "ruleopt --history writes one.");
   }
   const SearchHistory& history = *inputs.history;
   if (!history.comments.empty()) {
@@ -347,7 +319,12 @@ std::string history_section(const RunInputs& inputs) {
 }
 
 std::string alerts(const RunInputs& inputs, const ReportFindings& findings) {
-  return data_set_alert(inputs, findings) + simulation_alert(findings);
+  std::string html;
+  for (const ReportWarning& warning : report_warnings(inputs, findings)) {
+    html += "<p class=\"alert\" id=\"" + warning.id + "\"><strong>" +
+            html_escape(warning.headline) + "</strong> " + html_escape(warning.details) + "</p>\n";
+  }
+  return html;
 }
 
 }  // namespace cascade

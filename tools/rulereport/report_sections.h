@@ -12,8 +12,8 @@
 
 namespace cascade {
 
-// The warnings at the top of the page: a data set other than the search's, and
-// rulesim files that belong to another rule. Empty when all is in order.
+// The warnings at the top of the page (see report_warnings.h). Empty when all
+// is in order.
 std::string alerts(const RunInputs& inputs, const ReportFindings& findings);
 
 std::string inventory_table(const RunInputs& inputs);

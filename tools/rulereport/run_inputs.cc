@@ -70,6 +70,26 @@ std::optional<std::string> read_population(const Path& path, const std::string& 
   return parse_population_text(text, shown, candidates);
 }
 
+// The exact companion of the population: set aside, with the reason, when it
+// is of another run; a damaged one stops the report like any damaged input.
+std::optional<std::string> read_exact(FolderReader& reader, const Path& folder, RunInputs& inputs) {
+  InputStatus& status =
+      reader.status(EXACT_FILE, "exact genes and values, fingerprint of the search's data set");
+  status.quiet = true;
+  ExactResults exact;
+  bool there = false;
+  if (auto error = read_exact_results(folder / EXACT_FILE, exact, there)) return error;
+  if (!there) status.missing.push_back(EXACT_FILE);
+  if (!there || !inputs.population) return std::nullopt;
+  const std::string shown = (folder / EXACT_FILE).string();
+  if (auto mismatch = exact_results_mismatch(exact, *inputs.population, shown)) {
+    inputs.exact_set_aside = *mismatch;
+    return std::nullopt;
+  }
+  inputs.exact = std::move(exact);
+  return std::nullopt;
+}
+
 std::optional<std::string> read_rule(const Path& path, const std::string& shown,
                                      DecisionVector& genes) {
   // Named where it lies, not by the bare name the simulator uses.
@@ -122,6 +142,7 @@ std::optional<std::string> read_run_inputs(const Path& folder, const Path& refer
                            inputs.population, read_population)) {
     return e;
   }
+  if (auto e = read_exact(reader, folder, inputs)) return e;
   if (auto e = reader.read(RULE_FILE, reader.status(RULE_FILE, "the rule that rulesim ran"),
                            inputs.rule, read_rule)) {
     return e;
@@ -146,8 +167,9 @@ std::optional<std::string> read_run_inputs(const Path& folder, const Path& refer
                               read_multi_scenario_file)) {
     return e;
   }
-  return reader.read(HISTORY_FILE, reader.status(HISTORY_FILE, "search history"), inputs.history,
-                     read_history_file);
+  InputStatus& history = reader.status(HISTORY_FILE, "search history");
+  history.quiet = true;
+  return reader.read(HISTORY_FILE, history, inputs.history, read_history_file);
 }
 
 }  // namespace cascade

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "exact_results.h"
 #include "history_file.h"
 #include "population_file.h"
 #include "rule_curves.h"
@@ -32,11 +33,17 @@ struct InputStatus {
   std::string role;                  // what the report makes of it
   std::vector<std::string> missing;  // names not found (for a group of files)
   int expected = 1;                  // files in the group
+  // A missing file that is only noted on the page, not on standard error.
+  bool quiet = false;
 };
 
 struct RunInputs {
   std::filesystem::path folder;
-  std::optional<std::vector<Candidate>> population;    // My_NSGA2.txt
+  std::optional<std::vector<Candidate>> population;  // My_NSGA2.txt
+  // My_NSGA2.exact.csv, when it is there and belongs to My_NSGA2.txt.
+  std::optional<ExactResults> exact;
+  // Why an exact file that is there was set aside (it is of another run).
+  std::string exact_set_aside;
   std::optional<DecisionVector> rule;                  // xinput.txt
   std::optional<CurveSet> curves_1;                    // rule_curves.txt
   std::optional<CurveSet> curves_2;                    // rule_curves2.txt
@@ -53,6 +60,7 @@ inline constexpr char TYPICAL_YEAR_SHOWN[] = "水平年效益分析.txt";
 inline constexpr char MULTI_SCENARIO_SHOWN[] = "多情景结果分析.txt";
 inline constexpr char HISTORY_FILE[] = "history.csv";
 inline constexpr char POPULATION_FILE[] = "My_NSGA2.txt";
+inline constexpr char EXACT_FILE[] = "My_NSGA2.exact.csv";
 inline constexpr char REFERENCE_PRICE_FILE[] = "COR_PRICE.txt";
 
 // Reads what there is of the run in `folder`; the reference prices come from

@@ -1,0 +1,64 @@
+// The exact companion of a result file: every candidate's genes and values
+// with 17 significant digits, which read back as the very doubles the search
+// found, and the fingerprint of the data set they were evaluated on. The
+// result file "My_NSGA2.txt" keeps its six-decimal layout; its companion is
+// "My_NSGA2.exact.csv" beside it, a CSV file:
+//
+//   # Exact values of My_NSGA2.txt: f1 weighted revenue, f2 weighted ...
+//   # data set fingerprint: 1a2b3c4d
+//   position,f1,f2,f3,x1,...,x48
+//   0,50.682479458812345,...
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "population_file.h"
+#include "result_file.h"
+#include "rule_curves.h"
+
+namespace cascade {
+
+// "<folder>/<stem>.exact.csv" for the result file "<folder>/<stem>.<ext>".
+std::filesystem::path exact_results_path(const std::filesystem::path& result_path);
+
+// The whole file for `parents` in position order; the values are those the
+// result file prints (f1 = 200 - objective 1, f2 = 200 - objective 2, f3).
+std::string exact_results_text(std::span<const ResultParent> parents,
+                               const std::string& result_name, std::uint32_t fingerprint);
+
+struct ExactCandidate {
+  int position = 0;
+  std::array<double, VALUE_COUNT> values{};
+  DecisionVector genes{};
+};
+
+struct ExactResults {
+  std::uint32_t fingerprint = 0;
+  std::vector<ExactCandidate> candidates;
+};
+
+// Reads an exact file. A file that is not there gives nothing and leaves
+// `present` false; a file that is there but cannot be read or is malformed
+// gives a one-line message naming it and, where there is one, the line.
+std::optional<std::string> read_exact_results(const std::filesystem::path& path, ExactResults& out,
+                                              bool& present);
+
+// Whether `exact` holds the candidates of the result file read as
+// `candidates`: the same positions, and every gene and value printing as the
+// result file shows it. A message naming the first disagreement otherwise
+// (the exact file is then of another run, left behind).
+std::optional<std::string> exact_results_mismatch(const ExactResults& exact,
+                                                  const std::vector<Candidate>& candidates,
+                                                  const std::string& exact_name);
+
+// The gene file text of an exact candidate: one gene per line, 17
+// significant digits, which the gene readers take back bit for bit.
+std::string exact_gene_file_text(const ExactCandidate& candidate);
+
+}  // namespace cascade

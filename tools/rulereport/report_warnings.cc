@@ -1,0 +1,111 @@
+#include "report_warnings.h"
+
+#include <cstdio>
+
+#include "data_fingerprint.h"
+
+namespace cascade {
+namespace {
+
+std::string signed_number(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%+.3g", value);
+  return text;
+}
+
+std::string largest_differences(const CandidateEvaluation& evaluation) {
+  const auto& d = evaluation.largest_difference;
+  return "f1 " + signed_number(d[0]) + ", f2 " + signed_number(d[1]) + ", f3 " +
+         signed_number(d[2]);
+}
+
+std::string differing_count(const RunInputs& inputs, const CandidateEvaluation& evaluation) {
+  return std::to_string(evaluation.differing.size()) + " of " +
+         std::to_string(inputs.population->size()) + " candidates";
+}
+
+void add_data_set_warning(const RunInputs& inputs, const ReportFindings& findings,
+                          std::vector<ReportWarning>& warnings) {
+  const DataSetCheck& check = findings.data_set;
+  if (!check.changed()) return;
+  std::string details = "The fingerprint (CRC-32) of its data files is " +
+                        fingerprint_text(*check.current) + "; the search recorded " +
+                        fingerprint_text(*check.recorded) + " in " + EXACT_FILE + ".";
+  const CandidateEvaluation& evaluation = findings.evaluation;
+  if (!evaluation.differing.empty()) {
+    details += " Evaluated again on this folder's data set, " +
+               differing_count(inputs, evaluation) +
+               " give other values than the search found (largest differences " +
+               largest_differences(evaluation) + ").";
+  }
+  details +=
+      " The explorer's per-scenario results and recomputed values are those of this folder's "
+      "data set.";
+  warnings.push_back(
+      {"alert-data-set", "The data set in this folder is not the one the search ran on.", details});
+}
+
+void add_exact_warning(const RunInputs& inputs, std::vector<ReportWarning>& warnings) {
+  if (inputs.exact_set_aside.empty()) return;
+  warnings.push_back({"alert-exact-file",
+                      std::string(EXACT_FILE) + " does not belong to " + POPULATION_FILE + ".",
+                      inputs.exact_set_aside +
+                          ". It is left aside: the candidates are evaluated with the rounded "
+                          "genes of " +
+                          POPULATION_FILE + " and the data set cannot be checked."});
+}
+
+void add_simulation_warning(const ReportFindings& findings, std::vector<ReportWarning>& warnings) {
+  const SimulationCheck& check = findings.simulation;
+  if (!check.mismatch()) return;
+  warnings.push_back({"alert-simulation",
+                      "rulesim's files do not belong to the rule of xinput.txt.",
+                      check.first_difference +
+                          ". The sections marked \"From an older rulesim run\" show another "
+                          "rule's results, or a run on another data set; run rulesim again in "
+                          "this folder, then rulereport."});
+}
+
+}  // namespace
+
+std::vector<ReportWarning> report_warnings(const RunInputs& inputs,
+                                           const ReportFindings& findings) {
+  std::vector<ReportWarning> warnings;
+  add_data_set_warning(inputs, findings, warnings);
+  add_exact_warning(inputs, warnings);
+  add_simulation_warning(findings, warnings);
+  return warnings;
+}
+
+std::string warning_line(const ReportWarning& warning) {
+  return "warning: " + warning.headline + " " + warning.details;
+}
+
+std::string evaluation_note(const RunInputs& inputs, const ReportFindings& findings) {
+  const CandidateEvaluation& evaluation = findings.evaluation;
+  if (!inputs.population || evaluation.results.empty()) return {};
+  if (!evaluation.exact_genes) {
+    std::string note = std::string(POPULATION_FILE) +
+                       " lists the genes rounded to six decimals and no " + EXACT_FILE +
+                       " with the search's exact genes is there: the recomputed values are "
+                       "those of the rounded genes, slightly different rules.";
+    if (evaluation.differing.empty()) {
+      return note + " At six decimals they equal the listed values for every candidate.";
+    }
+    return note + " At six decimals they differ from the listed values for " +
+           differing_count(inputs, evaluation) + ", by at most " + largest_differences(evaluation) +
+           ".";
+  }
+  if (evaluation.differing.empty()) {
+    return "Evaluated again with the exact genes of " + std::string(EXACT_FILE) +
+           ", every candidate gives the values the search found, to the last bit.";
+  }
+  return "Evaluated again with the exact genes of " + std::string(EXACT_FILE) + ", " +
+         differing_count(inputs, evaluation) +
+         " give values other than the search found, by at most " + largest_differences(evaluation) +
+         (findings.data_set.changed() ? " (the data set changed, see the warning above)."
+                                      : " on the same data set: the model of this rulereport "
+                                        "differs from that of the search.");
+}
+
+}  // namespace cascade

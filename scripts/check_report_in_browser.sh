@@ -15,6 +15,13 @@
 #       table's rows. The screenshot, when asked for, shows the explorer with
 #       the two candidates compared (the README's is docs/report.png).
 #
+#   scripts/check_report_in_browser.sh --demo
+#       Runs the quick demo (DEMO_QUICK=1 scripts/demo.sh) and checks that its
+#       report carries no warning and draws the convergence chart; then changes
+#       one data file of a copy of the run folder and checks that rulereport
+#       warns on standard error, fails with --strict, and that the page names
+#       the change by the data set's fingerprint.
+#
 # The browser is driven by playwright-core from tools/rulereport/js (installed
 # by scripts/install_report_deps.sh --with-browser-driver when missing).
 set -euo pipefail
@@ -67,6 +74,30 @@ if [[ "${1:-}" == "--explorer" ]]; then
   node "$js/check_explorer.mjs" "$run/report.html" "$run" "$build/tools/ruleeval/ruleeval" \
     "$chromium" "$profile" ${screenshot:+"$screenshot"}
   echo "$name: explorer test (run, report and browser) took $(( ($(date +%s%N) - started) / 1000000 )) ms"
+  exit 0
+fi
+
+if [[ "${1:-}" == "--demo" ]]; then
+  log="$(mktemp)"
+  cleanup+=("$log")
+  DEMO_QUICK=1 "$root/scripts/demo.sh" >"$log" 2>&1 || { cat "$log"; exit 1; }
+  run="$(sed -n 's/^Run folder: //p' "$log")"
+  cleanup+=("$run")
+  node "$js/check_warnings.mjs" "$run/report.html" none "$chromium" "$profile"
+  changed="$(mktemp -d)"
+  cleanup+=("$changed")
+  cp -r "$run/." "$changed/"
+  # The inflow to reservoir 1 on the first day a tenth higher: another data set.
+  awk 'NR == 1 { $1 = $1 * 1.1 } { print }' "$run/qintenday.txt" >"$changed/qintenday.txt"
+  status=0
+  "$root/build/release/tools/rulereport/rulereport" "$changed" --strict \
+    >/dev/null 2>"$changed/stderr.txt" || status=$?
+  if [[ $status -ne 1 ]] || ! grep -q '^rulereport: warning: The data set in this folder is not the one the search ran on' "$changed/stderr.txt"; then
+    echo "$name: FAILED: rulereport --strict on a changed data set exited $status with:" >&2
+    cat "$changed/stderr.txt" >&2
+    exit 1
+  fi
+  node "$js/check_warnings.mjs" "$changed/report.html" data-set "$chromium" "$profile"
   exit 0
 fi
 

@@ -25,6 +25,8 @@ run_suite "$root/build/release" -DCMAKE_BUILD_TYPE=Release
 echo "== report page logic (node --test) and the report explorer in headless Chromium"
 node --test "$root/tests/tools/explorer_logic.test.js"
 "$root/scripts/check_report_in_browser.sh" --explorer "$root/build/release"
+echo "== the quick demo's report has no warning; a changed data set is named by its fingerprint"
+"$root/scripts/check_report_in_browser.sh" --demo
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 # -O1 with line tables: the sanitizers report file and line, and the build
 # compiles in about 60 % of the time of -O2 -g.

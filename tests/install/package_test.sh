@@ -38,6 +38,10 @@ done
 
 root=$tmp/root
 dpkg-deb -x "$deb" "$root"
+# The Python module, when packaged, needs NumPy at run time.
+if find "$root" -name 'cascade_rules*.so' | grep -q .; then
+  grep -q 'python3-numpy' <<<"$depends" || fail "python3-numpy missing from the dependencies: $depends"
+fi
 if names=$(grep -rlF -e "$source" -e "$build" "$root"); then
   fail "packaged files name the source or build folder: $names"
 fi

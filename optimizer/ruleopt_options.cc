@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "command_line.h"
+#include "exact_results.h"
 #include "output_clash.h"
 #include "shared_options.h"
 
@@ -194,10 +195,27 @@ std::optional<std::string> check_outputs_spare_data(const RulesearchSettings& ru
   return std::nullopt;
 }
 
+// The exact file that goes with the result file is an output too.
+std::optional<std::string> check_exact_file_spared(const RulesearchSettings& run,
+                                                   const std::string& checkpoint_name) {
+  const std::filesystem::path exact = exact_results_path(run.result_path);
+  const auto taken = [&](const std::string& option, const std::filesystem::path& path) {
+    return option + " " + quoted(path.string()) + " would be replaced by the exact file of --out";
+  };
+  if (run.history_path && same_file(*run.history_path, exact)) {
+    return taken("--history", *run.history_path);
+  }
+  if (run.checkpoint_path && same_file(*run.checkpoint_path, exact)) {
+    return taken(checkpoint_name, *run.checkpoint_path);
+  }
+  return std::nullopt;
+}
+
 // Files that would overwrite each other or a data file.
 std::optional<std::string> check_files(const RulesearchSettings& run, bool checkpoint_given) {
   const std::string name = checkpoint_given ? "--checkpoint" : "--resume";
   if (auto clash = check_outputs_spare_data(run, name)) return clash;
+  if (auto clash = check_exact_file_spared(run, name)) return clash;
   if (run.history_path && same_file(*run.history_path, run.result_path)) {
     return "--out and --history name the same file " + quoted(run.result_path.string());
   }

@@ -20,7 +20,9 @@ const char* const ABOUT =
     "... GZB.txt). Creates My_NSGA2.txt first (an existing one is emptied), seeds\n"
     "its random generator with the clock in seconds and prints \"The N generation\"\n"
     "and \"success\" in every generation (N from 499 down to 0). At the end\n"
-    "My_NSGA2.txt holds the 200 final rules with their genes and objectives.\n"
+    "My_NSGA2.txt holds the 200 final rules with their genes and objectives, and\n"
+    "My_NSGA2.exact.csv beside it the same with 17 significant digits and the\n"
+    "fingerprint of the data set.\n"
     "\n"
     "Takes no arguments. ruleopt runs the same search with a chosen seed, sizes,\n"
     "threads, files and data folder.\n";

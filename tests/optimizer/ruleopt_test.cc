@@ -243,6 +243,7 @@ TEST_F(RuleoptTest, BadOptionsStopBeforeAnyFileIsTouched) {
                              "--checkpoint-every 0",
                              "--checkpoint My_NSGA2.txt",
                              "--resume history.csv --history history.csv",
+                             "--history My_NSGA2.exact.csv",
                              "--resume"};
   for (const std::string& arguments : bad) {
     const ProgramRun run = run_in(dir_, ruleopt(arguments));

@@ -190,6 +190,12 @@ std::optional<std::string> exact_results_mismatch(const ExactResults& exact,
   return std::nullopt;
 }
 
+void take_exact_values(const ExactResults& exact, std::vector<Candidate>& candidates) {
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    candidates[i].values = exact.candidates[i].values;
+  }
+}
+
 std::string exact_gene_file_text(const ExactCandidate& candidate) {
   std::string text;
   for (double gene : candidate.genes) text += exact_number(gene) + "\n";

@@ -57,6 +57,11 @@ std::optional<std::string> exact_results_mismatch(const ExactResults& exact,
                                                   const std::vector<Candidate>& candidates,
                                                   const std::string& exact_name);
 
+// Gives every candidate the exact values of `exact` (which belongs to them),
+// keeping the text the result file shows: fronts and choices then follow the
+// values the search found, not ties made by rounding to six decimals.
+void take_exact_values(const ExactResults& exact, std::vector<Candidate>& candidates);
+
 // The gene file text of an exact candidate: one gene per line, 17
 // significant digits, which the gene readers take back bit for bit.
 std::string exact_gene_file_text(const ExactCandidate& candidate);

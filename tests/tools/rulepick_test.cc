@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "exact_results.h"
 #include "front_pick.h"
 #include "population_file.h"
 #include "population_text.h"
@@ -68,6 +69,32 @@ TEST_F(RulePickRun, EachChoiceWritesItsCandidate) {
     EXPECT_NE(run.out.find("Candidate " + std::to_string(c.expected) + " of 7"), std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find(objective_text(CHOICES[c.expected]) + "\n"), std::string::npos)
+        << run.out;
+  }
+}
+
+// Two candidates that tie only at six decimals: the exact file tells them
+// apart, so the choice follows the values the search found.
+TEST_F(RulePickRun, TiesMadeByRoundingAreBrokenByTheExactValues) {
+  const std::vector<Values> shown = {{150.0000001, 90.0, 5.0}, {150.0000004, 90.0, 5.0}};
+  write_file(dir_.path() / "My_NSGA2.txt", population_text(shown));
+  std::vector<cascade::DecisionVector> genes(2);
+  std::vector<cascade::ResultParent> parents;
+  for (int i = 0; i < 2; ++i) {
+    for (int g = 0; g < cascade::GENE_COUNT; ++g) genes[i][g] = std::stod(gene_lines(i)[g]);
+    parents.push_back({genes[i], {200.0 - shown[i][0], 200.0 - shown[i][1], shown[i][2]}});
+  }
+  for (const bool exact : {false, true}) {
+    SCOPED_TRACE(exact ? "with the exact file" : "without it");
+    if (exact) {
+      write_file(dir_.path() / "My_NSGA2.exact.csv",
+                 cascade::exact_results_text(parents, "My_NSGA2.txt", 0));
+    }
+    fs::remove(xinput());
+    const ProgramRun run = pick({"--criterion", "revenue"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Without the exact values the two tie and the lower position wins.
+    EXPECT_NE(run.out.find(exact ? "Candidate 1 of 2" : "Candidate 0 of 2"), std::string::npos)
         << run.out;
   }
 }

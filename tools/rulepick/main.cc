@@ -30,7 +30,9 @@ const char* const ABOUT =
     "are as the result file writes them, rounded to six decimals: a slightly\n"
     "different rule, whose values may differ in the last decimals.\n"
     "\n"
-    "The values of a candidate are read as the result file shows them:\n"
+    "The values of a candidate are read as the result file shows them (with all\n"
+    "their digits from the exact companion, when it is there, so that no two\n"
+    "candidates tie only by rounding):\n"
     "  f1 = weighted mean annual revenue   (higher is better)\n"
     "  f2 = weighted guarantee rate, %     (higher is better)\n"
     "  f3 = weighted spill rate, %         (lower is better)\n"
@@ -203,6 +205,8 @@ std::string choice_description(const Options& options, const std::vector<Candida
 int run(const Options& options) {
   std::vector<Candidate> candidates;
   if (auto error = read_population_file(options.input, candidates)) return input_error(*error);
+  const std::optional<ExactResults> exact = exact_companion(options, candidates);
+  if (exact) take_exact_values(*exact, candidates);
   std::size_t index = 0;
   if (options.position) {
     if (*options.position >= static_cast<long long>(candidates.size())) {
@@ -215,7 +219,6 @@ int run(const Options& options) {
     index = pick_candidate(candidates, *options.criterion);
   }
   const Candidate& picked = candidates[index];
-  const std::optional<ExactResults> exact = exact_companion(options, candidates);
   const ExactCandidate* exact_picked = exact ? &exact->candidates[index] : nullptr;
   const std::string genes =
       exact_picked ? exact_gene_file_text(*exact_picked) : gene_file_text(picked);

@@ -86,6 +86,7 @@ std::optional<std::string> read_exact(FolderReader& reader, const Path& folder, 
     inputs.exact_set_aside = *mismatch;
     return std::nullopt;
   }
+  take_exact_values(exact, *inputs.population);
   inputs.exact = std::move(exact);
   return std::nullopt;
 }

@@ -32,7 +32,7 @@ namespace {
 
 const std::vector<std::string> ALL_CHARTS = {
     "front-scatter", "front-pairs", "curves-1",     "curves-2", "levels-1",
-    "levels-2",      "levels-3",    "output",       "release",  "price",
+    "levels-2",      "levels-3",    "output",       "release-1", "release-2", "release-3", "price",
     "typical-chart", "history-hv",  "history-front"};
 
 std::string chart_div(const std::string& id) {
@@ -157,7 +157,7 @@ TEST_F(RuleReportRun, MissingInputsLeaveTheirPartsOutWithANote) {
       {all_series,
        "daily",
        "none of the 24 series files",
-       {"levels-1", "levels-2", "levels-3", "output", "release", "price"}},
+       {"levels-1", "levels-2", "levels-3", "output", "release-1", "release-2", "release-3", "price"}},
       {{"COR_PRICE.txt"}, "daily", "reference prices (COR_PRICE.txt) were not found", {}},
       {{TYPICAL_YEAR_GBK},
        "typical-years",

@@ -89,10 +89,14 @@ function hoverRule(x, tooltip) {
 }
 
 // Rows of one day each from arrays in day order; `fields` maps names to arrays.
-function dailyData(fields) {
-  const row = Object.assign({s: DAY_INDEX}, fields);
+// With a span ({from, to} day indices) only those days. The arrays travel as
+// the one row of the dataset "days", which a browser test reads back.
+function dailyData(fields, span) {
+  const row = {s: X.sliceDays(DAY_INDEX, span)};
+  for (const [name, values] of Object.entries(fields)) row[name] = X.sliceDays(values, span);
   return {
-    data: {values: [row]},
+    data: {name: 'days'},
+    datasets: {days: [row]},
     transform: [
       {flatten: Object.keys(row)},
       {calculate: 'utc(2008, 4, 1 + datum.s)', as: 'date'},
@@ -121,8 +125,95 @@ function horizontalLine(value, label, color) {
   ];
 }
 
-// The colours of the selected candidates, in the order chosen.
-const SELECT_COLOURS = ['#d62728', '#1f77b4', '#2ca02c', '#ff7f0e'];
+// The rule of xinput.txt is drawn in one colour everywhere; the selected
+// candidates take theirs, in the order chosen, from a palette without it.
+const RULE_COLOUR = '#d62728';
+const SELECT_COLOURS = ['#0072b2', '#e69f00', '#009e73', '#cc79a7'];
+const SELECT_NAMES = ['1st selected', '2nd selected', '3rd selected', '4th selected'];
+
+// The three values of My_NSGA2.txt are weighted sums over the six market
+// scenarios; their names say so wherever they are shown.
+const WEIGHTS_NOTE = 'weights sum to ' + number(C.weight_sum);
+const VALUE_NAMES = {
+  f1: 'f1: weighted revenue',
+  f2: 'f2: weighted guarantee rate',
+  f3: 'f3: weighted spill rate',
+};
+const VALUE_UNITS = {
+  f1: REVENUE_UNIT + ' per year',
+  f2: '% of days ≥ ' + C.firm_output + ' MW, weighted',
+  f3: '% of released water, weighted',
+};
+
+// A key below a chart for what its own legends do not name. Each entry is
+// {label} with one swatch: line (colour, dash, width), ring or square
+// (colour), fill (colour) or ramp (colours, low and high text).
+function chartKey(id, entries) {
+  const chart = document.getElementById(id);
+  if (!chart) return;
+  let key = document.querySelector('.key[data-for="' + id + '"]');
+  if (!key) {
+    key = document.createElement('div');
+    key.className = 'key';
+    key.dataset.for = id;
+    chart.after(key);
+  }
+  key.replaceChildren(...entries.map(keyEntry));
+}
+
+const SVG = 'http://www.w3.org/2000/svg';
+
+function svgElement(name, attributes) {
+  const element = document.createElementNS(SVG, name);
+  for (const [k, v] of Object.entries(attributes)) element.setAttribute(k, String(v));
+  return element;
+}
+
+function keySwatch(entry) {
+  const svg = svgElement('svg', {width: entry.ramp ? 90 : 28, height: 14, 'aria-hidden': 'true'});
+  if (entry.line) {
+    svg.appendChild(svgElement('line', {x1: 1, y1: 7, x2: 27, y2: 7, stroke: entry.line,
+      'stroke-width': entry.width || 2, 'stroke-dasharray': entry.dash ? entry.dash.join(' ') : 'none'}));
+  } else if (entry.ring) {
+    svg.appendChild(svgElement('circle', {cx: 14, cy: 7, r: 5, fill: 'none', stroke: entry.ring, 'stroke-width': 2.5}));
+  } else if (entry.square) {
+    svg.appendChild(svgElement('rect', {x: 9, y: 2, width: 10, height: 10, fill: 'none', stroke: entry.square, 'stroke-width': 2.5}));
+  } else if (entry.fill) {
+    svg.appendChild(svgElement('rect', {x: 2, y: 2, width: 24, height: 10, fill: entry.fill, stroke: entry.edge || 'none'}));
+  } else if (entry.ramp) {
+    const gradient = svgElement('linearGradient', {id: 'ramp-' + entry.rampId});
+    entry.ramp.forEach((c, i) => gradient.appendChild(svgElement('stop', {offset: i / (entry.ramp.length - 1), 'stop-color': c})));
+    const defs = svgElement('defs', {});
+    defs.appendChild(gradient);
+    svg.appendChild(defs);
+    svg.appendChild(svgElement('rect', {x: 1, y: 2, width: 88, height: 10, fill: 'url(#ramp-' + entry.rampId + ')'}));
+  }
+  return svg;
+}
+
+// A swatch and its label; a ramp reads "label: low [ramp] high".
+function keyEntry(entry) {
+  const span = document.createElement('span');
+  span.className = 'key-entry';
+  if (entry.ramp) {
+    span.append(entry.label + ': ' + entry.low);
+    span.appendChild(keySwatch(entry));
+    span.append(entry.high);
+    return span;
+  }
+  span.appendChild(keySwatch(entry));
+  span.append(entry.label);
+  return span;
+}
+
+// The key entries of the rule of xinput.txt and of the selected candidates.
+function ruleKey(swatch) {
+  return Object.assign({label: 'the rule of xinput.txt'}, {[swatch]: RULE_COLOUR}, swatch === 'line' ? {dash: [6, 4]} : {});
+}
+
+function selectionKeys(swatch) {
+  return SELECT_COLOURS.map((c, i) => Object.assign({label: SELECT_NAMES[i]}, {[swatch]: c}, swatch === 'line' ? {width: 3.5} : {}));
+}
 // The five operating zones between the rule curves, zone 1 on top.
 const ZONE_COLOURS = ['#4575b4', '#91bfdb', '#d4ecf3', '#fee090', '#fc8d59'];
 

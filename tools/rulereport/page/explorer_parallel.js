@@ -122,7 +122,7 @@ function showParallelKey() {
   const [low, high] = explorer.extents[explorer.colourKey];
   const axis = explorer.axes.find((a) => a.key === explorer.colourKey);
   chartKey('parcoords', [
-    {label: 'line colour: ' + axis.label, ramp: RAMP, rampId: 'pc', low: number(low), high: number(high)},
+    {label: 'line colour: ' + axis.label, ramp: RAMP, low: number(low), high: number(high)},
     Object.assign(ruleKey('line'), {width: 2}),
   ].concat(selectionKeys('line'), [{label: 'outside the brushes', line: 'rgba(150, 160, 170, 0.6)', width: 1}]));
 }

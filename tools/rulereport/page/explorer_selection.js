@@ -210,7 +210,7 @@ function showSelection() {
       div.id = 'explorer-curves-' + r;
       panel.appendChild(div);
       const drawn = draw(div.id, explorerCurveChart(r, chosen));
-      chartKey(div.id, [{label: 'fixed levels the curves pass through', line: '#b03a2e', dash: [6, 4], width: 1.5}]);
+      chartKey(div.id, [FIXED_LEVEL_KEY]);
       return drawn;
     });
     const shown = panel.dataset.selected;

@@ -161,34 +161,28 @@ function chartKey(id, entries) {
   key.replaceChildren(...entries.map(keyEntry));
 }
 
-const SVG = 'http://www.w3.org/2000/svg';
-
-function svgElement(name, attributes) {
-  const element = document.createElementNS(SVG, name);
-  for (const [k, v] of Object.entries(attributes)) element.setAttribute(k, String(v));
-  return element;
-}
-
+// A swatch drawn with the style sheet: a line (solid, dashed or dotted as
+// its dash pattern is long or short), a ring, a square, a filled box or a
+// colour ramp.
 function keySwatch(entry) {
-  const svg = svgElement('svg', {width: entry.ramp ? 90 : 28, height: 14, 'aria-hidden': 'true'});
+  const swatch = document.createElement('span');
+  swatch.className = 'swatch';
+  const style = swatch.style;
   if (entry.line) {
-    svg.appendChild(svgElement('line', {x1: 1, y1: 7, x2: 27, y2: 7, stroke: entry.line,
-      'stroke-width': entry.width || 2, 'stroke-dasharray': entry.dash ? entry.dash.join(' ') : 'none'}));
-  } else if (entry.ring) {
-    svg.appendChild(svgElement('circle', {cx: 14, cy: 7, r: 5, fill: 'none', stroke: entry.ring, 'stroke-width': 2.5}));
-  } else if (entry.square) {
-    svg.appendChild(svgElement('rect', {x: 9, y: 2, width: 10, height: 10, fill: 'none', stroke: entry.square, 'stroke-width': 2.5}));
+    const pattern = !entry.dash ? 'solid' : entry.dash[0] >= 4 ? 'dashed' : 'dotted';
+    style.borderTop = (entry.width || 2) + 'px ' + pattern + ' ' + entry.line;
+    swatch.classList.add('line');
+  } else if (entry.ring || entry.square) {
+    style.border = '2.5px solid ' + (entry.ring || entry.square);
+    swatch.classList.add(entry.ring ? 'ring' : 'square');
   } else if (entry.fill) {
-    svg.appendChild(svgElement('rect', {x: 2, y: 2, width: 24, height: 10, fill: entry.fill, stroke: entry.edge || 'none'}));
+    style.background = entry.fill;
+    swatch.classList.add('box');
   } else if (entry.ramp) {
-    const gradient = svgElement('linearGradient', {id: 'ramp-' + entry.rampId});
-    entry.ramp.forEach((c, i) => gradient.appendChild(svgElement('stop', {offset: i / (entry.ramp.length - 1), 'stop-color': c})));
-    const defs = svgElement('defs', {});
-    defs.appendChild(gradient);
-    svg.appendChild(defs);
-    svg.appendChild(svgElement('rect', {x: 1, y: 2, width: 88, height: 10, fill: 'url(#ramp-' + entry.rampId + ')'}));
+    style.background = 'linear-gradient(to right, ' + entry.ramp.join(', ') + ')';
+    swatch.classList.add('ramp');
   }
-  return svg;
+  return swatch;
 }
 
 // A swatch and its label; a ramp reads "label: low [ramp] high".
@@ -232,6 +226,7 @@ function zoneNames(r) {
   return C.zone_targets[r - 1].map((t, i) => 'Zone ' + (i + 1) + ': ' + t + ' MW');
 }
 const ZONE_EDGES = [['c1', 'top'], ['c2', 'c1'], ['c3', 'c2'], ['c4', 'c3'], ['bottom', 'c4']];
+const FIXED_LEVEL_KEY = {label: 'fixed levels the curves pass through', line: '#b03a2e', dash: [6, 4], width: 1.5};
 const CURVE_DASHES = {domain: ['Curve 1', 'Curve 2', 'Curve 3', 'Curve 4'], range: [[1, 0], [7, 3], [3, 3], [10, 3, 2, 3]]};
 
 // Model facts in the page's text (<span data-fact="firm_output">) come from

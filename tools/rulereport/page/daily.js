@@ -25,6 +25,12 @@ function chosenYear() {
   return OPERATING_YEARS.find((y) => y.label === daily.year) || null;
 }
 
+// The date axis: over one year, a tick on the 1st of each month.
+function xDate(span) {
+  if (!span) return X_DATE;
+  return Object.assign({}, X_DATE, {axis: Object.assign({}, X_DATE.axis, {tickCount: {interval: 'month', step: 1}})});
+}
+
 function periodText(span) {
   const from = span ? span.from : 0;
   const to = span ? span.to : C.days;
@@ -71,7 +77,7 @@ function levelChart(r, levels, span) {
       {
         mark: {type: 'area', interpolate: 'step-after', color: LEVEL_FILL},
         encoding: {
-          x: X_DATE,
+          x: xDate(span),
           y: {field: 'lower', type: 'quantitative', title: 'Water level (m)', scale: {zero: false}},
           y2: {field: 'upper'},
         },
@@ -79,9 +85,9 @@ function levelChart(r, levels, span) {
       {
         params: [ZOOM_X],
         mark: {type: 'line', color: RESERVOIR_COLOURS[r - 1], strokeWidth: flat ? 2.5 : 1.2},
-        encoding: {x: X_DATE, y: {field: 'v', type: 'quantitative'}},
+        encoding: {x: xDate(span), y: {field: 'v', type: 'quantitative'}},
       },
-      hoverRule(X_DATE, [
+      hoverRule(xDate(span), [
         TIP_DATE,
         {field: 'v', type: 'quantitative', title: 'Level (m)', format: '.2f'},
         {field: 'lower', type: 'quantitative', title: 'Lower bound (m)'},
@@ -105,10 +111,10 @@ function outputChart(output, span) {
       {
         params: [ZOOM_X],
         mark: {type: 'line', color: OUTPUT_COLOUR, strokeWidth: 1},
-        encoding: {x: X_DATE, y: {field: 'v', type: 'quantitative', title: 'Total output (MW)'}},
+        encoding: {x: xDate(span), y: {field: 'v', type: 'quantitative', title: 'Total output (MW)'}},
       },
     ].concat(horizontalLine(C.firm_output, C.firm_output + ' MW firm output', FIRM_COLOUR), [
-      hoverRule(X_DATE, [TIP_DATE, {field: 'v', type: 'quantitative', title: 'Total output (MW)', format: '.1f'}]),
+      hoverRule(xDate(span), [TIP_DATE, {field: 'v', type: 'quantitative', title: 'Total output (MW)', format: '.1f'}]),
     ]), X.sliceDays(output, span), flat),
   });
 }
@@ -129,9 +135,9 @@ function releaseChart(r, release, span) {
       {
         params: [ZOOM_X],
         mark: {type: 'line', color: RESERVOIR_COLOURS[r - 1], strokeWidth: 1},
-        encoding: {x: X_DATE, y: {field: 'v', type: 'quantitative', title: 'Release (m³/s)'}},
+        encoding: {x: xDate(span), y: {field: 'v', type: 'quantitative', title: 'Release (m³/s)'}},
       },
-      hoverRule(X_DATE, [TIP_DATE, {field: 'v', type: 'quantitative', title: 'Reservoir ' + r + ' release (m³/s)', format: '.1f'}]),
+      hoverRule(xDate(span), [TIP_DATE, {field: 'v', type: 'quantitative', title: 'Reservoir ' + r + ' release (m³/s)', format: '.1f'}]),
     ], X.sliceDays(release, span), flat),
   });
 }
@@ -140,11 +146,11 @@ const PRICE_LINES = {domain: ['Reference price', 'Model price'], range: ['#8a96a
 
 // One line layer per series, drawn in order, so that the model's price lies on
 // top of the reference price.
-function priceLine(field, name, width) {
+function priceLine(field, name, width, span) {
   return {
     mark: {type: 'line', strokeWidth: width},
     encoding: {
-      x: X_DATE,
+      x: xDate(span),
       y: {field: field, type: 'quantitative', title: 'Price (p.u.)', scale: {zero: false}},
       color: {datum: name, type: 'nominal', title: null, scale: PRICE_LINES, legend: {orient: 'top'}},
     },
@@ -157,9 +163,9 @@ function priceChart(k, price, reference, span) {
   const lines = [];
   if (reference) {
     tooltip.push({field: 'reference', type: 'quantitative', title: 'Reference price (p.u.)', format: '.4f'});
-    lines.push(priceLine('reference', 'Reference price', 0.8));
+    lines.push(priceLine('reference', 'Reference price', 0.8, span));
   }
-  lines.push(priceLine('price', 'Model price', 1.2));
+  lines.push(priceLine('price', 'Model price', 1.2, span));
   lines[0].params = [ZOOM_X];
   return Object.assign(base, {
     title: {
@@ -174,7 +180,7 @@ function priceChart(k, price, reference, span) {
         mark: {type: 'rule', color: LIMIT_COLOUR, strokeDash: [2, 3]},
         encoding: {y: {field: 'y', type: 'quantitative'}},
       },
-      hoverRule(X_DATE, tooltip),
+      hoverRule(xDate(span), tooltip),
     ]),
   });
 }

@@ -140,7 +140,7 @@ const VALUE_NAMES = {
   f3: 'f3: weighted spill rate',
 };
 const VALUE_UNITS = {
-  f1: REVENUE_UNIT + ' per year',
+  f1: REVENUE_UNIT + ' per year, weighted',
   f2: '% of days ≥ ' + C.firm_output + ' MW, weighted',
   f3: '% of released water, weighted',
 };

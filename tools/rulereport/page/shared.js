@@ -226,7 +226,7 @@ function zoneNames(r) {
   return C.zone_targets[r - 1].map((t, i) => 'Zone ' + (i + 1) + ': ' + t + ' MW');
 }
 const ZONE_EDGES = [['c1', 'top'], ['c2', 'c1'], ['c3', 'c2'], ['c4', 'c3'], ['bottom', 'c4']];
-const FIXED_LEVEL_KEY = {label: 'fixed levels the curves pass through', line: '#b03a2e', dash: [6, 4], width: 1.5};
+const FIXED_LEVEL_KEY = {label: 'fixed levels the curves pass through', line: '#b03a2e', dash: [6, 4], width: 2};
 const CURVE_DASHES = {domain: ['Curve 1', 'Curve 2', 'Curve 3', 'Curve 4'], range: [[1, 0], [7, 3], [3, 3], [10, 3, 2, 3]]};
 
 // Model facts in the page's text (<span data-fact="firm_output">) come from

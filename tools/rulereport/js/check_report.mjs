@@ -79,6 +79,8 @@ function visibleReservoirCharts(expect) {
   const scenario = report.scenarios[Number(document.getElementById('scenario').value) - 1];
   const visible = [...document.querySelectorAll('.daily-reservoir .chart')].filter((el) => el.offsetParent !== null);
   return visible.map((el) => {
+    // A note in the chart's place (a file not found) draws nothing to compare.
+    if (el.querySelector('.note')) return {id: el.id, same: true, days: 0};
     const [kind, r] = el.id.split('-');
     const index = (kind === 'levels' ? scenario.level : scenario.release)[Number(r) - 1];
     const drawn = el.reportView ? el.reportView.data('days')[0] : null;
@@ -115,6 +117,7 @@ async function checkDaily(page) {
     const flat = await page.evaluate(() => {
       const report = JSON.parse(document.getElementById('report-data').textContent);
       const scenario = report.scenarios[Number(document.getElementById('scenario').value) - 1];
+      if (scenario.level === null) return false;
       const levels = report.series[scenario.level[2]].slice(365, 730);
       return levels.every((v) => v === levels[0]);
     });

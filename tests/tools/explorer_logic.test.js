@@ -64,6 +64,18 @@ test('candidate rows carry the file values, ranks and the evaluation', () => {
   assert.ok(Math.abs(curves[0][100] - 355) < 1e-9);
 });
 
+test('every axis of the parallel coordinates has its better end on top', () => {
+  for (const axis of X.axes(true)) {
+    const scale = X.axisScale([1, 2], 30, 330, axis.lowOnTop);
+    const [best, worst] = axis.better === 'high' ? [2, 1] : [1, 2];
+    assert.ok(scale.y(best) < scale.y(worst), axis.key);
+    assert.match(axis.direction, /^better ↑/, axis.key);
+  }
+  assert.deepEqual(X.axes(false).map((a) => a.lowOnTop), [false, false, true]);
+  assert.deepEqual(X.axes(false).map((a) => a.label),
+    ['f1 weighted revenue', 'f2 weighted guarantee %', 'f3 weighted spill %']);
+});
+
 test('without the data set the rows hold only what the result file holds', () => {
   const data = embedded(false);
   const rows = X.candidateRows(data);
@@ -158,6 +170,13 @@ test('an axis scale puts values between its ends and reads heights back', () => 
   assert.equal(scale.value(400), 10);
   // All values equal: half-way up, not a division by zero.
   assert.equal(X.axisScale([5, 5], 30, 330).y(5), 180);
+  // An axis whose low values are better runs downward: low on top.
+  const spill = X.axisScale([10, 20], 30, 330, true);
+  assert.equal(spill.y(10), 30, 'the lowest value on top');
+  assert.equal(spill.y(20), 330);
+  for (const v of [10, 12.5, 17.25, 20]) assert.ok(Math.abs(spill.value(spill.y(v)) - v) < 1e-12, String(v));
+  assert.equal(spill.value(0), 10);
+  assert.equal(spill.value(400), 20);
   assert.deepEqual(X.axisPositions(1000, 3, 50), [50, 500, 950]);
   assert.deepEqual(X.axisPositions(1000, 1, 50), [50]);
 });
@@ -199,4 +218,61 @@ test('the operation counts as shared only when every scenario refers to the same
     {scenarios: [s(0, [1, 2, 3]), s(null, null)], same: false},
   ];
   for (const c of cases) assert.equal(X.sameOperation(c.scenarios), c.same, JSON.stringify(c.scenarios));
+});
+
+test('recomputed objectives turn the way the file shows them, so differences agree in sign', () => {
+  // Objective 2 is 200 minus the weighted guarantee rate: a candidate with the
+  // lower objective 2 has the higher guarantee rate, and both differences say so.
+  const first = {f: [150.5, 99.087383, 3.5], objectives: [49.5, 200 - 99.087383, 3.5]};
+  const other = {f: [149.0, 98.268246, 2.0], objectives: [51, 200 - 98.268246, 2.0]};
+  const recomputed = [first, other].map((c) => X.recomputedValues(c.objectives, 200));
+  assert.deepEqual(recomputed[0], [150.5, 99.087383, 3.5]);
+  for (let o = 0; o < 3; ++o) {
+    const file = X.differences([first.f[o], other.f[o]])[1];
+    const again = X.differences([recomputed[0][o], recomputed[1][o]])[1];
+    assert.equal(Math.sign(file), Math.sign(again), `value ${o + 1}`);
+    assert.equal(X.differenceText(file, 6), X.differenceText(again, 6), `value ${o + 1}`);
+  }
+  assert.equal(X.differenceText(X.differences([99.087383, 98.268246])[1], 6), '−0.819137');
+  assert.equal(X.recomputedValues(null, 200), null);
+});
+
+test('values show six decimals; the full value has 17 significant digits and never shows', () => {
+  assert.equal(X.shownValue(98.81984712345678), '98.819847');
+  assert.equal(X.shownValue(null), '–');
+  assert.equal(X.fullValue(98.81984712345678), '98.819847123456782');
+  assert.equal(X.fullValue(0.1), '0.10000000000000001');
+  assert.equal(X.fullValue(0.5), '0.5');
+  assert.equal(X.fullValue(undefined), '');
+  // What a page's text may not hold: numbers of 14 or more significant digits.
+  assert.deepEqual(X.longNumbers('f2 98.819847, weights 0.9973, 4383 days'), []);
+  assert.deepEqual(X.longNumbers('objective 101.18015287654321 and 0.00012345678901234'),
+    ['101.18015287654321', '0.00012345678901234']);
+  assert.deepEqual(X.longNumbers('run 2026-01-01, 1,234,567 evaluations'), []);
+});
+
+test('a series of one value throughout is flat; one that moves is not', () => {
+  const cases = [
+    {values: [79, 79, 79], flat: 79},
+    {values: [79], flat: 79},
+    {values: [79, 79, 79.001], flat: null},
+    {values: [], flat: null},
+    {values: null, flat: null},
+  ];
+  for (const c of cases) assert.equal(X.flatValue(c.values), c.flat, JSON.stringify(c.values));
+});
+
+test('the twelve operating years run from 1 May to 30 April, leap days included', () => {
+  const years = X.operatingYears(4383, 2008);
+  assert.equal(years.length, 12);
+  assert.deepEqual(years[0], {label: '2008-09', from: 0, to: 365});
+  assert.deepEqual(years[3], {label: '2011-12', from: 1095, to: 1461});  // 29 Feb 2012
+  assert.deepEqual(years[11], {label: '2019-20', from: 4017, to: 4383});  // 29 Feb 2020
+  for (let i = 1; i < years.length; ++i) assert.equal(years[i].from, years[i - 1].to);
+  // A shorter series ends its last year early.
+  assert.deepEqual(X.operatingYears(400, 2008), [{label: '2008-09', from: 0, to: 365}, {label: '2009-10', from: 365, to: 400}]);
+  const days = Array.from({length: 4383}, (_, i) => i);
+  assert.deepEqual(X.sliceDays(days, years[1]).slice(0, 2), [365, 366]);
+  assert.equal(X.sliceDays(days, years[11]).length, 366);
+  assert.equal(X.sliceDays(days, null), days);
 });

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <span>
 #include <sstream>
 #include <stdexcept>
@@ -33,9 +34,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::vector<std::string> ALL_CHARTS = {
-    "front-scatter", "front-pairs", "curves-1",     "curves-2", "levels-1",
-    "levels-2",      "levels-3",    "output",       "release",  "price",
-    "typical-chart", "history-hv",  "history-front"};
+    "front-scatter", "front-pairs", "curves-1",      "curves-2",   "levels-1",
+    "levels-2",      "levels-3",    "output",        "release-1",  "release-2",
+    "release-3",     "price",       "typical-chart", "history-hv", "history-front"};
 
 std::string chart_div(const std::string& id) {
   return "<div class=\"chart\" id=\"" + id + "\">";
@@ -159,7 +160,8 @@ TEST_F(RuleReportRun, MissingInputsLeaveTheirPartsOutWithANote) {
       {all_series,
        "daily",
        "none of the 24 series files",
-       {"levels-1", "levels-2", "levels-3", "output", "release", "price"}},
+       {"levels-1", "levels-2", "levels-3", "output", "release-1", "release-2", "release-3",
+        "price"}},
       {{"COR_PRICE.txt"}, "daily", "reference prices (COR_PRICE.txt) were not found", {}},
       {{TYPICAL_YEAR_GBK},
        "typical-years",
@@ -743,6 +745,37 @@ TEST_F(EvaluatedRun, RulesimFilesOfAnotherRuleAreFlagged) {
       contains(page(), "the multi-scenario file holds a weighted mean annual revenue of 1"));
 }
 
+// Beside the weighted guarantee and spill rates of rulesim's summary, the
+// rule's own rates, unweighted: shown with six decimals, in full in the title,
+// and the same as the candidate's recomputed rates; a note when the rule was
+// not evaluated.
+TEST_F(EvaluatedRun, WeightedResultsShowTheRulesUnweightedRates) {
+  ASSERT_EQ(report().status, 0);
+  const std::string html = page();
+  const Json candidates = embedded_data(html)["candidates"];
+  const std::string weighted = section(html, "weighted");
+  for (const char* name : {"guarantee", "spill"}) {
+    SCOPED_TRACE(name);
+    const double rate = candidates[name][1].number;  // candidate 1 is the rule of xinput.txt
+    char full[64];
+    char shown[64];
+    std::snprintf(full, sizeof full, "%.17g", rate);
+    std::snprintf(shown, sizeof shown, "%.6f", rate);
+    const std::size_t row = weighted.find(std::string("id=\"rule-") + name + "\"");
+    ASSERT_NE(row, std::string::npos) << weighted;
+    const std::string text = weighted.substr(row, weighted.find("</tr>", row) - row);
+    EXPECT_TRUE(contains(text, "unweighted, same in every scenario")) << text;
+    EXPECT_TRUE(contains(text, std::string("<td title=\"") + full + "\">" + shown + "</td>"))
+        << text;
+  }
+  // The weights add up to less than 1: the weighted rate lies below the rate.
+  EXPECT_LT(200.0 - ruleeval_[1][1], candidates["guarantee"][1].number);
+
+  fs::remove(run_.path() / "xinput.txt");
+  ASSERT_EQ(report().status, 0);
+  EXPECT_TRUE(contains(section(page(), "weighted"), "Not shown: xinput.txt was not found."));
+}
+
 TEST_F(EvaluatedRun, WithoutTheDataSetThePageShowsTheResultFileAlone) {
   fs::remove(run_.path() / "SX.txt");
   fs::remove(run_.path() / "GZB.txt");
@@ -761,6 +794,8 @@ TEST_F(EvaluatedRun, WithoutTheDataSetThePageShowsTheResultFileAlone) {
   EXPECT_TRUE(candidates["objectives"].is_null());
   EXPECT_EQ(candidates["position"].numbers(), (std::vector<double>{0, 1, 2, 3, 4}));
   EXPECT_EQ(candidates["rank"].items.size(), 5u);
+  EXPECT_TRUE(contains(section(html, "weighted"),
+                       "Not shown: data files not found in the run folder: SX.txt, GZB.txt."));
 }
 
 TEST_F(EvaluatedRun, MalformedDataSetStopsTheReport) {

@@ -60,18 +60,22 @@ var ExplorerLogic = (function () {
     return data.curves[index].map((knots) => decodeKnots(knots, data.knot_unit));
   }
 
-  // The axes of the parallel coordinates: the three values, then the revenue
-  // of each market scenario when the candidates were evaluated.
+  // The axes of the parallel coordinates: the three weighted values, then the
+  // revenue of each market scenario when the candidates were evaluated. Every
+  // axis puts its better end on top, so the spill axis runs downward.
   function axes(evaluated) {
     const list = [
-      {key: 'f1', label: 'f1 revenue', better: 'high'},
-      {key: 'f2', label: 'f2 guarantee %', better: 'high'},
-      {key: 'f3', label: 'f3 spill %', better: 'low'},
+      {key: 'f1', label: 'f1 weighted revenue', better: 'high'},
+      {key: 'f2', label: 'f2 weighted guarantee %', better: 'high'},
+      {key: 'f3', label: 'f3 weighted spill %', better: 'low'},
     ];
     if (evaluated) {
-      for (let k = 1; k <= SCENARIOS; ++k) list.push({key: 'rev' + k, label: 'revenue s' + k, better: 'high'});
+      for (let k = 1; k <= SCENARIOS; ++k) list.push({key: 'rev' + k, label: 'revenue, scenario ' + k, better: 'high'});
     }
-    return list;
+    return list.map((axis) => Object.assign(axis, {
+      lowOnTop: axis.better === 'low',
+      direction: axis.better === 'low' ? 'better ↑ (lower)' : 'better ↑ (higher)',
+    }));
   }
 
   function axisValue(row, key) {
@@ -186,10 +190,19 @@ var ExplorerLogic = (function () {
   // between `bottom` (the axis' low end) and `top`, and back. Heights beyond
   // the axis read as its ends; an axis whose values are all equal puts them
   // half-way up.
-  function axisScale(extent, top, bottom) {
+  // With `lowOnTop` the axis runs the other way: its low end on top.
+  function axisScale(extent, top, bottom, lowOnTop) {
     const [low, high] = extent;
+    const up = (v) => (high > low ? (v - low) / (high - low) : 0.5);
+    const fromTop = (y) => (Math.max(top, Math.min(bottom, y)) - top) / (bottom - top);
+    if (lowOnTop) {
+      return {
+        y: (v) => top + up(v) * (bottom - top),
+        value: (y) => low + fromTop(y) * (high - low),
+      };
+    }
     return {
-      y: (v) => bottom - (high > low ? (v - low) / (high - low) : 0.5) * (bottom - top),
+      y: (v) => bottom - up(v) * (bottom - top),
       value: (y) => low + ((bottom - Math.max(top, Math.min(bottom, y))) / (bottom - top)) * (high - low),
     };
   }
@@ -232,6 +245,71 @@ var ExplorerLogic = (function () {
     return (d > 0 ? '+' : d < 0 ? '−' : '±') + (Number.isNaN(d) ? '–' : Math.abs(d).toFixed(digits));
   }
 
+  // The three values of a candidate evaluated again, turned the way
+  // My_NSGA2.txt shows them (revenue, guarantee rate, spill rate: the model
+  // minimises `base` minus the first two), so that a difference between two
+  // candidates has the same sign as the difference of their file values.
+  function recomputedValues(objectives, base) {
+    if (!objectives) return null;
+    return [base - objectives[0], base - objectives[1], objectives[2]];
+  }
+
+  // A value as the page shows it: six decimals, as in the result file.
+  function shownValue(v) {
+    if (v === null || v === undefined || Number.isNaN(v)) return '–';
+    return v.toFixed(6);
+  }
+
+  // The full value of a double, 17 significant digits without trailing zeros
+  // (as C's %.17g), for a title attribute, never for the text itself.
+  function fullValue(v) {
+    if (v === null || v === undefined || Number.isNaN(v)) return '';
+    const text = v.toPrecision(17);
+    return text.includes('.') && !text.includes('e') ? text.replace(/0+$/, '').replace(/\.$/, '') : text;
+  }
+
+  // Numbers in `text` with `digits` or more significant digits: none should be
+  // visible on the page (full values belong in titles).
+  function longNumbers(text, digits) {
+    const limit = digits === undefined ? 14 : digits;
+    const found = [];
+    for (const token of text.match(/\d[\d.]*/g) || []) {
+      const significant = token.replace(/\./g, '').replace(/^0+/, '');
+      if (significant.length >= limit) found.push(token);
+    }
+    return found;
+  }
+
+  // The value of a series whose every value is the same, else null: such a
+  // series is drawn with its value said, not as an apparently empty chart.
+  function flatValue(values) {
+    if (!values || !values.length) return null;
+    const first = values[0];
+    for (const v of values) if (v !== first) return null;
+    return first;
+  }
+
+  // The operating years of a daily series that starts on 1 May of `startYear`:
+  // each runs from 1 May to 30 April, as label '2008-09', first day index and
+  // the index after its last day (the last year ends with the series).
+  function operatingYears(days, startYear) {
+    const years = [];
+    const dayMs = 86400000;
+    const origin = Date.UTC(startYear, 4, 1);
+    for (let y = startYear; ; ++y) {
+      const from = Math.round((Date.UTC(y, 4, 1) - origin) / dayMs);
+      if (from >= days) break;
+      const to = Math.min(days, Math.round((Date.UTC(y + 1, 4, 1) - origin) / dayMs));
+      years.push({label: y + '-' + String((y + 1) % 100).padStart(2, '0'), from: from, to: to});
+    }
+    return years;
+  }
+
+  // The part of a daily series that the chosen span covers (all of it for none).
+  function sliceDays(values, span) {
+    return span ? values.slice(span.from, span.to) : values;
+  }
+
   // Whether the daily operation is the same in every scenario that has it:
   // the embedded scenarios then refer to one output series and the same level
   // series (rulesim's operation does not depend on the market).
@@ -245,7 +323,8 @@ var ExplorerLogic = (function () {
     nextSort, axisScale, axisPositions, rampColour, levelDomain, differenceText, sameOperation,
     MAX_SELECTED, decodeKnots, perScenario, candidateRows, candidateCurves, axes, axisValue,
     extent, setBrush, clearBrush, insideBrushes, filterRows, sortRows, listedRows, toggleSelection,
-    differences, xinputText, commands, rangeText,
+    differences, xinputText, commands, rangeText, recomputedValues, shownValue, fullValue,
+    longNumbers, flatValue, operatingYears, sliceDays,
   };
 })();
 

@@ -86,6 +86,7 @@ void write_constants(JsonText& json) {
   json.key("weights").numbers(
       std::vector<double>(SCENARIO_WEIGHT.begin() + 1, SCENARIO_WEIGHT.end()));
   json.key("weight_sum").number(weight_sum());
+  json.key("objective_base").number(OBJECTIVE_BASE);
   json.key("genes").integer(GENE_COUNT);
   json.end_object();
 }

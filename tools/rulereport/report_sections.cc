@@ -1,6 +1,7 @@
 #include "report_sections.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <tuple>
 
@@ -34,34 +35,68 @@ std::string fact(std::string_view name) {
   return "<span class=\"fact\" data-fact=\"" + std::string(name) + "\"></span>";
 }
 
-std::string value_cells(const Candidate& c) {
+// A double with 17 significant digits: the full value, for a title attribute
+// (the text shows six decimals, as the result file does).
+std::string full_value(double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.17g", value);
+  return buffer;
+}
+
+std::string six_decimals(double value) {
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, "%.6f", value);
+  return buffer;
+}
+
+// The values as the file shows them; when the candidate was evaluated again,
+// each cell's title holds the recomputed value in full.
+std::string value_cells(const Candidate& c, const CandidateResult* result) {
   std::string html;
-  for (const std::string& text : c.value_text) html += "<td>" + html_escape(text) + "</td>";
+  for (int v = 0; v < VALUE_COUNT; ++v) {
+    std::string title;
+    if (result) {
+      const double again = v < 2 ? OBJECTIVE_BASE - result->objectives[v] : result->objectives[v];
+      title = " title=\"recomputed on this folder's data set: " + full_value(again) + "\"";
+    }
+    html += "<td" + title + ">" + html_escape(c.value_text[v]) + "</td>";
+  }
   return html;
 }
 
-std::string pick_table(const std::vector<Candidate>& population, const std::vector<bool>& picked) {
-  std::string html =
-      "<table class=\"picks\">\n<thead><tr><th>Candidate</th><th>Position</th>"
-      "<th>f1: revenue<br><span class=\"unit\">p.u. × 100 GWh per year</span></th>"
-      "<th>f2: guarantee rate<br><span class=\"unit\">% of days</span></th>"
-      "<th>f3: spill rate<br><span class=\"unit\">% of released water</span></th></tr></thead>\n"
-      "<tbody>\n";
+// The heading cells of the three weighted values, with their units.
+std::string value_headings() {
+  return "<th>f1: weighted revenue<br><span class=\"unit\">p.u. × 100 GWh per year, "
+         "weighted</span></th>"
+         "<th>f2: weighted guarantee rate<br><span class=\"unit\">weighted sum of % of days ≥ " +
+         fact("firm_output") +
+         " MW</span></th>"
+         "<th>f3: weighted spill rate<br><span class=\"unit\">weighted sum of % of released "
+         "water</span></th>";
+}
+
+std::string pick_table(const std::vector<Candidate>& population, const std::vector<bool>& picked,
+                       const std::vector<CandidateResult>& results) {
+  const auto result_of = [&](std::size_t i) { return i < results.size() ? &results[i] : nullptr; };
+  std::string html = "<table class=\"picks\">\n<thead><tr><th>Candidate</th><th>Position</th>" +
+                     value_headings() + "</tr></thead>\n<tbody>\n";
   const std::pair<const char*, PickCriterion> rows[] = {
       {"Highest revenue", PickCriterion::revenue},
       {"Highest guarantee rate", PickCriterion::guarantee},
       {"Lowest spill rate", PickCriterion::spill},
       {"Balanced compromise", PickCriterion::balanced}};
   for (const auto& [label, criterion] : rows) {
-    const Candidate& c = population[pick_candidate(population, criterion)];
+    const std::size_t i = pick_candidate(population, criterion);
+    const Candidate& c = population[i];
     html += "<tr><td>" + std::string(label) + "</td><td>" + std::to_string(c.position) + "</td>" +
-            value_cells(c) + "</tr>\n";
+            value_cells(c, result_of(i)) + "</tr>\n";
   }
   const auto first = std::find(picked.begin(), picked.end(), true);
   if (first != picked.end()) {
-    const Candidate& c = population[static_cast<std::size_t>(first - picked.begin())];
+    const auto i = static_cast<std::size_t>(first - picked.begin());
+    const Candidate& c = population[i];
     html += "<tr class=\"picked\"><td>The rule of xinput.txt</td><td>" +
-            std::to_string(c.position) + "</td>" + value_cells(c) + "</tr>\n";
+            std::to_string(c.position) + "</td>" + value_cells(c, result_of(i)) + "</tr>\n";
   }
   return html + "</tbody>\n</table>\n";
 }
@@ -102,7 +137,22 @@ std::string scenario_select(const RunInputs& inputs) {
     html += "<option value=\"" + std::to_string(k) + "\">" + std::to_string(k) + " (weight " +
             format_number(SCENARIO_WEIGHT[k]) + ")</option>";
   }
-  return html + "</select></label> <span id=\"daily-note\"></span></p>\n";
+  html += "</select></label>";
+  // The script adds the twelve operating years to the year selector.
+  html +=
+      " <label>Reservoir <select id=\"daily-reservoir\"><option value=\"all\">all three</option>"
+      "<option value=\"1\">1</option><option value=\"2\">2</option><option value=\"3\">3</option>"
+      "</select></label> <label>Year <select id=\"daily-year\"><option value=\"all\">all "
+      "twelve</option></select></label>";
+  return html + " <span id=\"daily-note\"></span></p>\n";
+}
+
+// The level and release charts of one reservoir, shown together or hidden
+// together by the reservoir selector.
+std::string reservoir_charts(int reservoir) {
+  const std::string r = std::to_string(reservoir);
+  return "<div class=\"daily-reservoir\" data-reservoir=\"" + r + "\">\n<h3>Reservoir " + r +
+         "</h3>\n" + chart("levels-" + r) + chart("release-" + r) + "</div>\n";
 }
 
 std::string typical_years_table(const TypicalYearTable& table) {
@@ -117,6 +167,51 @@ std::string typical_years_table(const TypicalYearTable& table) {
     html += "</tr>\n";
   }
   return html + "</tbody>\n</table>\n";
+}
+
+std::string weighted_row(std::string_view label, const ShownNumber& number,
+                         const std::string& unit) {
+  return "<tr><td>" + std::string(label) + "</td><td>" + html_escape(number.text) +
+         "</td><td class=\"unit\">" + unit + "</td></tr>\n";
+}
+
+// Why the rule of xinput.txt has no recomputed results.
+std::string rule_not_evaluated(const RunInputs& inputs, const ReportFindings& findings) {
+  if (!inputs.rule) return "xinput.txt was not found";
+  if (!findings.evaluation.not_evaluated.empty()) return findings.evaluation.not_evaluated;
+  return "the rule was not evaluated";
+}
+
+// A rate of the rule of xinput.txt, unweighted: the share of its own days (or
+// released water), recomputed for the rule. The rate is the same in every
+// scenario as the operation does not depend on the market; should the
+// scenarios differ, each is listed.
+template <class Field>
+std::string rule_rate_row(const RunInputs& inputs, const ReportFindings& findings,
+                          const std::string& name, Field field, const std::string& unit) {
+  const std::string label = name == "guarantee" ? "Guarantee rate" : "Spill rate";
+  std::string row = "<tr class=\"unweighted\" id=\"rule-" + name + "\"><td>" + label +
+                    ", unweighted, same in every scenario</td>";
+  const auto& scenarios = findings.evaluation.rule_scenarios;
+  if (!scenarios) {
+    return row + "<td>–</td><td class=\"unit\">Not shown: " +
+           html_escape(rule_not_evaluated(inputs, findings)) + ".</td></tr>\n";
+  }
+  const double first = field((*scenarios)[1]);
+  bool same = true;
+  std::string each;
+  for (int k = 1; k <= SCENARIO_COUNT; ++k) {
+    const double rate = field((*scenarios)[k]);
+    same = same && rate == first;
+    each += (k > 1 ? ", " : "") + six_decimals(rate);
+  }
+  if (!same) {
+    return "<tr class=\"unweighted\" id=\"rule-" + name + "\"><td>" + label +
+           ", unweighted, per scenario</td><td>" + each + "</td><td class=\"unit\">" + unit +
+           ", recomputed for the rule of xinput.txt (scenarios 1 to 6)</td></tr>\n";
+  }
+  return row + "<td title=\"" + full_value(first) + "\">" + six_decimals(first) +
+         "</td><td class=\"unit\">" + unit + ", recomputed for the rule of xinput.txt</td></tr>\n";
 }
 
 }  // namespace
@@ -148,7 +243,7 @@ std::string inventory_table(const RunInputs& inputs) {
   return html + "</tbody>\n</table>\n";
 }
 
-std::string front_section(const RunInputs& inputs) {
+std::string front_section(const RunInputs& inputs, const ReportFindings& findings) {
   if (!inputs.population) {
     return note_missing("Not shown: My_NSGA2.txt was not found in the run folder.");
   }
@@ -162,6 +257,14 @@ std::string front_section(const RunInputs& inputs) {
           " of them on the first front (no other candidate is at least as good in all three "
           "values and better in one). Higher revenue and guarantee rate are better, lower "
           "spill rate is better.</p>\n";
+  html +=
+      "<p>The three values f1, f2 and f3 of My_NSGA2.txt are <strong>weighted</strong>: each "
+      "is the sum over the six market scenarios of the scenario's result times its weight; "
+      "the weights add up to " +
+      fact("weight_sum") +
+      " and the sums are not divided by that, so a weighted guarantee rate lies below the "
+      "rate of the days themselves, which is the same in every scenario. Positions count "
+      "from 0, as in My_NSGA2.txt and <code>rulepick --position</code>.</p>\n";
   const auto first_picked = std::find(picked.begin(), picked.end(), true);
   if (!inputs.rule) {
     html += note_missing("xinput.txt was not found: no rule is highlighted.");
@@ -170,9 +273,10 @@ std::string front_section(const RunInputs& inputs) {
   } else {
     html += "<p>The rule of xinput.txt is candidate " +
             std::to_string(population[first_picked - picked.begin()].position) +
-            ", ringed in red.</p>\n";
+            ", ringed in red on the plots and drawn as a dashed red line in the explorer; the "
+            "selected candidates take other colours.</p>\n";
   }
-  html += pick_table(population, picked);
+  html += pick_table(population, picked, findings.evaluation.results);
   html += chart("front-scatter");
   html +=
       "<p class=\"hint\">Drag across the left plot below to mark candidates in all three.</p>\n";
@@ -196,6 +300,12 @@ std::string explorer_section(const RunInputs& inputs, const ReportFindings& find
       "The brushes filter the table and the front plots above. Click a line, a point or a "
       "table row to select a candidate; up to four are compared side by side, a fifth replaces "
       "the oldest.</p>\n";
+  html +=
+      "<p>Every axis of the parallel coordinates has its <strong>better end at the top</strong> "
+      "(marked \"better ↑\" under its title): higher revenue and guarantee rate, lower spill "
+      "rate, so the spill axis runs from its highest value at the bottom to its lowest at the "
+      "top. f1, f2 and f3 are the weighted values of My_NSGA2.txt (weights sum to " +
+      fact("weight_sum") + "); the scenario axes are each scenario's own revenue.</p>\n";
   if (!findings.evaluation.results.empty()) {
     html +=
         "<p class=\"hint\">Each candidate was evaluated again at report time on this folder's "
@@ -236,18 +346,18 @@ std::string daily_section(const RunInputs& inputs, const ReportFindings& finding
                       "was found in the run folder.");
   }
   html +=
-      "<p>1 May 2008 to 30 April 2020, one value per day. Drag a chart sideways to pan, use the "
-      "mouse wheel to zoom, double-click to reset.</p>\n";
+      "<p>1 May 2008 to 30 April 2020, one value per day. Choose a reservoir to see its level and "
+      "release alone, or an operating year (1 May to 30 April) to see its days. Drag a chart "
+      "sideways to pan, use the mouse wheel to zoom, double-click to reset.</p>\n";
   html += scenario_select(inputs);
   if (!inputs.scenarios[0].reference) {
     html += note_missing(
         "The reference prices (COR_PRICE.txt) were not found: the price chart "
         "shows the model's price alone.");
   }
-  for (const char* id : {"levels-1", "levels-2", "levels-3", "output", "release", "price"}) {
-    html += chart(id);
-  }
-  return html;
+  for (int reservoir = 1; reservoir <= 3; ++reservoir) html += reservoir_charts(reservoir);
+  html += "<h3>The cascade</h3>\n";
+  return html + chart("output") + chart("price");
 }
 
 std::string typical_years_section(const RunInputs& inputs, const ReportFindings& findings) {
@@ -270,29 +380,39 @@ std::string weighted_section(const RunInputs& inputs, const ReportFindings& find
                                " (weighted results) was not found in the run folder.");
   }
   const WeightedSummary& w = *inputs.weighted;
-  const std::tuple<const char*, const ShownNumber*, std::string> rows[] = {
-      {"Mean annual revenue", &w.revenue, "p.u. × 100 GWh per year"},
-      {"Guarantee rate", &w.guarantee,
-       "% of days with a total output of at least " + fact("firm_output") + " MW"},
-      {"Spill rate", &w.spill, "% of released water that bypasses the turbines"},
-      {"Mean annual generation", &w.generation, "100 GWh per year"},
-      {"Mean gap between the model's price and the reference price", &w.price_gap, "%"}};
+  const std::string weights = "weights sum to " + fact("weight_sum");
   html +=
       "<table class=\"weighted\">\n<thead><tr><th>Result</th><th>Value</th><th>Unit</th></tr>"
       "</thead>\n<tbody>\n";
-  for (const auto& [label, number, unit] : rows) {
-    html += "<tr><td>" + std::string(label) + "</td><td>" + html_escape(number->text) +
-            "</td><td class=\"unit\">" + unit + "</td></tr>\n";
-  }
+  html += weighted_row("Weighted mean annual revenue", w.revenue,
+                       "p.u. × 100 GWh per year, weighted (" + weights + ")");
+  html += weighted_row("Weighted guarantee rate", w.guarantee,
+                       "weighted sum of the scenarios' % of days with a total output of at least " +
+                           fact("firm_output") + " MW (" + weights + ")");
+  html += rule_rate_row(
+      inputs, findings, "guarantee", [](const ScenarioResult& s) { return s.guarantee_rate; },
+      "% of days with a total output of at least " + fact("firm_output") + " MW");
+  html += weighted_row(
+      "Weighted spill rate", w.spill,
+      "weighted sum of the scenarios' % of released water that bypasses the turbines (" + weights +
+          ")");
+  html += rule_rate_row(
+      inputs, findings, "spill", [](const ScenarioResult& s) { return s.spill_rate; },
+      "% of released water that bypasses the turbines");
+  html += weighted_row("Weighted mean annual generation", w.generation,
+                       "100 GWh per year, weighted (" + weights + ")");
+  html += weighted_row("Weighted mean gap between the model's price and the reference price",
+                       w.price_gap, "%, weighted (" + weights + ")");
   html += "</tbody>\n</table>\n";
-  std::string weights;
+  std::string listed;
   for (int k = 1; k <= SCENARIO_COUNT; ++k)
-    weights += (k > 1 ? ", " : "") + format_number(SCENARIO_WEIGHT[k]);
+    listed += (k > 1 ? ", " : "") + format_number(SCENARIO_WEIGHT[k]);
   return html +
-         "<p class=\"hint\">Each value is the sum over the six scenarios of the scenario's "
-         "result times its weight (" +
-         weights + "; they add up to " + fact("weight_sum") +
-         " and the sum is not divided by that).</p>\n";
+         "<p class=\"hint\">Each weighted value is the sum over the six scenarios of the "
+         "scenario's result times its weight (" +
+         listed + "; they add up to " + fact("weight_sum") +
+         " and the sum is not divided by that). The unweighted rates are those of the days "
+         "themselves, recomputed for the rule of xinput.txt on this folder's data set.</p>\n";
 }
 
 std::string history_section(const RunInputs& inputs) {

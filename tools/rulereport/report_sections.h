@@ -17,7 +17,7 @@ namespace cascade {
 std::string alerts(const RunInputs& inputs, const ReportFindings& findings);
 
 std::string inventory_table(const RunInputs& inputs);
-std::string front_section(const RunInputs& inputs);
+std::string front_section(const RunInputs& inputs, const ReportFindings& findings);
 std::string explorer_section(const RunInputs& inputs, const ReportFindings& findings);
 std::string curves_section(const RunInputs& inputs, const ReportFindings& findings);
 std::string daily_section(const RunInputs& inputs, const ReportFindings& findings);

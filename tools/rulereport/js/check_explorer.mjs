@@ -9,6 +9,13 @@
 //     candidates of My_NSGA2.txt inside the brushed range in the table and
 //     in the front plot, and clearing the brush brings all back;
 //   - a click on a point of the front plot selects that candidate;
+//   - the comparison shows six decimals with the full value in each title,
+//     says its sign convention once, and the differences of f1 to f3 and of
+//     the recomputed values agree in sign;
+//   - every axis of the parallel coordinates has its better end on top and
+//     says so; the lines and the selected candidates' curves have keys; the
+//     selection colours are not the colour of the rule of xinput.txt; no
+//     number in the page text shows more than six decimals' worth of digits;
 //   - no console error, page error or network request.
 // Used by scripts/check_report_in_browser.sh --explorer.
 //
@@ -17,6 +24,7 @@ import {spawnSync} from 'node:child_process';
 import {readFileSync} from 'node:fs';
 import path from 'node:path';
 import {openOfflinePage, reportUrlOf} from './offline_page.mjs';
+import {keyProblems, longNumbersShown, unweightedWordProblems} from './page_checks.mjs';
 
 const [reportPath, runFolder, ruleeval, executablePath, userDataDir, screenshotPath] = process.argv.slice(2);
 const reportUrl = reportUrlOf(reportPath);
@@ -96,12 +104,20 @@ try {
     }
 
     // Its values, read back from the page, against ruleeval.
+    // The recomputed rows show revenue, guarantee and spill rate (200 minus
+    // objectives 1 and 2, objective 3) with six decimals, the full value in
+    // the title, and carry the model's objective.
     const compareValues = async (position) => {
       const expected = ruleevalObjectives(population.find((m) => m.position === position));
       for (let o = 1; o <= 3; ++o) {
-        const shown = await page.$eval(`#compare-table td[data-candidate="${position}"][data-field="objective-${o}"]`,
-          (td) => td.firstChild.textContent).catch(() => 'missing');
-        check(Number(shown) === expected[o - 1], `candidate ${position} objective ${o}: page shows ${shown}, ruleeval gives ${expected[o - 1]}`);
+        const cell = await page.$eval(`#compare-table td[data-candidate="${position}"][data-field="objective-${o}"]`,
+          (td) => ({objective: td.dataset.objective, text: td.firstChild.textContent, title: td.title})).catch(() => null);
+        if (!check(cell !== null, `candidate ${position} objective ${o}: no cell in the comparison`)) continue;
+        check(Number(cell.objective) === expected[o - 1], `candidate ${position} objective ${o}: page holds ${cell.objective}, ruleeval gives ${expected[o - 1]}`);
+        const value = o < 3 ? 200 - expected[o - 1] : expected[o - 1];
+        check(cell.text === value.toFixed(6), `candidate ${position} recomputed value ${o}: page shows ${cell.text}, expected ${value.toFixed(6)}`);
+        check(Number(cell.title.split(': ').pop()) === value && /\d{16}/.test(cell.title.replace('.', '')),
+          `candidate ${position} recomputed value ${o}: title "${cell.title}" is not its full value ${value}`);
       }
     };
     await compareValues(picked);
@@ -125,6 +141,11 @@ try {
     check(saved === genes.join('\n') + '\n', `saved xinput.txt of candidate ${other} is not its 48 gene lines`);
     const deltas = await page.$$eval('#compare-table .delta', (spans) => spans.length);
     check(deltas > 0, 'no differences to the first selected candidate shown');
+    await checkComparison(other);
+    problems.push(...await keyProblems(page, ['parcoords', 'explorer-curves-1', 'explorer-curves-2']));
+    const long = await longNumbersShown(page);
+    check(long.length === 0, 'numbers with 14 or more digits in the page text: ' + long.join(', '));
+    problems.push(...await unweightedWordProblems(page));
     if (screenshotPath) {
       const explorer = await page.$('#explorer');
       await explorer.scrollIntoViewIfNeeded();
@@ -135,6 +156,8 @@ try {
       await page.evaluate(() => { document.querySelector('nav').style.position = ''; });
     }
   }
+
+  await checkAxes();
 
   // Brush the upper half of the f1 axis.
   const canvas = await page.$('#parcoords');
@@ -183,8 +206,53 @@ try {
   check(chosen, `a click on candidate ${third} in the front plot did not select it`);
 
   console.log(`check_explorer: page opened and every chart drawn in ${loaded} ms; whole check ${Date.now() - started} ms`);
+
 } finally {
   await context.close();
+}
+
+// The comparison of two candidates: its sign convention said once, the
+// differences of f1 to f3 and of the recomputed values in the same direction,
+// the rates named unweighted, the selection colours apart from the rule's.
+async function checkComparison(second) {
+  const convention = await page.$eval('#compare-convention', (p) => p.textContent).catch(() => '');
+  check(convention.includes('minus the first selected'), 'the comparison does not say how its differences are taken');
+  for (let o = 1; o <= 3; ++o) {
+    const signs = await page.$$eval(`#compare-table td[data-candidate="${second}"][data-field="f${o}"] .delta, ` +
+      `#compare-table td[data-candidate="${second}"][data-field="objective-${o}"] .delta`, (spans) => spans.map((s) => s.textContent.trim()[1]));
+    const moved = signs.filter((sign) => sign !== '±');
+    check(signs.length === 2 && moved.every((sign) => sign === moved[0]),
+      `candidate ${second}: the differences of f${o} and of its recomputed value disagree in sign (${signs.join(' ')})`);
+  }
+  const labels = await page.$$eval('#compare-table tbody tr td:first-child', (tds) => tds.map((td) => td.textContent));
+  for (const rate of ['Guarantee rate', 'Spill rate']) {
+    check(labels.some((l) => l.startsWith(rate) && l.includes('unweighted')), `the comparison has no unweighted ${rate.toLowerCase()} row`);
+  }
+  const colours = await page.evaluate(() => {
+    const rule = [...document.querySelectorAll('.key[data-for="parcoords"] .key-entry')]
+      .find((e) => e.textContent.includes('xinput.txt')).querySelector('.swatch');
+    return {
+      rule: getComputedStyle(rule).borderTopColor,
+      selected: [...document.querySelectorAll('#compare-table thead th')].slice(1).map((th) => getComputedStyle(th).borderTopColor),
+    };
+  });
+  check(colours.selected.length === 2 && !colours.selected.includes(colours.rule),
+    `a selected candidate takes the colour of the rule of xinput.txt (${colours.rule}): ${colours.selected.join(', ')}`);
+}
+
+// Every axis of the parallel coordinates has its better end on top (the
+// highest revenue and guarantee rate, the lowest spill rate) and says so.
+async function checkAxes() {
+  const axes = await page.$eval('#parcoords', (el) => JSON.parse(el.dataset.axes));
+  for (const axis of axes) {
+    check(axis.direction.startsWith('better ↑'), `axis ${axis.key} does not say which end is better: ${axis.direction}`);
+    const lowBetter = axis.key === 'f3';
+    check(lowBetter ? axis.topValue < axis.bottomValue : axis.topValue > axis.bottomValue,
+      `axis ${axis.key}: ${axis.topValue} on top, ${axis.bottomValue} at the bottom`);
+  }
+  check(axes.length >= 3, 'the parallel coordinates have ' + axes.length + ' axes');
+  const text = await page.$eval('#explorer', (el) => el.innerText);
+  check(text.includes('better end at the top'), 'the explorer does not say that every axis has its better end on top');
 }
 
 if (problems.length > 0) {

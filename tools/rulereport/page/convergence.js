@@ -16,7 +16,7 @@ const TIP_HISTORY = [
   {field: 'seconds', type: 'quantitative', title: 'Seconds', format: '.1f'},
   {field: 'front_size', type: 'quantitative', title: 'First front size'},
   {field: 'hypervolume', type: 'quantitative', title: 'Hypervolume', format: '.6g'},
-  {field: 'ideal', type: 'nominal', title: 'Best revenue, guarantee rate, least spill'},
+  {field: 'ideal', type: 'nominal', title: 'Best weighted revenue, guarantee rate, least spill'},
 ];
 
 function historyChart(field, title, yTitle, colour) {

@@ -57,7 +57,10 @@ function curveChart(r, curves) {
 }
 
 function drawCurves() {
-  if (report.curves_1) draw('curves-1', curveChart(1, report.curves_1));
-  if (report.curves_2) draw('curves-2', curveChart(2, report.curves_2));
+  for (const [r, curves] of [[1, report.curves_1], [2, report.curves_2]]) {
+    if (!curves) continue;
+    draw('curves-' + r, curveChart(r, curves));
+    chartKey('curves-' + r, [FIXED_LEVEL_KEY]);
+  }
 }
 

@@ -1,101 +1,144 @@
 // Daily operation over the twelve years, one scenario at a time: levels,
-// output, releases and prices from rulesim's files.
+// releases, output and prices from rulesim's files. The level and release of
+// each reservoir have charts of their own, shown for all three reservoirs or
+// one; every chart covers all twelve operating years or one of them.
+
+const OPERATING_YEARS = X.operatingYears(C.days, 2008);
+const RESERVOIR_COLOURS = ['#1f5fa8', '#e08214', '#7b3294'];
+const LEVEL_FILL = '#dce8f4';
+const OUTPUT_COLOUR = '#2a7f62';
+const FIRM_COLOUR = '#b03a2e';
+const LIMIT_COLOUR = '#555';
+const daily = {reservoir: 'all', year: 'all'};
 
 function boundsText(pair) {
   return pair[0] + '-' + pair[1] + ' m';
 }
 
-function levelChart(r, levels) {
+function dayText(index) {
+  const date = new Date(Date.UTC(2008, 4, 1 + index));
+  return date.getUTCDate() + ' ' + MONTHS[date.getUTCMonth()] + ' ' + date.getUTCFullYear();
+}
+
+// The operating year chosen ({label, from, to}), or null for all twelve.
+function chosenYear() {
+  return OPERATING_YEARS.find((y) => y.label === daily.year) || null;
+}
+
+// The date axis: over one year, a tick on the 1st of each month.
+function xDate(span) {
+  if (!span) return X_DATE;
+  return Object.assign({}, X_DATE, {axis: Object.assign({}, X_DATE.axis, {tickCount: {interval: 'month', step: 1}})});
+}
+
+function periodText(span) {
+  const from = span ? span.from : 0;
+  const to = span ? span.to : C.days;
+  return dayText(from) + ' to ' + dayText(to - 1);
+}
+
+// What a chart of a series that never moves says about it, on the chart and
+// in its subtitle, so that it does not pass for an empty chart.
+function flatText(values, unit, span) {
+  const value = X.flatValue(values);
+  return value === null ? null : 'constant at ' + number(value) + ' ' + unit + ' from ' + periodText(span);
+}
+
+function flatLabel(values, text) {
+  return {
+    data: {values: [{y: values[0], label: text}]},
+    mark: {type: 'text', align: 'left', baseline: 'top', dx: 8, dy: 6, fontSize: 13, fontWeight: 600, color: '#1d2630'},
+    encoding: {x: {value: 0}, y: {field: 'y', type: 'quantitative'}, text: {field: 'label'}},
+  };
+}
+
+function withFlatLabel(layers, values, text) {
+  return text ? layers.concat([flatLabel(values, text)]) : layers;
+}
+
+function levelChart(r, levels, span) {
   const b = C.bounds[r - 1];
   const summer = 'utcmonth(datum.date) >= 4 && utcmonth(datum.date) <= 8';
-  const base = dailyData({v: levels});
+  const base = dailyData({v: levels}, span);
   base.transform.push(
     {calculate: summer + ' ? ' + b.summer[1] + ' : ' + b.other[1], as: 'upper'},
     {calculate: summer + ' ? ' + b.summer[0] + ' : ' + b.other[0], as: 'lower'});
+  const flat = flatText(X.sliceDays(levels, span), 'm', span);
+  const bounds = 'Shaded: the season bounds, ' + boundsText(b.summer) + ' from 1 May to 30 September, ' +
+    boundsText(b.other) + ' from 1 October to 30 April';
   return Object.assign(base, {
     title: {
-      text: 'Reservoir ' + r + ': water level at the start of each day',
-      subtitle: 'Shaded: the season bounds, ' + boundsText(b.summer) + ' from 1 May to 30 September, ' +
-        boundsText(b.other) + ' from 1 October to 30 April',
+      text: 'Reservoir ' + r + ': water level at the start of each day' + (flat ? ', ' + flat : ''),
+      subtitle: bounds,
     },
     width: 'container',
     height: 190,
-    layer: [
+    layer: withFlatLabel([
       {
-        mark: {type: 'area', interpolate: 'step-after', color: '#dce8f4'},
+        mark: {type: 'area', interpolate: 'step-after', color: LEVEL_FILL},
         encoding: {
-          x: X_DATE,
+          x: xDate(span),
           y: {field: 'lower', type: 'quantitative', title: 'Water level (m)', scale: {zero: false}},
           y2: {field: 'upper'},
         },
       },
       {
         params: [ZOOM_X],
-        mark: {type: 'line', color: '#1f5fa8', strokeWidth: 1.2},
-        encoding: {x: X_DATE, y: {field: 'v', type: 'quantitative'}},
+        mark: {type: 'line', color: RESERVOIR_COLOURS[r - 1], strokeWidth: flat ? 2.5 : 1.2},
+        encoding: {x: xDate(span), y: {field: 'v', type: 'quantitative'}},
       },
-      hoverRule(X_DATE, [
+      hoverRule(xDate(span), [
         TIP_DATE,
         {field: 'v', type: 'quantitative', title: 'Level (m)', format: '.2f'},
         {field: 'lower', type: 'quantitative', title: 'Lower bound (m)'},
         {field: 'upper', type: 'quantitative', title: 'Upper bound (m)'},
       ]),
-    ],
+    ], X.sliceDays(levels, span), flat),
   });
 }
 
-function outputChart(output) {
-  const base = dailyData({v: output});
+function outputChart(output, span) {
+  const base = dailyData({v: output}, span);
+  const flat = flatText(X.sliceDays(output, span), 'MW', span);
   return Object.assign(base, {
     title: {
-      text: 'Total output of the three stations',
+      text: 'Total output of the three stations' + (flat ? ', ' + flat : ''),
       subtitle: 'Days at or above the dashed line count as firm for the guarantee rate',
     },
     width: 'container',
     height: 230,
-    layer: [
+    layer: withFlatLabel([
       {
         params: [ZOOM_X],
-        mark: {type: 'line', color: '#2a7f62', strokeWidth: 1},
-        encoding: {x: X_DATE, y: {field: 'v', type: 'quantitative', title: 'Total output (MW)'}},
+        mark: {type: 'line', color: OUTPUT_COLOUR, strokeWidth: 1},
+        encoding: {x: xDate(span), y: {field: 'v', type: 'quantitative', title: 'Total output (MW)'}},
       },
-    ].concat(horizontalLine(C.firm_output, C.firm_output + ' MW firm output', '#b03a2e'), [
-      hoverRule(X_DATE, [TIP_DATE, {field: 'v', type: 'quantitative', title: 'Total output (MW)', format: '.1f'}]),
-    ]),
+    ].concat(horizontalLine(C.firm_output, C.firm_output + ' MW firm output', FIRM_COLOUR), [
+      hoverRule(xDate(span), [TIP_DATE, {field: 'v', type: 'quantitative', title: 'Total output (MW)', format: '.1f'}]),
+    ]), X.sliceDays(output, span), flat),
   });
 }
 
-const RESERVOIR_NAMES = ['Reservoir 1', 'Reservoir 2', 'Reservoir 3'];
-
-function releaseChart(releases) {
-  const base = dailyData({r1: releases[0], r2: releases[1], r3: releases[2]});
+// One reservoir's release alone, on its own scale, so that no reservoir's
+// floods hide another's.
+function releaseChart(r, release, span) {
+  const base = dailyData({v: release}, span);
+  const flat = flatText(X.sliceDays(release, span), 'm³/s', span);
   return Object.assign(base, {
-    title: {text: 'Daily release of each reservoir', subtitle: 'All water let out: through the turbines and spilled'},
+    title: {
+      text: 'Reservoir ' + r + ': daily release' + (flat ? ', ' + flat : ''),
+      subtitle: 'All water let out: through the turbines and spilled',
+    },
     width: 'container',
-    height: 230,
-    layer: [
+    height: 190,
+    layer: withFlatLabel([
       {
         params: [ZOOM_X],
-        transform: [
-          {fold: ['r1', 'r2', 'r3'], as: ['key', 'value']},
-          {calculate: "'Reservoir ' + slice(datum.key, 1)", as: 'reservoir'},
-        ],
-        mark: {type: 'line', strokeWidth: 1, opacity: 0.8},
-        encoding: {
-          x: X_DATE,
-          y: {field: 'value', type: 'quantitative', title: 'Release (m³/s)'},
-          color: {field: 'reservoir', type: 'nominal', title: null,
-            scale: {domain: RESERVOIR_NAMES, range: ['#1f5fa8', '#e08214', '#7b3294']},
-            legend: {orient: 'top'}},
-        },
+        mark: {type: 'line', color: RESERVOIR_COLOURS[r - 1], strokeWidth: 1},
+        encoding: {x: xDate(span), y: {field: 'v', type: 'quantitative', title: 'Release (m³/s)'}},
       },
-      hoverRule(X_DATE, [
-        TIP_DATE,
-        {field: 'r1', type: 'quantitative', title: 'Reservoir 1 (m³/s)', format: '.1f'},
-        {field: 'r2', type: 'quantitative', title: 'Reservoir 2 (m³/s)', format: '.1f'},
-        {field: 'r3', type: 'quantitative', title: 'Reservoir 3 (m³/s)', format: '.1f'},
-      ]),
-    ],
+      hoverRule(xDate(span), [TIP_DATE, {field: 'v', type: 'quantitative', title: 'Reservoir ' + r + ' release (m³/s)', format: '.1f'}]),
+    ], X.sliceDays(release, span), flat),
   });
 }
 
@@ -103,26 +146,26 @@ const PRICE_LINES = {domain: ['Reference price', 'Model price'], range: ['#8a96a
 
 // One line layer per series, drawn in order, so that the model's price lies on
 // top of the reference price.
-function priceLine(field, name, width) {
+function priceLine(field, name, width, span) {
   return {
     mark: {type: 'line', strokeWidth: width},
     encoding: {
-      x: X_DATE,
+      x: xDate(span),
       y: {field: field, type: 'quantitative', title: 'Price (p.u.)', scale: {zero: false}},
       color: {datum: name, type: 'nominal', title: null, scale: PRICE_LINES, legend: {orient: 'top'}},
     },
   };
 }
 
-function priceChart(k, price, reference) {
-  const base = dailyData(reference ? {price: price, reference: reference} : {price: price});
+function priceChart(k, price, reference, span) {
+  const base = dailyData(reference ? {price: price, reference: reference} : {price: price}, span);
   const tooltip = [TIP_DATE, {field: 'price', type: 'quantitative', title: 'Model price (p.u.)', format: '.4f'}];
   const lines = [];
   if (reference) {
     tooltip.push({field: 'reference', type: 'quantitative', title: 'Reference price (p.u.)', format: '.4f'});
-    lines.push(priceLine('reference', 'Reference price', 0.8));
+    lines.push(priceLine('reference', 'Reference price', 0.8, span));
   }
-  lines.push(priceLine('price', 'Model price', 1.2));
+  lines.push(priceLine('price', 'Model price', 1.2, span));
   lines[0].params = [ZOOM_X];
   return Object.assign(base, {
     title: {
@@ -134,10 +177,10 @@ function priceChart(k, price, reference) {
     layer: lines.concat([
       {
         data: {values: [{y: C.price_floor}, {y: C.price_cap}]},
-        mark: {type: 'rule', color: '#555', strokeDash: [2, 3]},
+        mark: {type: 'rule', color: LIMIT_COLOUR, strokeDash: [2, 3]},
         encoding: {y: {field: 'y', type: 'quantitative'}},
       },
-      hoverRule(X_DATE, tooltip),
+      hoverRule(xDate(span), tooltip),
     ]),
   });
 }
@@ -150,24 +193,87 @@ function sharedNote() {
   return X.sameOperation(report.scenarios) ? 'Levels, releases and output are the same in every scenario (the operation does not depend on the market); only the price changes.' : '';
 }
 
-function drawDaily(k) {
-  const s = report.scenarios[k - 1];
-  for (let r = 1; r <= 3; ++r) {
-    if (s.level === null) note('levels-' + r, missingText(k, 'Zup.txt'));
-    else draw('levels-' + r, levelChart(r, series(s.level[r - 1])));
+// Draws the chart, or says why not; the key below names its marks.
+function drawOrNote(id, missing, chart, key) {
+  if (missing) {
+    note(id, missing);
+    chartKey(id, []);
+    return undefined;
   }
-  if (s.output === null) note('output', missingText(k, 'PP.txt'));
-  else draw('output', outputChart(series(s.output)));
-  if (s.release === null) note('release', missingText(k, 'Qout.txt'));
-  else draw('release', releaseChart(s.release.map(series)));
-  if (s.price === null) note('price', missingText(k, 'PRICE.txt'));
-  else draw('price', priceChart(k, series(s.price), series(s.reference)));
+  chartKey(id, key);
+  return draw(id, chart());
+}
+
+function drawReservoir(k, s, r, span) {
+  const shown = daily.reservoir === 'all' || Number(daily.reservoir) === r;
+  const group = document.querySelector('.daily-reservoir[data-reservoir="' + r + '"]');
+  if (group) group.hidden = !shown;
+  if (!shown) {
+    forget('levels-' + r);
+    forget('release-' + r);
+    return [];
+  }
+  return [
+    drawOrNote('levels-' + r, s.level === null && missingText(k, 'Zup.txt'),
+      () => levelChart(r, series(s.level[r - 1]), span), [
+        {label: 'water level at the start of the day', line: RESERVOIR_COLOURS[r - 1]},
+        {label: 'season bounds (the allowed range)', fill: LEVEL_FILL},
+      ]),
+    drawOrNote('release-' + r, s.release === null && missingText(k, 'Qout.txt'),
+      () => releaseChart(r, series(s.release[r - 1]), span), [
+        {label: 'daily release of reservoir ' + r, line: RESERVOIR_COLOURS[r - 1]},
+      ]),
+  ];
+}
+
+function drawDaily() {
+  const section = document.getElementById('daily');
+  const k = Number(document.getElementById('scenario').value);
+  const s = report.scenarios[k - 1];
+  const span = chosenYear();
+  let drawn = [];
+  for (let r = 1; r <= 3; ++r) drawn = drawn.concat(drawReservoir(k, s, r, span));
+  drawn.push(drawOrNote('output', s.output === null && missingText(k, 'PP.txt'),
+    () => outputChart(series(s.output), span), [
+      {label: 'total output', line: OUTPUT_COLOUR},
+      {label: 'firm output, ' + C.firm_output + ' MW', line: FIRM_COLOUR, dash: [6, 4]},
+    ]));
+  drawn.push(drawOrNote('price', s.price === null && missingText(k, 'PRICE.txt'),
+    () => priceChart(k, series(s.price), series(s.reference), span), [
+      {label: 'price floor and cap', line: LIMIT_COLOUR, dash: [2, 3], width: 1.5},
+    ]));
+  // <section data-shown> names what the charts show once they are drawn.
+  const state = 'scenario ' + k + ', reservoir ' + daily.reservoir + ', year ' + daily.year;
+  section.dataset.drawing = state;
+  Promise.all(drawn).then(() => {
+    if (section.dataset.drawing === state) section.dataset.shown = state;
+  }, failed);
+}
+
+function fillYears(select) {
+  for (const year of OPERATING_YEARS) {
+    const option = document.createElement('option');
+    option.value = year.label;
+    option.textContent = year.label + ' (' + periodText(year) + ')';
+    select.appendChild(option);
+  }
 }
 
 function setUpDaily() {
   const select = document.getElementById('scenario');
   if (!select) return;
   document.getElementById('daily-note').textContent = sharedNote();
-  select.addEventListener('change', () => drawDaily(Number(select.value)));
-  drawDaily(Number(select.value));
+  select.addEventListener('change', drawDaily);
+  const reservoir = document.getElementById('daily-reservoir');
+  reservoir.addEventListener('change', () => {
+    daily.reservoir = reservoir.value;
+    drawDaily();
+  });
+  const year = document.getElementById('daily-year');
+  fillYears(year);
+  year.addEventListener('change', () => {
+    daily.year = year.value;
+    drawDaily();
+  });
+  drawDaily();
 }

@@ -1,7 +1,7 @@
 // The explorer's parallel coordinates, drawn on a canvas so that thousands of
 // lines stay fast: drawing, brushing along an axis, and clicking a line.
 
-const PC = {top: 34, bottom: 28, side: 56, height: 340, hit: 22};
+const PC = {top: 64, bottom: 28, side: 64, height: 370, hit: 22};
 const RAMP = ['#440154', '#3b528b', '#21918c', '#5ec962', '#fde725'];
 
 function pcGeometry(canvas) {
@@ -10,12 +10,18 @@ function pcGeometry(canvas) {
   return {width: width, xs: xs, top: PC.top, bottom: PC.height - PC.bottom};
 }
 
+// Every axis has its better end on top: the spill axis runs downward.
+function scaleOf(g, key) {
+  const axis = explorer.axes.find((a) => a.key === key);
+  return X.axisScale(explorer.extents[key], g.top, g.bottom, axis.lowOnTop);
+}
+
 function yOf(g, key, v) {
-  return X.axisScale(explorer.extents[key], g.top, g.bottom).y(v);
+  return scaleOf(g, key).y(v);
 }
 
 function valueAt(g, key, y) {
-  return X.axisScale(explorer.extents[key], g.top, g.bottom).value(y);
+  return scaleOf(g, key).value(y);
 }
 
 function tracePath(ctx, g, row) {
@@ -38,7 +44,12 @@ function drawParallel() {
   ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
   ctx.clearRect(0, 0, canvas.clientWidth, PC.height);
   const g = pcGeometry(canvas);
-  canvas.dataset.axes = JSON.stringify(explorer.axes.map((a, i) => ({key: a.key, x: g.xs[i]})));
+  // What the axes show, for a browser test: each axis' title, its direction,
+  // and the values at its top and bottom ends.
+  canvas.dataset.axes = JSON.stringify(explorer.axes.map((a, i) => ({
+    key: a.key, x: g.xs[i], label: a.label, direction: a.direction,
+    topValue: valueAt(g, a.key, g.top), bottomValue: valueAt(g, a.key, g.bottom),
+  })));
   canvas.dataset.top = String(g.top);
   canvas.dataset.bottom = String(g.bottom);
   const [cLow, cHigh] = explorer.extents[explorer.colourKey];
@@ -62,7 +73,7 @@ function drawParallel() {
   for (const row of explorer.rows.filter((r) => r.picked)) {
     ctx.setLineDash([6, 4]);
     ctx.lineWidth = 2;
-    ctx.strokeStyle = '#111';
+    ctx.strokeStyle = RULE_COLOUR;
     tracePath(ctx, g, row);
     ctx.stroke();
     ctx.setLineDash([]);
@@ -75,6 +86,7 @@ function drawParallel() {
   });
   ctx.lineWidth = 1;
   ctx.font = '12px system-ui, sans-serif';
+  const spacing = g.xs.length > 1 ? g.xs[1] - g.xs[0] : g.width;
   ctx.textAlign = 'center';
   explorer.axes.forEach((axis, i) => {
     const x = g.xs[i];
@@ -93,12 +105,37 @@ function drawParallel() {
     ctx.lineTo(x, g.bottom);
     ctx.stroke();
     ctx.fillStyle = '#1d2630';
-    ctx.fillText(axis.label, x, 14);
-    const [low, high] = explorer.extents[axis.key];
+    const lines = titleLines(ctx, axis.label, spacing - 10);
+    lines.forEach((line, n) => ctx.fillText(line, x, 13 + 14 * n + (lines.length === 1 ? 7 : 0)));
+    ctx.fillStyle = '#1e7b34';
+    ctx.fillText(axis.direction, x, 42);
     ctx.fillStyle = '#5b6672';
-    ctx.fillText(Number(high.toPrecision(6)).toString(), x, g.top - 5);
-    ctx.fillText(Number(low.toPrecision(6)).toString(), x, g.bottom + 15);
+    ctx.fillText(number(valueAt(g, axis.key, g.top)), x, g.top - 6);
+    ctx.fillText(number(valueAt(g, axis.key, g.bottom)), x, g.bottom + 15);
   });
+  showParallelKey();
+}
+
+// The key of the lines: the colour ramp of the chosen axis, the rule of
+// xinput.txt, the selected candidates and those outside the brushes.
+function showParallelKey() {
+  const [low, high] = explorer.extents[explorer.colourKey];
+  const axis = explorer.axes.find((a) => a.key === explorer.colourKey);
+  chartKey('parcoords', [
+    {label: 'line colour: ' + axis.label, ramp: RAMP, low: number(low), high: number(high)},
+    Object.assign(ruleKey('line'), {width: 2}),
+  ].concat(selectionKeys('line'), [{label: 'outside the brushes', line: 'rgba(150, 160, 170, 0.6)', width: 1}]));
+}
+
+// An axis title on one line when it fits in `width`, else on two, split at
+// the space nearest its middle.
+function titleLines(ctx, title, width) {
+  if (ctx.measureText(title).width <= width || !title.includes(' ')) return [title];
+  let best = -1;
+  for (let i = title.indexOf(' '); i >= 0; i = title.indexOf(' ', i + 1)) {
+    if (best < 0 || Math.abs(i - title.length / 2) < Math.abs(best - title.length / 2)) best = i;
+  }
+  return [title.slice(0, best), title.slice(best + 1)];
 }
 
 function axisNear(g, x) {

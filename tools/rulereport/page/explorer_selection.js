@@ -1,36 +1,55 @@
 // The explorer's selection panel: the chosen candidates' values side by side,
 // their rule curves overlaid, and the commands that simulate each.
 
-function formatted(v, digits) {
-  if (v === null || v === undefined || Number.isNaN(v)) return '–';
-  return digits === 'full' ? String(v) : v.toFixed(digits);
-}
-
+// The rows of the comparison. `get` gives the value shown (six decimals but
+// for the rank), `full` the value whose 17 digits a title shows, and
+// `objective` the model's own objective for the recomputed rows.
 function compareRows(evaluated) {
-  const rows = [
-    {field: 'rank', label: 'Front rank', get: (r) => r.rank, digits: 0},
-    {field: 'f1', label: 'f1: revenue (My_NSGA2.txt)', get: (r) => r.f1, digits: 6},
-    {field: 'f2', label: 'f2: guarantee rate % (My_NSGA2.txt)', get: (r) => r.f2, digits: 6},
-    {field: 'f3', label: 'f3: spill rate % (My_NSGA2.txt)', get: (r) => r.f3, digits: 6},
-  ];
+  const recomputed = (r) => X.recomputedValues(r.objectives, C.objective_base);
+  const rows = [{field: 'rank', label: 'Front rank', get: (r) => r.rank, digits: 0}];
+  ['f1', 'f2', 'f3'].forEach((f, o) => rows.push({
+    field: f, label: VALUE_NAMES[f] + ' (My_NSGA2.txt)', get: (r) => r[f], digits: 6,
+    full: (r) => (r.objectives ? recomputed(r)[o] : null),
+  }));
   if (!evaluated) return rows;
-  const names = ['200 − weighted revenue', '200 − weighted guarantee rate', 'weighted spill rate'];
-  for (let o = 0; o < 3; ++o) {
-    rows.push({field: 'objective-' + (o + 1), label: 'Objective ' + (o + 1) + ' recomputed: ' + names[o], get: (r) => r.objectives[o], digits: 'full'});
-  }
+  const how = ['200 − objective 1', '200 − objective 2', 'objective 3'];
+  ['f1', 'f2', 'f3'].forEach((f, o) => rows.push({
+    field: 'objective-' + (o + 1), label: VALUE_NAMES[f] + ', recomputed (' + how[o] + ')',
+    get: (r) => recomputed(r)[o], digits: 6, objective: (r) => r.objectives[o],
+  }));
   for (let k = 1; k <= C.weights.length; ++k) {
     rows.push({field: 'revenue-' + k, label: 'Scenario ' + k + ' (weight ' + C.weights[k - 1] + '): mean annual revenue', get: (r) => r.revenue[k - 1], digits: 6});
   }
   const selectedRows = explorer.selected.map((i) => explorer.rows[i]);
   const sameIn = (field) => selectedRows.every((r) => r[field].every((v) => v === r[field][0]));
-  for (const [field, label] of [['guarantee', 'guarantee rate %'], ['spill', 'spill rate %']]) {
+  for (const [field, label] of [['guarantee', 'Guarantee rate %'], ['spill', 'Spill rate %']]) {
     if (sameIn(field)) {
-      rows.push({field: field, label: 'All scenarios: ' + label, get: (r) => r[field][0], digits: 6});
+      rows.push({field: field, label: label + ', unweighted, same in every scenario', get: (r) => r[field][0], digits: 6});
     } else {
-      for (let k = 1; k <= C.weights.length; ++k) rows.push({field: field + '-' + k, label: 'Scenario ' + k + ': ' + label, get: (r) => r[field][k - 1], digits: 6});
+      for (let k = 1; k <= C.weights.length; ++k) rows.push({field: field + '-' + k, label: 'Scenario ' + k + ': ' + label.toLowerCase() + ', unweighted', get: (r) => r[field][k - 1], digits: 6});
     }
   }
   return rows;
+}
+
+function compareCell(entry, row, order, value, delta) {
+  const td = document.createElement('td');
+  td.dataset.candidate = String(row.position);
+  td.dataset.field = entry.field;
+  td.dataset.value = String(value);
+  if (entry.objective) td.dataset.objective = String(entry.objective(row));
+  td.textContent = entry.digits === 0 ? String(value) : X.shownValue(value);
+  if (entry.digits !== 0) {
+    const full = entry.full ? entry.full(row) : value;
+    if (full !== null) td.title = (entry.full ? 'recomputed on this folder\'s data set: ' : 'full value: ') + X.fullValue(full);
+  }
+  if (order > 0 && delta !== null) {
+    const span = document.createElement('span');
+    span.className = 'delta';
+    span.textContent = ' (' + X.differenceText(delta, entry.digits) + ')';
+    td.appendChild(span);
+  }
+  return td;
 }
 
 function compareTable() {
@@ -57,25 +76,25 @@ function compareTable() {
     tr.appendChild(label);
     const values = chosen.map(entry.get);
     const deltas = X.differences(values);
-    chosen.forEach((row, order) => {
-      const td = document.createElement('td');
-      td.dataset.candidate = String(row.position);
-      td.dataset.field = entry.field;
-      td.dataset.value = String(values[order]);
-      td.textContent = formatted(values[order], entry.digits);
-      if (order > 0 && deltas[order] !== null) {
-        const delta = document.createElement('span');
-        delta.className = 'delta';
-        const d = deltas[order];
-        delta.textContent = ' (' + X.differenceText(d, entry.digits === 'full' ? 6 : entry.digits) + ')';
-        td.appendChild(delta);
-      }
-      tr.appendChild(td);
-    });
+    chosen.forEach((row, order) => tr.appendChild(compareCell(entry, row, order, values[order], deltas[order])));
     body.appendChild(tr);
   }
   table.appendChild(body);
   return table;
+}
+
+// The one sentence on how the comparison reads.
+function compareConvention(first) {
+  const p = document.createElement('p');
+  p.className = 'hint';
+  p.id = 'compare-convention';
+  p.textContent = 'In brackets: each candidate minus the first selected (candidate ' + first.position +
+    '), the same way round in every row: + means more revenue, a higher guarantee rate or more spill. ' +
+    'The recomputed values are shown as revenue, guarantee and spill rates like the file\'s (the model minimises ' +
+    C.objective_base + ' − f1, ' + C.objective_base + ' − f2 and f3). f1 to f3 are weighted (' + WEIGHTS_NOTE +
+    '); the guarantee and spill rates below them are the unweighted rates of the days, the same in every scenario. ' +
+    'Values show six decimals; point at one for its full value.';
+  return p;
 }
 
 // A download made inside the page: the file's text travels in the link itself.
@@ -181,6 +200,7 @@ function showSelection() {
   const heading = document.createElement('h3');
   heading.textContent = 'Selected: ' + explorer.selected.map((i) => 'candidate ' + explorer.rows[i].position).join(', ');
   panel.appendChild(heading);
+  panel.appendChild(compareConvention(explorer.rows[explorer.selected[0]]));
   panel.appendChild(compareTable());
   const chosen = explorer.selected.map((i) => ({row: explorer.rows[i], curves: X.candidateCurves(explorer.data, i)}));
   if (chosen.every((c) => c.curves)) {
@@ -189,7 +209,9 @@ function showSelection() {
       div.className = 'xchart';
       div.id = 'explorer-curves-' + r;
       panel.appendChild(div);
-      return draw(div.id, explorerCurveChart(r, chosen));
+      const drawn = draw(div.id, explorerCurveChart(r, chosen));
+      chartKey(div.id, [FIXED_LEVEL_KEY]);
+      return drawn;
     });
     const shown = panel.dataset.selected;
     panel.dataset.curves = 'drawing';

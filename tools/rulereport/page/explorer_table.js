@@ -2,12 +2,19 @@
 // any column.
 
 const TABLE_COLUMNS = [
-  {key: 'position', title: 'Position'},
-  {key: 'f1', title: 'f1: revenue', unit: 'p.u. × 100 GWh per year'},
-  {key: 'f2', title: 'f2: guarantee rate', unit: '% of days'},
-  {key: 'f3', title: 'f3: spill rate', unit: '% of released water'},
+  {key: 'position', title: 'Position', unit: 'from 0'},
+  {key: 'f1', title: VALUE_NAMES.f1, unit: VALUE_UNITS.f1},
+  {key: 'f2', title: VALUE_NAMES.f2, unit: VALUE_UNITS.f2},
+  {key: 'f3', title: VALUE_NAMES.f3, unit: VALUE_UNITS.f3},
   {key: 'rank', title: 'Front rank'},
 ];
+
+// A value cell: six decimals shown, the full recomputed value on hover.
+function valueCell(td, row, key) {
+  td.textContent = X.shownValue(row[key]);
+  const again = X.recomputedValues(row.objectives, C.objective_base);
+  if (again) td.title = 'recomputed on this folder\'s data set: ' + X.fullValue(again[Number(key.slice(1)) - 1]);
+}
 
 function tableHead(table) {
   const head = document.createElement('thead');
@@ -64,8 +71,8 @@ function drawTable() {
     tr.appendChild(mark);
     for (const column of TABLE_COLUMNS) {
       const td = document.createElement('td');
-      const v = row[column.key];
-      td.textContent = column.key === 'position' || column.key === 'rank' ? String(v) : v.toFixed(6);
+      if (column.key === 'position' || column.key === 'rank') td.textContent = String(row[column.key]);
+      else valueCell(td, row, column.key);
       tr.appendChild(td);
     }
     tr.tabIndex = 0;

@@ -3,15 +3,16 @@
 
 const TIP_CANDIDATE = [
   {field: 'position', type: 'quantitative', title: 'Candidate'},
-  {field: 'revenue', type: 'quantitative', title: 'f1 revenue (' + REVENUE_UNIT + '/yr)', format: '.6f'},
-  {field: 'guarantee', type: 'quantitative', title: 'f2 guarantee rate (%)', format: '.6f'},
-  {field: 'spill', type: 'quantitative', title: 'f3 spill rate (%)', format: '.6f'},
+  {field: 'revenue', type: 'quantitative', title: VALUE_NAMES.f1 + ' (' + REVENUE_UNIT + '/yr)', format: '.6f'},
+  {field: 'guarantee', type: 'quantitative', title: VALUE_NAMES.f2 + ' (%)', format: '.6f'},
+  {field: 'spill', type: 'quantitative', title: VALUE_NAMES.f3 + ' (%)', format: '.6f'},
   {field: 'front', type: 'nominal', title: 'Front'},
 ];
+// Axis titles of two lines: the weighted value, then its unit and the weights.
 const AXIS = {
-  revenue: {field: 'revenue', type: 'quantitative', title: 'Revenue f1 (' + REVENUE_UNIT + ' per year)', scale: {zero: false, padding: 12}},
-  guarantee: {field: 'guarantee', type: 'quantitative', title: 'Guarantee rate f2 (% of days ≥ ' + C.firm_output + ' MW)', scale: {zero: false, padding: 12}},
-  spill: {field: 'spill', type: 'quantitative', title: 'Spill rate f3 (% of released water)', scale: {zero: false, padding: 12}},
+  revenue: {field: 'revenue', type: 'quantitative', title: [VALUE_NAMES.f1, '(' + REVENUE_UNIT + ' per year; ' + WEIGHTS_NOTE + ')'], scale: {zero: false, padding: 12}},
+  guarantee: {field: 'guarantee', type: 'quantitative', title: [VALUE_NAMES.f2, '(% of days ≥ ' + C.firm_output + ' MW; ' + WEIGHTS_NOTE + ')'], scale: {zero: false, padding: 12}},
+  spill: {field: 'spill', type: 'quantitative', title: [VALUE_NAMES.f3, '(% of released water; ' + WEIGHTS_NOTE + ')'], scale: {zero: false, padding: 12}},
 };
 
 // Rings in the colour of each selected candidate. Every candidate has one,
@@ -36,7 +37,7 @@ const BRUSHED_OUT = {test: '!datum.inside', value: 0.07};
 // Unseen on every candidate but the rule of xinput.txt (see selectedRing).
 function pickedRing(x, y, size) {
   return {
-    mark: {type: 'point', shape: 'circle', size: size, strokeWidth: 2.5, color: '#d62728', filled: false},
+    mark: {type: 'point', shape: 'circle', size: size, strokeWidth: 2.5, color: RULE_COLOUR, filled: false},
     encoding: {x: x, y: y, opacity: {condition: {test: 'datum.picked', value: 1}, value: 0}, tooltip: TIP_CANDIDATE},
   };
 }
@@ -45,7 +46,7 @@ function frontScatter(rows) {
   return {
     title: {
       text: 'Final population: revenue against guarantee rate',
-      subtitle: 'Colour: spill rate. Circles: first front; triangles: dominated; red ring: the rule of xinput.txt; squares: selected. Click a point to select it.',
+      subtitle: 'Colour: weighted spill rate. Circles: first front; triangles: dominated; red ring: the rule of xinput.txt; squares: selected. Click a point to select it.',
     },
     width: 'container',
     height: 430,
@@ -58,7 +59,7 @@ function frontScatter(rows) {
         encoding: {
           x: AXIS.revenue,
           y: AXIS.guarantee,
-          color: {field: 'spill', type: 'quantitative', title: 'Spill rate (%)', scale: {scheme: 'viridis'}},
+          color: {field: 'spill', type: 'quantitative', title: ['f3: weighted', 'spill rate (%)'], scale: {scheme: 'viridis'}},
           shape: {field: 'front', type: 'nominal', title: 'Candidates',
             scale: {domain: ['First front', 'Dominated'], range: ['circle', 'triangle-up']}},
           size: {condition: {test: 'datum.first', value: 90}, value: 45},
@@ -88,14 +89,14 @@ function pairPlot(x, y, withBrush) {
     },
   };
   if (withBrush) layer.params = [{name: 'brush', select: {type: 'interval'}}];
-  return {width: 265, height: 250, layer: [layer, pickedRing(x, y, 260), selectedRing(x, y, 150)]};
+  return {width: 232, height: 250, layer: [layer, pickedRing(x, y, 260), selectedRing(x, y, 150)]};
 }
 
 function frontPairs(rows) {
   return {
     title: {
       text: 'The three objectives pairwise',
-      subtitle: 'Blue: first front; grey: dominated; red ring: the rule of xinput.txt; squares: the selected candidates',
+      subtitle: 'Blue: first front; grey: dominated; pale: outside the drag on the left plot; red ring: the rule of xinput.txt; squares: the selected candidates',
     },
     data: {name: 'candidates'},
     datasets: {candidates: rows},
@@ -112,4 +113,10 @@ function drawFront() {
   const rows = frontRows();
   draw('front-scatter', frontScatter(rows));
   draw('front-pairs', frontPairs(rows));
+  const faded = {label: 'faded: outside the brushes of the explorer', fill: '#1f5fa8', edge: 'none'};
+  chartKey('front-scatter', [ruleKey('ring')].concat(selectionKeys('square'), [Object.assign({}, faded, {fill: 'rgba(31, 95, 168, 0.15)'})]));
+  chartKey('front-pairs', [ruleKey('ring')].concat(selectionKeys('square'), [
+    {label: 'outside the drag on the left plot', fill: '#dde3ea'},
+    Object.assign({}, faded, {fill: 'rgba(31, 95, 168, 0.15)'}),
+  ]));
 }

@@ -89,10 +89,14 @@ function hoverRule(x, tooltip) {
 }
 
 // Rows of one day each from arrays in day order; `fields` maps names to arrays.
-function dailyData(fields) {
-  const row = Object.assign({s: DAY_INDEX}, fields);
+// With a span ({from, to} day indices) only those days. The arrays travel as
+// the one row of the dataset "days", which a browser test reads back.
+function dailyData(fields, span) {
+  const row = {s: X.sliceDays(DAY_INDEX, span)};
+  for (const [name, values] of Object.entries(fields)) row[name] = X.sliceDays(values, span);
   return {
-    data: {values: [row]},
+    data: {name: 'days'},
+    datasets: {days: [row]},
     transform: [
       {flatten: Object.keys(row)},
       {calculate: 'utc(2008, 4, 1 + datum.s)', as: 'date'},
@@ -121,8 +125,89 @@ function horizontalLine(value, label, color) {
   ];
 }
 
-// The colours of the selected candidates, in the order chosen.
-const SELECT_COLOURS = ['#d62728', '#1f77b4', '#2ca02c', '#ff7f0e'];
+// The rule of xinput.txt is drawn in one colour everywhere; the selected
+// candidates take theirs, in the order chosen, from a palette without it.
+const RULE_COLOUR = '#d62728';
+const SELECT_COLOURS = ['#0072b2', '#e69f00', '#009e73', '#cc79a7'];
+const SELECT_NAMES = ['1st selected', '2nd selected', '3rd selected', '4th selected'];
+
+// The three values of My_NSGA2.txt are weighted sums over the six market
+// scenarios; their names say so wherever they are shown.
+const WEIGHTS_NOTE = 'weights sum to ' + number(C.weight_sum);
+const VALUE_NAMES = {
+  f1: 'f1: weighted revenue',
+  f2: 'f2: weighted guarantee rate',
+  f3: 'f3: weighted spill rate',
+};
+const VALUE_UNITS = {
+  f1: REVENUE_UNIT + ' per year, weighted',
+  f2: '% of days ≥ ' + C.firm_output + ' MW, weighted',
+  f3: '% of released water, weighted',
+};
+
+// A key below a chart for what its own legends do not name. Each entry is
+// {label} with one swatch: line (colour, dash, width), ring or square
+// (colour), fill (colour) or ramp (colours, low and high text).
+function chartKey(id, entries) {
+  const chart = document.getElementById(id);
+  if (!chart) return;
+  let key = document.querySelector('.key[data-for="' + id + '"]');
+  if (!key) {
+    key = document.createElement('div');
+    key.className = 'key';
+    key.dataset.for = id;
+    chart.after(key);
+  }
+  key.replaceChildren(...entries.map(keyEntry));
+}
+
+// A swatch drawn with the style sheet: a line (solid, dashed or dotted as
+// its dash pattern is long or short), a ring, a square, a filled box or a
+// colour ramp.
+function keySwatch(entry) {
+  const swatch = document.createElement('span');
+  swatch.className = 'swatch';
+  const style = swatch.style;
+  if (entry.line) {
+    const pattern = !entry.dash ? 'solid' : entry.dash[0] >= 4 ? 'dashed' : 'dotted';
+    style.borderTop = (entry.width || 2) + 'px ' + pattern + ' ' + entry.line;
+    swatch.classList.add('line');
+  } else if (entry.ring || entry.square) {
+    style.border = '2.5px solid ' + (entry.ring || entry.square);
+    swatch.classList.add(entry.ring ? 'ring' : 'square');
+  } else if (entry.fill) {
+    style.background = entry.fill;
+    swatch.classList.add('box');
+  } else if (entry.ramp) {
+    style.background = 'linear-gradient(to right, ' + entry.ramp.join(', ') + ')';
+    swatch.classList.add('ramp');
+  }
+  return swatch;
+}
+
+// A swatch and its label; a ramp reads "label: low [ramp] high".
+function keyEntry(entry) {
+  const span = document.createElement('span');
+  span.className = 'key-entry';
+  if (entry.ramp) {
+    span.append(entry.label + ': ' + entry.low);
+    span.appendChild(keySwatch(entry));
+    span.append(entry.high);
+    return span;
+  }
+  span.appendChild(keySwatch(entry));
+  span.append(entry.label);
+  return span;
+}
+
+// The key entries of the rule of xinput.txt and of the selected candidates.
+function ruleKey(swatch) {
+  return Object.assign({label: 'the rule of xinput.txt'}, {[swatch]: RULE_COLOUR}, swatch === 'line' ? {dash: [6, 4]} : {});
+}
+
+function selectionKeys(swatch) {
+  return SELECT_COLOURS.map((c, i) => Object.assign({label: SELECT_NAMES[i]}, {[swatch]: c}, swatch === 'line' ? {width: 3.5} : {}));
+}
 // The five operating zones between the rule curves, zone 1 on top.
 const ZONE_COLOURS = ['#4575b4', '#91bfdb', '#d4ecf3', '#fee090', '#fc8d59'];
 
@@ -141,6 +226,7 @@ function zoneNames(r) {
   return C.zone_targets[r - 1].map((t, i) => 'Zone ' + (i + 1) + ': ' + t + ' MW');
 }
 const ZONE_EDGES = [['c1', 'top'], ['c2', 'c1'], ['c3', 'c2'], ['c4', 'c3'], ['bottom', 'c4']];
+const FIXED_LEVEL_KEY = {label: 'fixed levels the curves pass through', line: '#b03a2e', dash: [6, 4], width: 2};
 const CURVE_DASHES = {domain: ['Curve 1', 'Curve 2', 'Curve 3', 'Curve 4'], range: [[1, 0], [7, 3], [3, 3], [10, 3, 2, 3]]};
 
 // Model facts in the page's text (<span data-fact="firm_output">) come from

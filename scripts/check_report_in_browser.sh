@@ -17,7 +17,9 @@
 #
 #   scripts/check_report_in_browser.sh --demo
 #       Runs the quick demo (DEMO_QUICK=1 scripts/demo.sh) and checks that its
-#       report carries no warning and draws the convergence chart; then changes
+#       report carries no warning and draws the convergence chart, and checks
+#       the page as REPORT_HTML below (keys, weighted names, the daily
+#       selectors); then changes
 #       one data file of a copy of the run folder and checks that rulereport
 #       warns on standard error, fails with --strict, and that the page names
 #       the change by the data set's fingerprint.
@@ -84,6 +86,7 @@ if [[ "${1:-}" == "--demo" ]]; then
   run="$(sed -n 's/^Run folder: //p' "$log")"
   cleanup+=("$run")
   node "$js/check_warnings.mjs" "$run/report.html" none "$chromium" "$profile"
+  node "$js/check_report.mjs" "$run/report.html" "$profile/demo.png" "$chromium" "$profile"
   changed="$(mktemp -d)"
   cleanup+=("$changed")
   cp -r "$run/." "$changed/"

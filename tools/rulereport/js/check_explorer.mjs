@@ -4,7 +4,8 @@
 //     (compared with rulesim's rule_curves.txt and rule_curves2.txt) and its
 //     values (compared with ruleeval's objectives for its genes);
 //   - a second candidate selected is compared side by side, and its genes
-//     saved from the page are its gene lines of My_NSGA2.txt;
+//     saved from the page are its exact genes of My_NSGA2.exact.csv (its gene
+//     lines of My_NSGA2.txt when that file is absent);
 //   - brushing one axis of the parallel coordinates leaves exactly the
 //     candidates of My_NSGA2.txt inside the brushed range in the table and
 //     in the front plot, and clearing the brush brings all back;
@@ -21,7 +22,7 @@
 //
 //   node check_explorer.mjs REPORT_HTML RUN_FOLDER RULEEVAL CHROMIUM USER_DATA_DIR [SCREENSHOT_PNG]
 import {spawnSync} from 'node:child_process';
-import {readFileSync} from 'node:fs';
+import {existsSync, readFileSync} from 'node:fs';
 import path from 'node:path';
 import {openOfflinePage, reportUrlOf} from './offline_page.mjs';
 import {keyProblems, longNumbersShown, unweightedWordProblems} from './page_checks.mjs';
@@ -45,6 +46,15 @@ function readPopulation(file) {
   return members;
 }
 
+// With My_NSGA2.exact.csv beside the result file (every search writes it),
+// the candidates' genes are the search's exact ones, as the report evaluates
+// and saves them.
+function takeExactGenes(members, file) {
+  if (!existsSync(file)) return members;
+  const rows = readFileSync(file, 'utf8').split('\n').filter((line) => /^\d/.test(line));
+  return members.map((member, i) => ({...member, genes: rows[i].split(',').slice(4)}));
+}
+
 // ruleeval's three objectives for the genes of one candidate.
 function ruleevalObjectives(member) {
   const run = spawnSync(ruleeval, [], {cwd: runFolder, input: member.genes.join('\n') + '\n', encoding: 'utf8'});
@@ -63,7 +73,8 @@ function check(condition, message) {
   return condition;
 }
 
-const population = readPopulation(path.join(runFolder, 'My_NSGA2.txt'));
+const population = takeExactGenes(readPopulation(path.join(runFolder, 'My_NSGA2.txt')),
+  path.join(runFolder, 'My_NSGA2.exact.csv'));
 const {context, page} = await openOfflinePage({
   reportUrl, executablePath, userDataDir, viewport: {width: 1440, height: 1000},
   acceptDownloads: true, problems,

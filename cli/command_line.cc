@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <utility>
 
@@ -120,9 +121,34 @@ CLI::Option* CommandLine::add_name(const std::string& name, const std::string& v
   return option;
 }
 
+CommandLine::~CommandLine() = default;
+CommandLine::CommandLine(CommandLine&&) noexcept = default;
+CommandLine& CommandLine::operator=(CommandLine&&) noexcept = default;
+
 CLI::Option* CommandLine::add_flag(const std::string& name, bool& target, const std::string& help) {
   flags_.push_back(name);
   return app_->add_flag(name, target, help);
+}
+
+void CommandLine::add_positional(const std::string& name, std::string& target,
+                                 const std::string& help) {
+  app_->add_option(name, target, help)->type_name("");
+}
+
+void CommandLine::add_positional(const std::string& name, std::filesystem::path& target,
+                                 const std::string& help) {
+  app_->add_option(name, target, help)->type_name("");
+}
+
+void CommandLine::add_positional(const std::string& name, std::vector<std::string>& target,
+                                 const std::string& help) {
+  app_->add_option(name, target, help)->type_name("");
+}
+
+void CommandLine::add_positional(const std::string& name,
+                                 std::vector<std::filesystem::path>& target,
+                                 const std::string& help) {
+  app_->add_option(name, target, help)->type_name("");
 }
 
 std::optional<ArgumentError> CommandLine::parse(std::span<const std::string> args) {

@@ -3,13 +3,21 @@
 // program words in its own established one-line message.
 #pragma once
 
-#include <CLI/CLI.hpp>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+// The parser's own types stay in command_line.cc: its header is large, and
+// every program's options would compile it again.
+namespace CLI {
+class App;
+class Option;
+class ArgumentMismatch;
+}  // namespace CLI
 
 namespace cascade::cli {
 
@@ -40,8 +48,9 @@ class CommandLine {
   // `usage` is the first line of --help after "Usage: "; `about` and
   // `details` come before and after the list of options.
   CommandLine(std::string program, std::string usage, std::string about, std::string details);
-
-  CLI::App& app() { return *app_; }
+  ~CommandLine();
+  CommandLine(CommandLine&&) noexcept;
+  CommandLine& operator=(CommandLine&&) noexcept;
 
   // An option with a value that `read` takes once the whole line is parsed.
   // Given more than once, the last value counts.
@@ -51,6 +60,15 @@ class CommandLine {
   CLI::Option* add_name(const std::string& name, const std::string& value_name,
                         const std::string& help, std::function<void(const std::string&)> take);
   CLI::Option* add_flag(const std::string& name, bool& target, const std::string& help);
+  // Words after the options: one, or all of them, into `target`. `name`
+  // stands for them in --help.
+  void add_positional(const std::string& name, std::string& target, const std::string& help);
+  void add_positional(const std::string& name, std::filesystem::path& target,
+                      const std::string& help);
+  void add_positional(const std::string& name, std::vector<std::string>& target,
+                      const std::string& help);
+  void add_positional(const std::string& name, std::vector<std::filesystem::path>& target,
+                      const std::string& help);
 
   // Parses the arguments after the program name. Options take their value as
   // the next argument or after '='.

@@ -76,9 +76,7 @@ cli::CommandLine command_line(Options& options) {
                 "written alike in two files are kept once) as a result file in the same layout, "
                 "each rule's numbers exactly as its own file wrote them",
                 [&options](const std::string& text) { options.merged = text; });
-  line.app()
-      .add_option("RESULT_FILE", options.inputs, "the result files, in the order shown")
-      ->type_name("");
+  line.add_positional("RESULT_FILE", options.inputs, "the result files, in the order shown");
   return line;
 }
 

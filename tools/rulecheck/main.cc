@@ -41,9 +41,7 @@ int main(int argc, char** argv) {
   if (cascade::version_requested(argc, argv, "rulecheck")) return cascade::EXIT_DONE;
   std::string dir = ".";
   cascade::cli::CommandLine line("rulecheck", "rulecheck [DIR]", ABOUT, DETAILS);
-  line.app()
-      .add_option("DIR", dir, "the folder of the data set (default: the working directory)")
-      ->type_name("");
+  line.add_positional("DIR", dir, "the folder of the data set (default: the working directory)");
   if (auto error = line.parse(cascade::cli::arguments(argc, argv))) {
     std::fprintf(stderr, "rulecheck: %s (see rulecheck --help)\n", rulecheck_words(*error).c_str());
     return cascade::EXIT_CHECK_ERRORS;

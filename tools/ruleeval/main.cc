@@ -92,9 +92,7 @@ cascade::cli::CommandLine command_line(Options& options) {
                 "rate (%) of scenario 1 (the cascade's own rates, the same in every scenario "
                 "when the operation does not follow the market) and the mean annual revenue of "
                 "scenarios 1..6");
-  line.app()
-      .add_option("FILE", options.files, "rule files (default: standard input)")
-      ->type_name("");
+  line.add_positional("FILE", options.files, "rule files (default: standard input)");
   return line;
 }
 

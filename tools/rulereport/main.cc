@@ -116,11 +116,8 @@ cli::CommandLine command_line(Options& options) {
   line.add_flag("--strict", options.strict,
                 "exit with status 1 when the page carries a warning (the page is written all "
                 "the same)");
-  line.app()
-      .add_option("RUN_FOLDER", options.folder,
-                  "the run folder (default: the working "
-                  "directory)")
-      ->type_name("");
+  line.add_positional("RUN_FOLDER", options.folder,
+                      "the run folder (default: the working directory)");
   return line;
 }
 

@@ -16,7 +16,9 @@ std::filesystem::path normalised(const std::filesystem::path& path) {
 }
 
 std::string quoted(const std::filesystem::path& path) {
-  return "\"" + path.string() + "\"";
+  std::string text = "\"";
+  text += path.string();
+  return text + '"';
 }
 
 }  // namespace

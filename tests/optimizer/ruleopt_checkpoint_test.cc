@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,6 +17,7 @@
 #include "fixture_data.h"
 #include "folder_snapshot.h"
 #include "held_run.h"
+#include "history_text.h"
 #include "program_run.h"
 #include "search_checkpoint.h"
 
@@ -25,6 +25,7 @@ namespace cascade {
 namespace {
 
 using testing::BackgroundRun;
+using testing::history_without_timing;
 using testing::ProgramRun;
 using testing::read_file;
 using testing::run_in;
@@ -37,19 +38,6 @@ const std::vector<std::string> SMALL_RUN{"--seed",        "31", "--population", 
 std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
   args.insert(args.end(), more.begin(), more.end());
   return args;
-}
-
-// The history without what depends on the machine and the way the run went:
-// the seconds column and the notes on who evaluated and where it resumed.
-std::string history_without_timing(const std::string& text) {
-  std::istringstream in(text);
-  std::string kept;
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("# evaluated", 0) == 0 || line.rfind("# resumed", 0) == 0) continue;
-    const std::regex seconds("^([0-9]+,[0-9]+,)[0-9.]+,");
-    kept += std::regex_replace(line, seconds, "$1") + "\n";
-  }
-  return kept;
 }
 
 // The generation of the checkpoint in `file`, or -1 while there is none.

@@ -5,18 +5,19 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "fixture_data.h"
+#include "history_text.h"
 #include "program_run.h"
 #include "search_checkpoint.h"
 
 namespace cascade {
 namespace {
 
+using testing::history_without_timing;
 using testing::ProgramRun;
 using testing::read_file;
 using testing::run_in;
@@ -33,18 +34,6 @@ std::string mpirun(const std::string& ranks_and_program) {
   return "ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 OMPI_ALLOW_RUN_AS_ROOT=1 "
          "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 timeout 120 " MPIEXEC_PATH " --oversubscribe " +
          ranks_and_program;
-}
-
-// The history without the seconds column and the notes on who evaluated and
-// where the run resumed.
-std::string history_without_notes(const std::string& text) {
-  std::istringstream in(text);
-  std::string kept;
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("# evaluated", 0) == 0 || line.rfind("# resumed", 0) == 0) continue;
-    kept += std::regex_replace(line, std::regex("^([0-9]+,[0-9]+,)[0-9.]+,"), "$1") + "\n";
-  }
-  return kept;
 }
 
 std::string ruleopt(const std::string& arguments) {
@@ -153,8 +142,8 @@ TEST_F(RuleoptMpiTest, AJobStoppedBySigtermResumesOnOtherRanksToTheThreadedResul
             : run_in(dir_, mpirun(std::string("-np ") + c.ranks_after + " " + ruleopt(resume)));
     ASSERT_EQ(resumed.status, 0) << what << ": " << resumed.err;
     EXPECT_EQ(read_file(dir_ / "resumed.txt"), threaded) << what;
-    EXPECT_EQ(history_without_notes(read_file(dir_ / "history.csv")),
-              history_without_notes(threaded_history))
+    EXPECT_EQ(history_without_timing(read_file(dir_ / "history.csv")),
+              history_without_timing(threaded_history))
         << what;
   }
 }

@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "fixture_data.h"
+#include "history_text.h"
 #include "program_run.h"
 #include "search_history.h"
 
 namespace cascade {
 namespace {
 
+using testing::history_without_timing;
 using testing::ProgramRun;
 using testing::read_file;
 using testing::run_in;
@@ -40,19 +42,6 @@ std::string ruleopt(const std::string& arguments) {
 
 std::string small_ruleopt(const std::string& arguments) {
   return ruleopt("--population 8 --generations 3 " + arguments);
-}
-
-// A history with the seconds column and the note on threads taken out: what
-// must not depend on the machine or the number of threads.
-std::string history_without_timing(const std::string& text) {
-  std::istringstream in(text);
-  std::string kept;
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("# evaluated", 0) == 0) continue;
-    const std::regex seconds("^([0-9]+,[0-9]+,)[0-9.]+,");
-    kept += std::regex_replace(line, seconds, "$1") + "\n";
-  }
-  return kept;
 }
 
 class RuleoptTest : public ::testing::Test {

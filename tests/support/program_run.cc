@@ -76,20 +76,31 @@ ProgramRun run_in(const std::filesystem::path& dir, const std::string& command) 
   return run;
 }
 
+namespace {
+
+// Adds one word, quoted for the shell, to a command line.
+void append_word(std::string& command, const std::string& word) {
+  command += ' ';
+  command += shell_quoted(word);
+}
+
+}  // namespace
+
 ProgramRun run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
                        const std::filesystem::path& dir, const std::vector<std::string>& env) {
   std::string command = "env";
-  for (const std::string& setting : env) command += " " + shell_quoted(setting);
-  command += " " + shell_quoted(program.string());
-  for (const std::string& arg : args) command += " " + shell_quoted(arg);
+  for (const std::string& setting : env) append_word(command, setting);
+  append_word(command, program.string());
+  for (const std::string& arg : args) append_word(command, arg);
   return run_in(dir, command);
 }
 
 ProgramRun run_program_within(int seconds, const std::filesystem::path& program,
                               const std::vector<std::string>& args,
                               const std::filesystem::path& dir) {
-  std::string command = "timeout " + std::to_string(seconds) + " " + shell_quoted(program.string());
-  for (const std::string& arg : args) command += " " + shell_quoted(arg);
+  std::string command = "timeout " + std::to_string(seconds);
+  append_word(command, program.string());
+  for (const std::string& arg : args) append_word(command, arg);
   return run_in(dir, command);
 }
 

@@ -173,7 +173,8 @@ std::string gene_text(const RunInputs& inputs, std::size_t i) {
     char number[40];
     for (const double gene : inputs.exact->candidates[i].genes) {
       std::snprintf(number, sizeof number, "%.17g", gene);
-      text += (text.empty() ? "" : " ") + std::string(number);
+      if (!text.empty()) text += ' ';
+      text += number;
     }
     return text;
   }

@@ -13,29 +13,16 @@ namespace {
 
 constexpr std::string_view FINGERPRINT_LINE = "# data set fingerprint: ";
 
-std::string exact_number(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
-}
-
-// A value as the result file prints it.
-std::string six_decimals(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%lf", value);
-  return text;
-}
-
 // Whether the result file's number (read as `shown`) is `exact` printed with
 // six decimals; compared as numbers, so that a file written another way
 // (fewer zeros, a plus sign) still agrees.
 bool shows(double shown, double exact) {
-  return parse_finite_number(six_decimals(exact)) == shown;
+  return parse_finite_number(six_decimal_text(exact)) == shown;
 }
 
 void append_field(std::string& text, double value) {
   text += ',';
-  text += exact_number(value);
+  text += exact_text(value);
 }
 
 std::string header_line() {
@@ -176,14 +163,14 @@ std::optional<std::string> exact_results_mismatch(const ExactResults& exact,
       return other + which + " stands at its place " + std::to_string(i);
     for (int v = 0; v < VALUE_COUNT; ++v) {
       if (!shows(c.values[v], e.values[v])) {
-        return other + which + " has f" + std::to_string(v + 1) + " " + six_decimals(e.values[v]) +
-               " there, " + c.value_text[v] + " in the result file";
+        return other + which + " has f" + std::to_string(v + 1) + " " +
+               six_decimal_text(e.values[v]) + " there, " + c.value_text[v] + " in the result file";
       }
     }
     for (int g = 0; g < GENE_COUNT; ++g) {
       if (!shows(c.genes[g], e.genes[g])) {
         return other + which + " has gene " + std::to_string(g + 1) + " " +
-               six_decimals(e.genes[g]) + " there, " + c.gene_text[g] + " in the result file";
+               six_decimal_text(e.genes[g]) + " there, " + c.gene_text[g] + " in the result file";
       }
     }
   }
@@ -198,7 +185,7 @@ void take_exact_values(const ExactResults& exact, std::vector<Candidate>& candid
 
 std::string exact_gene_file_text(const ExactCandidate& candidate) {
   std::string text;
-  for (double gene : candidate.genes) text += exact_number(gene) + "\n";
+  for (double gene : candidate.genes) text += exact_text(gene) + "\n";
   return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace cascade {
 
@@ -21,6 +22,18 @@ std::optional<long long> parse_count(std::string_view text) {
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
   if (ec != std::errc() || ptr != end) return std::nullopt;
   return value;
+}
+
+std::string exact_text(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+std::string six_decimal_text(double value) {
+  char text[400];  // room for the largest double in full
+  std::snprintf(text, sizeof text, "%.6f", value);
+  return text;
 }
 
 }  // namespace cascade

@@ -9,6 +9,7 @@
 #include "json_text.h"
 #include "market.h"
 #include "release_solver.h"
+#include "text_number.h"
 
 namespace cascade {
 
@@ -170,11 +171,9 @@ void write_evaluated(JsonText& json, const std::vector<CandidateResult>& results
 std::string gene_text(const RunInputs& inputs, std::size_t i) {
   std::string text;
   if (inputs.exact) {
-    char number[40];
     for (const double gene : inputs.exact->candidates[i].genes) {
-      std::snprintf(number, sizeof number, "%.17g", gene);
       if (!text.empty()) text += ' ';
-      text += number;
+      text += exact_text(gene);
     }
     return text;
   }

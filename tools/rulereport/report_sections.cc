@@ -10,6 +10,7 @@
 #include "report_data.h"
 #include "report_page.h"
 #include "report_warnings.h"
+#include "text_number.h"
 
 namespace cascade {
 namespace {
@@ -35,20 +36,6 @@ std::string fact(std::string_view name) {
   return "<span class=\"fact\" data-fact=\"" + std::string(name) + "\"></span>";
 }
 
-// A double with 17 significant digits: the full value, for a title attribute
-// (the text shows six decimals, as the result file does).
-std::string full_value(double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.17g", value);
-  return buffer;
-}
-
-std::string six_decimals(double value) {
-  char buffer[400];
-  std::snprintf(buffer, sizeof buffer, "%.6f", value);
-  return buffer;
-}
-
 // The values as the file shows them; when the candidate was evaluated again,
 // each cell's title holds the recomputed value in full.
 std::string value_cells(const Candidate& c, const CandidateResult* result) {
@@ -57,7 +44,7 @@ std::string value_cells(const Candidate& c, const CandidateResult* result) {
     std::string title;
     if (result) {
       const double again = v < 2 ? OBJECTIVE_BASE - result->objectives[v] : result->objectives[v];
-      title = " title=\"recomputed on this folder's data set: " + full_value(again) + "\"";
+      title = " title=\"recomputed on this folder's data set: " + exact_text(again) + "\"";
     }
     html += "<td" + title + ">" + html_escape(c.value_text[v]) + "</td>";
   }
@@ -203,14 +190,14 @@ std::string rule_rate_row(const RunInputs& inputs, const ReportFindings& finding
   for (int k = 1; k <= SCENARIO_COUNT; ++k) {
     const double rate = field((*scenarios)[k]);
     same = same && rate == first;
-    each += (k > 1 ? ", " : "") + six_decimals(rate);
+    each += (k > 1 ? ", " : "") + six_decimal_text(rate);
   }
   if (!same) {
     return "<tr class=\"unweighted\" id=\"rule-" + name + "\"><td>" + label +
            ", unweighted, per scenario</td><td>" + each + "</td><td class=\"unit\">" + unit +
            ", recomputed for the rule of xinput.txt (scenarios 1 to 6)</td></tr>\n";
   }
-  return row + "<td title=\"" + full_value(first) + "\">" + six_decimals(first) +
+  return row + "<td title=\"" + exact_text(first) + "\">" + six_decimal_text(first) +
          "</td><td class=\"unit\">" + unit + ", recomputed for the rule of xinput.txt</td></tr>\n";
 }
 

@@ -8,6 +8,7 @@ namespace cascade {
 namespace {
 
 std::string signed_number(double value) {
+  if (value == 0.0) return "0";
   char text[64];
   std::snprintf(text, sizeof text, "%+.3g", value);
   return text;
@@ -60,7 +61,7 @@ void add_simulation_warning(const ReportFindings& findings, std::vector<ReportWa
   if (!check.mismatch()) return;
   warnings.push_back({"alert-simulation",
                       "rulesim's files do not belong to the rule of xinput.txt.",
-                      check.first_difference +
+                      "Where they differ: " + check.first_difference +
                           ". The sections marked \"From an older rulesim run\" show another "
                           "rule's results, or a run on another data set; run rulesim again in "
                           "this folder, then rulereport."});

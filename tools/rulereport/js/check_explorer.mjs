@@ -24,7 +24,7 @@
 import {spawnSync} from 'node:child_process';
 import {existsSync, readFileSync} from 'node:fs';
 import path from 'node:path';
-import {openOfflinePage, reportUrlOf} from './offline_page.mjs';
+import {loadUntilDrawn, openOfflinePage, reportUrlOf} from './offline_page.mjs';
 import {keyProblems, longNumbersShown, unweightedWordProblems} from './page_checks.mjs';
 
 const [reportPath, runFolder, ruleeval, executablePath, userDataDir, screenshotPath] = process.argv.slice(2);
@@ -82,10 +82,7 @@ const {context, page} = await openOfflinePage({
 
 try {
   const opening = Date.now();
-  await page.goto(reportUrl, {waitUntil: 'load', timeout: 120000});
-  const state = await page.waitForFunction(() => document.body.dataset.charts, null, {timeout: 120000})
-    .then((handle) => handle.jsonValue(), () => 'never finished');
-  check(state === 'ready', 'charts: ' + state);
+  await loadUntilDrawn(page, reportUrl, problems, 120000);
   const loaded = Date.now() - opening;
 
   const total = await page.$eval('#table-count', (el) => Number(el.dataset.count));

@@ -7,7 +7,7 @@
 // screenshot. Used by scripts/check_report_in_browser.sh.
 //
 //   node check_report.mjs REPORT_HTML SCREENSHOT_PNG CHROMIUM USER_DATA_DIR
-import {openOfflinePage, reportUrlOf} from './offline_page.mjs';
+import {loadUntilDrawn, openOfflinePage, reportUrlOf} from './offline_page.mjs';
 import {CHART_KEYS, chartTexts, keyProblems, longNumbersShown, unweightedWordProblems} from './page_checks.mjs';
 
 const [reportPath, screenshotPath, executablePath, userDataDir] = process.argv.slice(2);
@@ -19,11 +19,7 @@ const {context, page} = await openOfflinePage({
 });
 
 try {
-  await page.goto(reportUrl, {waitUntil: 'load'});
-  // The page marks <body data-charts> "ready" once every chart is drawn, or "failed".
-  const state = await page.waitForFunction(() => document.body.dataset.charts, null, {timeout: 60000})
-    .then((handle) => handle.jsonValue(), () => 'never finished');
-  if (state !== 'ready') problems.push('charts: ' + state);
+  await loadUntilDrawn(page, reportUrl, problems);
 
   // Every chart box holds a drawing or a note saying what is missing.
   const empty = await page.evaluate(() => [...document.querySelectorAll('.chart')]

@@ -4,7 +4,7 @@
 // naming the change by its fingerprint. Used by scripts/check_report_in_browser.sh.
 //
 //   node check_warnings.mjs REPORT_HTML none|data-set CHROMIUM USER_DATA_DIR
-import {openOfflinePage, reportUrlOf} from './offline_page.mjs';
+import {loadUntilDrawn, openOfflinePage, reportUrlOf} from './offline_page.mjs';
 
 const [reportPath, expected, executablePath, userDataDir] = process.argv.slice(2);
 const reportUrl = reportUrlOf(reportPath);
@@ -15,10 +15,7 @@ const {context, page} = await openOfflinePage({
 });
 
 try {
-  await page.goto(reportUrl, {waitUntil: 'load'});
-  const state = await page.waitForFunction(() => document.body.dataset.charts, null, {timeout: 60000})
-    .then((handle) => handle.jsonValue(), () => 'never finished');
-  if (state !== 'ready') problems.push('charts: ' + state);
+  await loadUntilDrawn(page, reportUrl, problems);
   // Every warning the page shows, with its text as the planner reads it.
   const alerts = await page.$$eval('.alert', (elements) => elements
     .filter((el) => el.offsetParent !== null)

@@ -36,3 +36,13 @@ export async function openOfflinePage({reportUrl, executablePath, userDataDir, v
   });
   return {context, page};
 }
+
+// Loads the report into `page` and waits until the page marks <body
+// data-charts> "ready" (every chart drawn) or "failed"; anything but ready
+// is added to `problems`.
+export async function loadUntilDrawn(page, reportUrl, problems, timeout = 60000) {
+  await page.goto(reportUrl, {waitUntil: 'load'});
+  const state = await page.waitForFunction(() => document.body.dataset.charts, null, {timeout})
+    .then((handle) => handle.jsonValue(), () => 'never finished');
+  if (state !== 'ready') problems.push('charts: ' + state);
+}

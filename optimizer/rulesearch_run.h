@@ -66,8 +66,9 @@ struct RulesearchSettings {
   // `resume_path`. Its settings must be those of `search` and `seed`.
   std::optional<std::filesystem::path> resume_path;
   std::shared_ptr<const Checkpoint> resumed;
-  // The fingerprint of the data set that the evaluator reads; asked after the
-  // evaluator's first refresh when a checkpoint is written or read.
+  // The fingerprint of the data set that the evaluator reads, recorded beside
+  // the result and in checkpoints; asked after the evaluator's first
+  // refresh. Without it, that of the data files in `problem.data_dir`.
   std::function<std::optional<std::string>(std::uint32_t&)> data_fingerprint;
   // Asked at the end of every generation: true stops the search there.
   std::function<bool()> stop_requested;

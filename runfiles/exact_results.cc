@@ -183,6 +183,20 @@ void take_exact_values(const ExactResults& exact, std::vector<Candidate>& candid
   }
 }
 
+std::optional<ExactResults> take_exact_companion(const std::filesystem::path& result_path,
+                                                 std::vector<Candidate>& candidates,
+                                                 std::optional<std::string>& problem) {
+  const std::filesystem::path path = exact_results_path(result_path);
+  ExactResults exact;
+  bool present = false;
+  problem = read_exact_results(path, exact, present);
+  if (!present) return std::nullopt;
+  if (!problem) problem = exact_results_mismatch(exact, candidates, path.string());
+  if (problem) return std::nullopt;
+  take_exact_values(exact, candidates);
+  return exact;
+}
+
 std::string exact_gene_file_text(const ExactCandidate& candidate) {
   std::string text;
   for (double gene : candidate.genes) text += exact_text(gene) + "\n";

@@ -62,6 +62,15 @@ std::optional<std::string> exact_results_mismatch(const ExactResults& exact,
 // values the search found, not ties made by rounding to six decimals.
 void take_exact_values(const ExactResults& exact, std::vector<Candidate>& candidates);
 
+// For a program that reads a result file: the exact companion of the result
+// file at `result_path` when it is there and belongs to `candidates` (read
+// from that file), whose values the candidates then take; nothing when it is
+// not there. `problem` receives the one-line reason when it is there but
+// damaged or of another run; the candidates then keep the file's values.
+std::optional<ExactResults> take_exact_companion(const std::filesystem::path& result_path,
+                                                 std::vector<Candidate>& candidates,
+                                                 std::optional<std::string>& problem);
+
 // The gene file text of an exact candidate: one gene per line, 17
 // significant digits, which the gene readers take back bit for bit.
 std::string exact_gene_file_text(const ExactCandidate& candidate);

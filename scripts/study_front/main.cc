@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "exact_results.h"
 #include "exit_status.h"
 #include "program_version.h"
 #include "study_front.h"
@@ -29,7 +30,10 @@ const char* const ABOUT =
     "[0, 1] in each objective, and its hypervolume is the exact volume that it\n"
     "dominates below the reference point (1.1, 1.1, 1.1): at most 1.331, larger\n"
     "is better. The scale depends on the set of files, so only volumes printed\n"
-    "together compare.\n"
+    "together compare. The values are taken with all their digits from the exact\n"
+    "file beside each result file (My_NSGA2.exact.csv for My_NSGA2.txt) when it is\n"
+    "there, so that no two rules tie or dominate only by the six-decimal rounding;\n"
+    "one that is damaged or of another run is named on standard error.\n"
     "\n"
     "Output on standard output: comment lines starting with '#' (the joint ideal\n"
     "and nadir, the reference point), the header file,front_size,hypervolume and\n"
@@ -112,6 +116,12 @@ int main(int argc, char** argv) {
   for (const std::filesystem::path& input : options.inputs) {
     std::vector<Candidate> candidates;
     if (auto failure = read_population_file(input, candidates)) return fail(*failure);
+    // The exact values, when the search wrote them, so that no two members
+    // tie only by the result file's rounding.
+    std::optional<std::string> problem;
+    take_exact_companion(input, candidates, problem);
+    if (problem)
+      std::fprintf(stderr, "study_front: %s; its six-decimal values are used\n", problem->c_str());
     fronts.push_back(first_front(candidates));
   }
   const JointBounds bounds = joint_bounds(fronts);

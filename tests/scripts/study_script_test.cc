@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "exact_results.h"
 #include "fixture_data.h"
+#include "population_text.h"
 #include "program_run.h"
 
 namespace cascade {
@@ -157,6 +159,39 @@ TEST_F(StudyScriptTest, StudyFrontNamesAFileItCannotReadAndWritesNothing) {
     EXPECT_EQ(lines(run.err).size(), 1u) << run.err;
     EXPECT_NE(run.err.find(c.files), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(dir_ / "merged.txt")) << c.files;
+  }
+}
+
+// Two members that only the six-decimal rounding of the result file makes one
+// dominate the other: with the exact file beside it both stay on the front.
+TEST_F(StudyScriptTest, StudyFrontTakesTheExactValuesWhereRoundingWouldDecide) {
+  const std::vector<tools_test::Values> values = {{150.0000006, 90.0, 5.0000004},
+                                                  {150.0000004, 90.0, 4.9999996}};
+  testing::write_file(dir_ / "run.txt", tools_test::population_text(values));
+  std::vector<DecisionVector> genes(values.size());
+  std::vector<ResultParent> parents;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    for (int g = 0; g < GENE_COUNT; ++g) {
+      genes[i][g] = std::stod(tools_test::gene_lines(static_cast<int>(i))[g]);
+    }
+    parents.push_back({genes[i], {200.0 - values[i][0], 200.0 - values[i][1], values[i][2]}});
+  }
+  struct Case {
+    const char* what;
+    std::string exact_text;  // empty: no exact file
+    const char* row;
+  };
+  const Case cases[] = {
+      {"six decimals only", "", "run.txt,1,"},
+      {"with the exact file", exact_results_text(parents, "run.txt", 0), "run.txt,2,"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir_ / "run.exact.csv");
+    if (!c.exact_text.empty()) testing::write_file(dir_ / "run.exact.csv", c.exact_text);
+    const ProgramRun run = run_in(dir_, std::string(STUDY_FRONT_PATH) + " run.txt");
+    ASSERT_EQ(run.status, 0) << c.what << run.err;
+    EXPECT_EQ(run.err, "") << c.what;
+    EXPECT_NE(run.out.find(std::string("\n") + c.row), std::string::npos) << c.what << run.out;
   }
 }
 

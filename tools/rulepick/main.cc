@@ -153,20 +153,17 @@ std::string gene_file_text(const Candidate& candidate) {
   return text;
 }
 
-// The exact companion of the result file when it is there and belongs to it;
+// The exact companion of the result file, whose values the candidates take;
 // a damaged companion, or one of another run, is named on standard error.
 std::optional<ExactResults> exact_companion(const Options& options,
-                                            const std::vector<Candidate>& candidates) {
-  const std::filesystem::path path = exact_results_path(options.input);
-  ExactResults exact;
-  bool present = false;
-  auto problem = read_exact_results(path, exact, present);
-  if (!present) return std::nullopt;
-  if (!problem) problem = exact_results_mismatch(exact, candidates, path.string());
-  if (!problem) return exact;
-  std::fprintf(stderr, "rulepick: %s; the genes are written as %s rounds them\n", problem->c_str(),
-               options.input.c_str());
-  return std::nullopt;
+                                            std::vector<Candidate>& candidates) {
+  std::optional<std::string> problem;
+  std::optional<ExactResults> exact = take_exact_companion(options.input, candidates, problem);
+  if (problem) {
+    std::fprintf(stderr, "rulepick: %s; the genes are written as %s rounds them\n",
+                 problem->c_str(), options.input.c_str());
+  }
+  return exact;
 }
 
 std::string exact_values_line(const ExactCandidate& candidate) {
@@ -206,7 +203,6 @@ int run(const Options& options) {
   std::vector<Candidate> candidates;
   if (auto error = read_population_file(options.input, candidates)) return input_error(*error);
   const std::optional<ExactResults> exact = exact_companion(options, candidates);
-  if (exact) take_exact_values(*exact, candidates);
   std::size_t index = 0;
   if (options.position) {
     if (*options.position >= static_cast<long long>(candidates.size())) {

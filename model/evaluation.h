@@ -58,6 +58,21 @@ void add_weighted(WeightedResults& weighted, const ScenarioResult& result, int s
 void reset_scenario_sums(ScenarioTotals& totals, MarketTotals& market_totals);
 ObjectiveVector objectives_from(const WeightedResults& weighted);
 
+// The three values as the result file shows them: 200 - objective 1 (the
+// weighted revenue), 200 - objective 2 (the weighted guarantee rate) and
+// objective 3 (the weighted spill rate).
+inline std::array<double, 3> shown_values(const ObjectiveVector& objectives) {
+  return {OBJECTIVE_BASE - objectives[0], OBJECTIVE_BASE - objectives[1], objectives[2]};
+}
+
+// The scenario weights added in scenario order: 0.9973, by which the weighted
+// sums are not divided.
+inline double scenario_weight_sum() {
+  double sum = 0.0;
+  for (int k = 1; k <= SCENARIO_COUNT; ++k) sum += SCENARIO_WEIGHT[k];
+  return sum;
+}
+
 // The reference evaluation: decode, draw the curves, then simulate the cascade
 // and the market once per scenario, exactly in the documented order.
 ObjectiveVector evaluate_rule(const CascadeData& data, const DecisionVector& genes,

@@ -106,9 +106,7 @@ std::string exact_results_text(std::span<const ResultParent> parents,
   text += header_line() + "\n";
   for (std::size_t i = 0; i < parents.size(); ++i) {
     const ResultParent& parent = parents[i];
-    const double values[VALUE_COUNT] = {OBJECTIVE_BASE - parent.objectives[0],
-                                        OBJECTIVE_BASE - parent.objectives[1],
-                                        parent.objectives[2]};
+    const std::array<double, VALUE_COUNT> values = shown_values(parent.objectives);
     text += std::to_string(i);
     for (double value : values) append_field(text, value);
     for (double gene : parent.genes) append_field(text, gene);
@@ -195,6 +193,11 @@ std::optional<ExactResults> take_exact_companion(const std::filesystem::path& re
   if (problem) return std::nullopt;
   take_exact_values(exact, candidates);
   return exact;
+}
+
+std::string exact_values_text(const std::array<double, VALUE_COUNT>& values) {
+  return "f1 " + exact_text(values[0]) + " f2 " + exact_text(values[1]) + " f3 " +
+         exact_text(values[2]);
 }
 
 std::string exact_gene_file_text(const ExactCandidate& candidate) {

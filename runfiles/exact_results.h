@@ -71,6 +71,10 @@ std::optional<ExactResults> take_exact_companion(const std::filesystem::path& re
                                                  std::vector<Candidate>& candidates,
                                                  std::optional<std::string>& problem);
 
+// "f1 A f2 B f3 C", each value with 17 significant digits: how rulepick and
+// rulesim print a rule's exact values, so that the two lines compare.
+std::string exact_values_text(const std::array<double, VALUE_COUNT>& values);
+
 // The gene file text of an exact candidate: one gene per line, 17
 // significant digits, which the gene readers take back bit for bit.
 std::string exact_gene_file_text(const ExactCandidate& candidate);

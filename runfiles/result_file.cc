@@ -13,9 +13,9 @@ namespace {
 bool write_parent(std::FILE* f, int position, const ResultParent& parent) {
   bool ok = std::fprintf(f, "\nThe %d generation situation:\n", position) >= 0;
   for (double gene : parent.genes) ok = ok && std::fprintf(f, "%lf\n", gene) >= 0;
-  return ok && std::fprintf(f, "\n\n\nf1(x)=%lf f2(x)=%lf f3(x)=%lf",
-                            OBJECTIVE_BASE - parent.objectives[0],
-                            OBJECTIVE_BASE - parent.objectives[1], parent.objectives[2]) >= 0;
+  const std::array<double, 3> values = shown_values(parent.objectives);
+  return ok && std::fprintf(f, "\n\n\nf1(x)=%lf f2(x)=%lf f3(x)=%lf", values[0], values[1],
+                            values[2]) >= 0;
 }
 
 // The result text as the file shows it.

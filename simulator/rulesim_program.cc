@@ -18,6 +18,7 @@
 
 #include "cascade_data.h"
 #include "daily_csv.h"
+#include "exact_results.h"
 #include "exit_status.h"
 #include "output_clash.h"
 #include "program_version.h"
@@ -103,18 +104,15 @@ void print_unweighted_rates(const RunSummary& summary) {
 // cascade itself, which are the same in every market scenario.
 void print_summary(const SimOptions& options, const ObjectiveVector& objectives,
                    const RunSummary& summary) {
-  const double f[3] = {OBJECTIVE_BASE - objectives[0], OBJECTIVE_BASE - objectives[1],
-                       objectives[2]};
-  double weight_sum = 0.0;
-  for (int k = 1; k <= SCENARIO_COUNT; ++k) weight_sum += SCENARIO_WEIGHT[k];
+  const std::array<double, 3> f = shown_values(objectives);
   std::printf("Rule %s on the data set in %s:\n", options.rule_file.string().c_str(),
               options.data_dir.string().c_str());
   std::printf("f1(x)=%lf f2(x)=%lf f3(x)=%lf\n", f[0], f[1], f[2]);
-  std::printf("Exact values: f1 %.17g f2 %.17g f3 %.17g\n", f[0], f[1], f[2]);
+  std::printf("Exact values: %s\n", exact_values_text(f).c_str());
   std::printf(
       "f1 weighted revenue, f2 weighted guarantee, f3 weighted spill: sums over the %d market "
       "scenarios of each result times its weight (weights sum to %.4f, not divided by it)\n",
-      SCENARIO_COUNT, weight_sum);
+      SCENARIO_COUNT, scenario_weight_sum());
   print_unweighted_rates(summary);
 }
 

@@ -166,17 +166,10 @@ std::optional<ExactResults> exact_companion(const Options& options,
   return exact;
 }
 
-std::string exact_values_line(const ExactCandidate& candidate) {
-  char text[128];
-  std::snprintf(text, sizeof text, "f1 %.17g f2 %.17g f3 %.17g", candidate.values[0],
-                candidate.values[1], candidate.values[2]);
-  return text;
-}
-
 void print_genes_written(const Options& options, const ExactCandidate* exact) {
   if (exact != nullptr) {
     std::printf("Exact values (%s): %s\n", exact_results_path(options.input).string().c_str(),
-                exact_values_line(*exact).c_str());
+                exact_values_text(exact->values).c_str());
     std::printf("Wrote its 48 genes to %s as the search found them (17 significant digits)\n",
                 options.output.c_str());
     return;

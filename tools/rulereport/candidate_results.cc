@@ -89,7 +89,7 @@ void compare_with_listed(const std::vector<Candidate>& candidates,
                          CandidateEvaluation& evaluation) {
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     const ObjectiveVector& o = evaluation.results[i].objectives;
-    const double recomputed[VALUE_COUNT] = {OBJECTIVE_BASE - o[0], OBJECTIVE_BASE - o[1], o[2]};
+    const std::array<double, VALUE_COUNT> recomputed = shown_values(o);
     const auto& listed = exact ? exact->candidates[i].values : candidates[i].values;
     const auto& shown = candidates[i].value_text;
     bool differs = exact ? false : printed_values(o, shown) != shown;
@@ -124,8 +124,7 @@ std::vector<int> front_ranks(const std::vector<Candidate>& candidates) {
 
 std::array<std::string, VALUE_COUNT> printed_values(
     const ObjectiveVector& objectives, const std::array<std::string, VALUE_COUNT>& shown) {
-  const double values[VALUE_COUNT] = {OBJECTIVE_BASE - objectives[0],
-                                      OBJECTIVE_BASE - objectives[1], objectives[2]};
+  const std::array<double, VALUE_COUNT> values = shown_values(objectives);
   std::array<std::string, VALUE_COUNT> text;
   for (int i = 0; i < VALUE_COUNT; ++i) {
     char buffer[400];

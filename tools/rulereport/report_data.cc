@@ -51,14 +51,6 @@ void write_pair(JsonText& json, const LevelBounds& bounds) {
   json.begin_array().number(bounds.lower).number(bounds.upper).end_array();
 }
 
-// The scenario weights added in scenario order, as the weighted results are
-// summed; the sum is short of 1 and the results are not divided by it.
-double weight_sum() {
-  double sum = 0.0;
-  for (int k = 1; k <= SCENARIO_COUNT; ++k) sum += SCENARIO_WEIGHT[k];
-  return sum;
-}
-
 void write_constants(JsonText& json) {
   json.key("constants").begin_object();
   json.key("days").integer(DAYS);
@@ -86,7 +78,7 @@ void write_constants(JsonText& json) {
   json.end_array();
   json.key("weights").numbers(
       std::vector<double>(SCENARIO_WEIGHT.begin() + 1, SCENARIO_WEIGHT.end()));
-  json.key("weight_sum").number(weight_sum());
+  json.key("weight_sum").number(scenario_weight_sum());
   json.key("objective_base").number(OBJECTIVE_BASE);
   json.key("genes").integer(GENE_COUNT);
   json.end_object();

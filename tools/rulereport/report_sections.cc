@@ -43,7 +43,7 @@ std::string value_cells(const Candidate& c, const CandidateResult* result) {
   for (int v = 0; v < VALUE_COUNT; ++v) {
     std::string title;
     if (result) {
-      const double again = v < 2 ? OBJECTIVE_BASE - result->objectives[v] : result->objectives[v];
+      const double again = shown_values(result->objectives)[v];
       title = " title=\"recomputed on this folder's data set: " + exact_text(again) + "\"";
     }
     html += "<td" + title + ">" + html_escape(c.value_text[v]) + "</td>";

@@ -118,12 +118,14 @@ void BM_RuleSetGrouped(benchmark::State& state) {
 BENCHMARK(BM_RuleSetGrouped)->DenseRange(1, MAX_GROUP_SIZE)->Unit(benchmark::kMillisecond);
 
 // The search's batch evaluator on a generation's worth of rules, on
-// `workers` threads with groups of `group` rules (1: one rule at a time).
+// `workers` threads with groups of `group` rules (1: one rule at a time), the
+// data set read once (0, ruleopt) or watched for changes (1, rulesearch), with
+// the refresh that the search makes before every batch.
 // Wall time: the workers' threads are not the benchmark's.
 void BM_ProblemBatch(benchmark::State& state) {
   CascadeProblemSettings settings;
   settings.data_dir = CASCADE_SAMPLE_DIR;
-  settings.reload = DataReload::once;
+  settings.reload = state.range(2) == 0 ? DataReload::once : DataReload::when_changed;
   settings.worker_count = static_cast<int>(state.range(0));
   settings.group_size = static_cast<int>(state.range(1));
   CascadeProblem problem(settings);
@@ -137,13 +139,17 @@ void BM_ProblemBatch(benchmark::State& state) {
   }
   std::vector<Objectives> out(GENERATION_SIZE);
   for (auto _ : state) {
+    if (problem.refresh()) {
+      state.SkipWithError("cannot read the sample data set");
+      return;
+    }
     problem.evaluate({genes, GENE_COUNT}, out);
     benchmark::DoNotOptimize(out.data());
   }
   state.SetItemsProcessed(state.iterations() * GENERATION_SIZE);
 }
 BENCHMARK(BM_ProblemBatch)
-    ->ArgsProduct({{1, 2}, {1, GROUP_SIZE}})
+    ->ArgsProduct({{1, 2}, {1, GROUP_SIZE}, {0, 1}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -14,68 +14,7 @@ std::vector<Individual> make_individuals(int count, int gene_count) {
   return std::vector<Individual>(count, blank);
 }
 
-bool all_finite(const Objectives& objectives) {
-  return std::all_of(objectives.begin(), objectives.end(),
-                     [](double v) { return std::isfinite(v); });
-}
-
-// Every bit of a double, so that a checkpoint's settings compare exactly.
-std::string exact_text(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%a", value);
-  return text;
-}
-
 }  // namespace
-
-std::optional<std::string> check_settings(const SearchSettings& settings) {
-  if (settings.population_size < MIN_POPULATION || settings.population_size > MAX_POPULATION) {
-    return "population size " + std::to_string(settings.population_size) + " is out of range (" +
-           std::to_string(MIN_POPULATION) + " to " + std::to_string(MAX_POPULATION) + ")";
-  }
-  if (settings.generation_count < 0) {
-    return "generation count " + std::to_string(settings.generation_count) + " is negative";
-  }
-  if (settings.gene_count < 1) {
-    return "gene count " + std::to_string(settings.gene_count) + " is below 1";
-  }
-  const double index = settings.variation.crossover_index;
-  if (!(std::isfinite(index) && index >= 0)) {
-    return "crossover distribution index " + std::to_string(index) + " is not a number from 0 up";
-  }
-  return std::nullopt;
-}
-
-std::vector<SettingText> setting_texts(const SearchSettings& settings) {
-  return {
-      {"population", std::to_string(settings.population_size)},
-      {"generations", std::to_string(settings.generation_count)},
-      {"genes", std::to_string(settings.gene_count)},
-      {"seed", std::to_string(settings.seed)},
-      {"operators", std::string(operators_name(settings.variation.operators))},
-      {"crossover index", exact_text(settings.variation.crossover_index)},
-  };
-}
-
-std::optional<std::string> check_state(const SearchState& state, const SearchSettings& settings) {
-  const auto wrong_size = [&](const std::vector<Individual>& members) {
-    if (static_cast<int>(members.size()) != settings.population_size) return true;
-    for (const Individual& member : members) {
-      if (static_cast<int>(member.genes.size()) != settings.gene_count) return true;
-    }
-    return false;
-  };
-  if (wrong_size(state.parents) || wrong_size(state.offspring)) {
-    return "its parents or children are not " + std::to_string(settings.population_size) + " of " +
-           std::to_string(settings.gene_count) + " genes";
-  }
-  if (state.generation < 0 || state.generation > settings.generation_count) {
-    return "its generation " + std::to_string(state.generation) + " is not one of 0 to " +
-           std::to_string(settings.generation_count);
-  }
-  if (state.evaluations < 0) return "its evaluation count is negative";
-  return std::nullopt;
-}
 
 Nsga2::Nsga2(const SearchSettings& settings)
     : settings_(settings),
@@ -168,12 +107,21 @@ std::optional<std::string> Nsga2::init_population(BatchEvaluator& evaluator,
 std::optional<std::string> Nsga2::make_offspring(int generation, BatchEvaluator& evaluator,
                                                  SearchObserver& observer) {
   if (settings_.variation.operators == Operators::textbook) {
-    make_textbook_children(parents_, settings_.variation.crossover_index, source_, offspring_);
+    if (generation == 0) rank_initial_parents();
+    make_textbook_children(parents_, settings_.variation.crossover_index, source_, textbook_,
+                           offspring_);
   } else {
     fill_mating_pool(parents_, source_, chosen_, mating_pool_);
     make_children(parents_, mating_pool_, source_, offspring_);
   }
   return evaluate_stale(offspring_, generation, settings_.population_size + 1, evaluator, observer);
+}
+
+// The textbook operators choose the first parents by their fronts and
+// crowding, as they choose every later generation's.
+void Nsga2::rank_initial_parents() {
+  sort_fronts(parents_, fronts_);
+  for (int f = 0; f < fronts_.front_count(); ++f) assign_crowding(parents_, fronts_.front(f));
 }
 
 // Parents first, then children; copies reuse the members' gene storage.

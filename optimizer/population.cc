@@ -60,6 +60,11 @@ FrontTable::FrontTable(int capacity)
       dominated_rows_(static_cast<size_t>(capacity) * row_words_),
       domination_count_(capacity) {}
 
+bool all_finite(const Objectives& objectives) {
+  return std::all_of(objectives.begin(), objectives.end(),
+                     [](double v) { return std::isfinite(v); });
+}
+
 bool dominates(const Objectives& a, const Objectives& b) {
   const bool a_nan = has_nan(a);
   const bool b_nan = has_nan(b);

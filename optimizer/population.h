@@ -66,6 +66,9 @@ class FrontTable {
   std::vector<int> domination_count_;
 };
 
+// True when every objective is a finite number.
+bool all_finite(const Objectives& objectives);
+
 // True when a is nowhere worse than b and differs from it somewhere. Equal
 // vectors dominate neither way. A vector holding a NaN is dominated by every
 // vector without one, so it ranks behind all of them; two such vectors do not

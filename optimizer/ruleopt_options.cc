@@ -38,7 +38,9 @@ std::string ruleopt_words(const ArgumentError& error) {
       // "is neither classic nor textbook" for the one option with two words,
       // otherwise "is not a whole number ..."
       return error.option + " " + quoted(error.value) +
-             (error.option == "--operators" ? " is " : " is not ") + error.expected;
+             (error.option == "--operators" || error.option == "--algorithm" ? " is "
+                                                                             : " is not ") +
+             error.expected;
     case ArgumentError::Kind::message:
       break;
   }
@@ -62,18 +64,51 @@ cli::ValueReader operators_reader(Operators& target) {
   return cli::parsed_into(target, operators_from_name, "neither classic nor textbook");
 }
 
-// A decimal number from 0 to MAX_CROSSOVER_INDEX, the whole text and nothing else.
-std::optional<double> crossover_index(const std::string& text) {
+cli::ValueReader algorithm_reader(Algorithm& target) {
+  return cli::parsed_into(target, algorithm_from_name, "neither nsga2 nor adaptive");
+}
+
+// A decimal number, the whole text and nothing else.
+std::optional<double> decimal_number(const std::string& text) {
   if (text.empty() || text.find_first_not_of("0123456789.+-eE") != std::string::npos) {
     return std::nullopt;
   }
   char* stop = nullptr;
-  const double index = std::strtod(text.c_str(), &stop);
-  if (stop != text.c_str() + text.size() || !std::isfinite(index) || index < 0.0 ||
-      index > MAX_CROSSOVER_INDEX) {
-    return std::nullopt;
-  }
+  const double value = std::strtod(text.c_str(), &stop);
+  if (stop != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// A decimal number from 0 to MAX_CROSSOVER_INDEX.
+std::optional<double> crossover_index(const std::string& text) {
+  const std::optional<double> index = decimal_number(text);
+  if (!index || *index < 0.0 || *index > MAX_CROSSOVER_INDEX) return std::nullopt;
   return index;
+}
+
+// Three numbers above 0, separated by commas.
+std::optional<Objectives> epsilon_list(const std::string& text) {
+  Objectives epsilons{};
+  size_t begin = 0;
+  for (int k = 0; k < OBJECTIVE_COUNT; ++k) {
+    const size_t end = k + 1 < OBJECTIVE_COUNT ? text.find(',', begin) : text.size();
+    if (end == std::string::npos) return std::nullopt;
+    const std::optional<double> value = decimal_number(text.substr(begin, end - begin));
+    if (!value || !(*value > 0.0)) return std::nullopt;
+    epsilons[k] = *value;
+    begin = end + 1;
+  }
+  return epsilons;
+}
+
+cli::ValueReader epsilons_reader(Objectives& target) {
+  return cli::parsed_into(target, epsilon_list,
+                          "three numbers above 0 separated by commas, such as 0.001,0.02,0.002");
+}
+
+cli::ValueReader evaluations_reader(std::optional<std::int64_t>& target) {
+  return cli::parsed_into(target, cli::whole_numbers(1, std::numeric_limits<std::int64_t>::max()),
+                          "a whole number from 1 up");
 }
 
 cli::ValueReader crossover_reader(double& target) {
@@ -109,7 +144,8 @@ const char* const ABOUT =
     "model as rulesearch, and writes the final population to a result file in\n"
     "rulesearch's format. The defaults are rulesearch's settings: with them,\n"
     "ruleopt --seed S writes byte for byte the file that rulesearch writes when\n"
-    "started at clock second S.\n";
+    "started at clock second S. --algorithm adaptive runs the adaptive search\n"
+    "instead and writes its final archive in the same format.\n";
 
 const char* const OPERATORS_HELP =
     "variation operators (default classic). classic: rulesearch's own; every gene of a "
@@ -119,9 +155,28 @@ const char* const OPERATORS_HELP =
     "0.5), then each gene of a child is mutated with probability 1/48 by bounded "
     "polynomial mutation (distribution index 20)";
 
+const char* const ALGORITHM_HELP =
+    "the search (default nsga2). nsga2: NSGA-II with --operators. adaptive: an "
+    "epsilon-dominance archive of every good rule found (see --epsilons), six "
+    "recombination operators (sbx, de, pcx, spx, undx, um) used as often as they have "
+    "recently made archive members, a population of four times the archive and restarts "
+    "when the archive stops gaining; --population rules start it and every generation "
+    "makes as many children. Its result file holds the final archive";
+
+const char* const EVALUATIONS_HELP =
+    "instead of --generations: as many generations as fit in N evaluations (nsga2 "
+    "evaluates twice the population first, adaptive once, then each generation one "
+    "population)";
+
+const char* const EPSILONS_HELP =
+    "the adaptive search's box sizes of 200 - revenue, 200 - guarantee rate and spill "
+    "rate (default 0.001,0.02,0.002: about a fiftieth of what each spans on a front of "
+    "the sample data); smaller ones keep more rules";
+
 const char* const RESUME_HELP =
     "go on from the checkpoint FILE with its settings (seed, population, generations, "
-    "operators, crossover index); those given here must agree with it, the number of "
+    "algorithm, operators, crossover index, epsilons); those given here must agree with it, the "
+    "number of "
     "threads or ranks and --checkpoint-every may differ. --out, --history and --data are "
     "not kept in it: give them again. The checkpoints go on to FILE unless --checkpoint "
     "names another file";
@@ -136,6 +191,9 @@ void declare_options(cli::CommandLine& line, RuleoptOptions& options) {
   line.add_value("--generations", "N",
                  "generations after the initial population (default 500; 0 or more)",
                  int_reader(run.search.generation_count));
+  line.add_value("--algorithm", "NAME", ALGORITHM_HELP, algorithm_reader(run.search.algorithm));
+  line.add_value("--evaluations", "N", EVALUATIONS_HELP, evaluations_reader(options.evaluations));
+  line.add_value("--epsilons", "A,B,C", EPSILONS_HELP, epsilons_reader(run.search.epsilons));
   line.add_value("--operators", "SET", OPERATORS_HELP,
                  operators_reader(run.search.variation.operators));
   line.add_value("--crossover-index", "X",
@@ -157,17 +215,63 @@ void declare_options(cli::CommandLine& line, RuleoptOptions& options) {
                 [&run](const std::string& text) { run.resume_path = text; });
 }
 
-std::string variation_note(const VariationSettings& variation) {
+std::string variation_note(const SearchSettings& search) {
+  const VariationSettings& variation = search.variation;
+  if (search.algorithm == Algorithm::adaptive) {
+    char epsilons[96];
+    std::snprintf(epsilons, sizeof epsilons, "%g, %g, %g", search.epsilons[0], search.epsilons[1],
+                  search.epsilons[2]);
+    return std::string("adaptive search, epsilons ") + epsilons + "; the rows measure its archive";
+  }
   if (variation.operators == Operators::classic) return "classic operators";
   char index[32];
   std::snprintf(index, sizeof index, "%g", variation.crossover_index);
   return std::string("textbook operators, crossover distribution index ") + index;
 }
 
+// Options of one search given with the other.
+std::optional<std::string> check_algorithm_options(const RuleoptOptions& options) {
+  const GivenSearchOptions& given = options.given;
+  const bool adaptive = options.run.search.algorithm == Algorithm::adaptive;
+  if (adaptive && (given.operators || given.crossover_index)) {
+    return std::string(given.operators ? "--operators" : "--crossover-index") +
+           " applies to --algorithm nsga2 only";
+  }
+  if (!adaptive && given.epsilons)
+    return std::string("--epsilons applies to --algorithm adaptive only");
+  if (options.evaluations && given.generations) {
+    return std::string(
+        "--evaluations and --generations both set the length of the search: give one");
+  }
+  return std::nullopt;
+}
+
+// The generations that fit in `evaluations`: NSGA-II evaluates its parents and
+// their children first, the adaptive search its random rules.
+std::optional<std::string> generations_of_evaluations(std::int64_t evaluations,
+                                                      SearchSettings& search) {
+  const int first = search.algorithm == Algorithm::adaptive ? 1 : 2;
+  const std::int64_t population = std::max(1, search.population_size);
+  const std::int64_t generations = evaluations / population - first;
+  if (generations < 0) {
+    return "--evaluations " + std::to_string(evaluations) + " is fewer than the " +
+           std::to_string(first * population) + " evaluations before the first generation";
+  }
+  if (generations > std::numeric_limits<int>::max()) {
+    return "--evaluations " + std::to_string(evaluations) + " makes too many generations";
+  }
+  search.generation_count = static_cast<int>(generations);
+  return std::nullopt;
+}
+
 // Sizes, as the engine checks them, and the crossover index of the operators
 // that have one; then the note of the operators for the history.
 std::optional<std::string> check_search(RuleoptOptions& options) {
-  const SearchSettings& search = options.run.search;
+  SearchSettings& search = options.run.search;
+  if (auto failure = check_algorithm_options(options)) return failure;
+  if (options.evaluations) {
+    if (auto failure = generations_of_evaluations(*options.evaluations, search)) return failure;
+  }
   if (auto failure = check_settings(search)) {
     const bool population =
         search.population_size < MIN_POPULATION || search.population_size > MAX_POPULATION;
@@ -176,7 +280,7 @@ std::optional<std::string> check_search(RuleoptOptions& options) {
   if (options.given.crossover_index && search.variation.operators != Operators::textbook) {
     return std::string("--crossover-index applies to --operators textbook only");
   }
-  options.run.history_notes = {variation_note(search.variation)};
+  options.run.history_notes = {variation_note(search)};
   return std::nullopt;
 }
 
@@ -238,8 +342,10 @@ std::optional<std::string> parse_into(std::span<const std::string> args, Ruleopt
   declare_options(line, read);
   if (auto error = line.parse(args)) return ruleopt_words(*error);
   read.help = line.help_requested();
-  read.given = {line.given("--seed"), line.given("--population"), line.given("--generations"),
-                line.given("--operators"), line.given("--crossover-index")};
+  read.given = {
+      line.given("--seed"),      line.given("--population"),      line.given("--generations"),
+      line.given("--operators"), line.given("--crossover-index"), line.given("--algorithm"),
+      line.given("--epsilons")};
   if (read.help) return std::nullopt;
   // Without --checkpoint, a resumed run goes on writing to the checkpoint it
   // was resumed from.
@@ -248,6 +354,19 @@ std::optional<std::string> parse_into(std::span<const std::string> args, Ruleopt
   // Beside --resume the search is checked once the checkpoint's settings are in.
   if (read.run.resume_path) return std::nullopt;
   return check_search(read);
+}
+
+// The epsilons as a checkpoint keeps them: three numbers in %a form.
+void take_exact_epsilons(const std::string& text, Objectives& epsilons) {
+  Objectives read{};
+  const char* at = text.c_str();
+  for (double& value : read) {
+    char* stop = nullptr;
+    value = std::strtod(at, &stop);
+    if (stop == at) return;
+    at = stop;
+  }
+  if (*at == '\0') epsilons = read;
 }
 
 // A checkpoint's setting as the option's value, when it reads as one; one
@@ -265,6 +384,10 @@ void take_setting(const SettingText& kept, RuleoptOptions& options) {
     int_reader(search.generation_count)(kept.value);
   } else if (kept.name == "operators" && !given.operators) {
     operators_reader(search.variation.operators)(kept.value);
+  } else if (kept.name == "algorithm" && !given.algorithm) {
+    algorithm_reader(search.algorithm)(kept.value);
+  } else if (kept.name == "epsilons" && !given.epsilons) {
+    take_exact_epsilons(kept.value, search.epsilons);
   } else if (kept.name == "crossover index" && !given.crossover_index) {
     char* stop = nullptr;
     const double index = std::strtod(kept.value.c_str(), &stop);

@@ -24,6 +24,8 @@ struct GivenSearchOptions {
   bool generations = false;
   bool operators = false;
   bool crossover_index = false;
+  bool algorithm = false;
+  bool epsilons = false;
 };
 
 struct RuleoptOptions {
@@ -32,6 +34,8 @@ struct RuleoptOptions {
   // every message on standard error. --threads is run.problem.worker_count.
   RulesearchSettings run;
   GivenSearchOptions given;
+  // --evaluations: the generations are as many as fit in this many evaluations.
+  std::optional<std::int64_t> evaluations;
   bool help = false;
 };
 

@@ -286,7 +286,7 @@ std::optional<std::string> read_fingerprint(const RulesearchSettings& settings,
 
 // The engine's failure in the front end's words: objectives that are not
 // finite numbers come from the data set, which rulecheck examines.
-std::string failure_message(const Nsga2& engine, const std::string& failure) {
+std::string failure_message(const SearchEngine& engine, const std::string& failure) {
   const std::optional<NotFiniteMember>& member = engine.not_finite();
   if (!member) return failure;
   return not_finite_message("Rule " + std::to_string(member->member) + " of generation " +
@@ -313,7 +313,8 @@ int report_stop(const RulesearchSettings& settings, const SearchSettings& search
   return EXIT_STOPPED;
 }
 
-// The final parents as the result file shows them.
+// The search's result (NSGA-II's final parents, the adaptive search's archive)
+// as the result file shows them.
 std::vector<ResultParent> result_parents(std::span<const Individual> parents) {
   std::vector<ResultParent> shown;
   shown.reserve(parents.size());
@@ -376,7 +377,7 @@ int run_rulesearch(const RulesearchSettings& settings) {
                               "was written with");
   }
 
-  Nsga2 engine(search);
+  const std::unique_ptr<SearchEngine> engine = make_search_engine(search);
   const bool terminal = isatty(STDERR_FILENO) != 0;
   LiveProgress live(terminal ? stderr : nullptr, search.generation_count);
   if (resumed) live.resume_from(resumed->state.generation, resumed->state.evaluations);
@@ -389,17 +390,17 @@ int run_rulesearch(const RulesearchSettings& settings) {
   std::vector<SearchObserver*> observers{progress.get(), &rows, &keeper};
   if (settings.observer != nullptr) observers.push_back(settings.observer);
   ObserverList observer(std::move(observers));
-  const auto failure = resumed ? engine.resume(resumed->state, *evaluator, observer)
-                               : engine.run(*evaluator, observer);
+  const auto failure = resumed ? engine->resume(resumed->state, *evaluator, observer)
+                               : engine->run(*evaluator, observer);
   live.finish();
   if (failure) {
-    return fail_evaluating(settings, failure_message(engine, *failure), own_problem.get());
+    return fail_evaluating(settings, failure_message(*engine, *failure), own_problem.get());
   }
   if (keeper.failure()) return fail(settings, *keeper.failure());
-  if (engine.stopped()) {
+  if (engine->stopped()) {
     return report_stop(settings, search, keeper, settings.history_path ? &history : nullptr);
   }
-  if (auto write_failure = result.write_and_close(result_parents(engine.parents()), fingerprint)) {
+  if (auto write_failure = result.write_and_close(result_parents(engine->result()), fingerprint)) {
     return fail(settings, *write_failure);
   }
   if (settings.history_path) {

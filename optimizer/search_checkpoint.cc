@@ -18,7 +18,11 @@ std::string reason_not_read(const WholeFileRead& read) {
   return read.refusal.empty() ? std::string(std::strerror(errno)) : read.refusal;
 }
 
+// Layout 1: NSGA-II, parents and children of one count. Layout 2: the adaptive
+// search, the archive as the parents, a count of children of its own, and the
+// search's book after the history rows.
 const std::string MAGIC = "ruleopt checkpoint 1\n";
+const std::string MAGIC_ADAPTIVE = "ruleopt checkpoint 2\n";
 constexpr size_t LENGTH_BYTES = 8;
 constexpr size_t CRC_BYTES = 4;
 
@@ -78,6 +82,17 @@ class Reader {
     m.rank = i32();
     m.crowding = f64();
   }
+  // `count` members of `genes` genes each; false when the count is out of range.
+  bool members(std::vector<Individual>& out, std::int32_t count, std::int32_t genes) {
+    const size_t member_bytes = (static_cast<size_t>(genes) + 5) * 8 + 4;
+    if (!ok_ || count < 0 || static_cast<unsigned long long>(count) * member_bytes > end_ - at_) {
+      ok_ = false;
+      return false;
+    }
+    out.resize(static_cast<size_t>(count));
+    for (Individual& m : out) member(m, genes);
+    return ok_;
+  }
 
  private:
   bool take(size_t n) {
@@ -104,7 +119,38 @@ class Reader {
 };
 
 // The content between the length and the checksum.
-bool read_content(Reader& in, Checkpoint& out) {
+bool read_book(Reader& in, SearchState& state, int genes) {
+  AdaptiveBook& book = state.adaptive.emplace();
+  book.random = in.u64();
+  if (!in.members(book.population, in.i32(), genes)) return false;
+  book.archive_makers.resize(state.parents.size());
+  for (int& maker : book.archive_makers) maker = in.i32();
+  book.progress = static_cast<std::int64_t>(in.u64());
+  book.progress_checked = static_cast<std::int64_t>(in.u64());
+  book.next_check = static_cast<std::int64_t>(in.u64());
+  book.population_target = in.i32();
+  book.tournament_size = in.i32();
+  book.pending_mutants = in.i32();
+  book.restarts = in.i32();
+  return in.ok();
+}
+
+void write_book(Writer& out, const AdaptiveBook& book) {
+  out.u64(book.random);
+  out.i32(static_cast<std::int32_t>(book.population.size()));
+  for (const Individual& m : book.population) out.member(m);
+  for (int maker : book.archive_makers) out.i32(maker);
+  out.u64(static_cast<std::uint64_t>(book.progress));
+  out.u64(static_cast<std::uint64_t>(book.progress_checked));
+  out.u64(static_cast<std::uint64_t>(book.next_check));
+  out.i32(book.population_target);
+  out.i32(book.tournament_size);
+  out.i32(book.pending_mutants);
+  out.i32(book.restarts);
+}
+
+// The content between the length and the checksum; `adaptive` for layout 2.
+bool read_content(Reader& in, Checkpoint& out, bool adaptive) {
   const std::uint32_t setting_count = in.count(8);
   out.settings.resize(setting_count);
   for (SettingText& setting : out.settings) {
@@ -120,16 +166,13 @@ bool read_content(Reader& in, Checkpoint& out) {
   const std::int32_t population = in.i32();
   const std::int32_t genes = in.i32();
   if (!in.ok() || population < 0 || genes < 0) return false;
-  const size_t member_bytes = (static_cast<size_t>(genes) + 5) * 8 + 4;
-  for (std::vector<Individual>* members : {&state.parents, &state.offspring}) {
-    if (static_cast<unsigned long long>(population) * member_bytes > 1ull << 40) return false;
-    members->resize(static_cast<size_t>(population));
-    for (Individual& m : *members) in.member(m, genes);
-    if (!in.ok()) return false;
-  }
+  if (!in.members(state.parents, population, genes)) return false;
+  const std::int32_t children = adaptive ? in.i32() : population;
+  if (!in.members(state.offspring, children, genes)) return false;
   const std::uint32_t row_count = in.count(4);
   out.history_rows.resize(row_count);
   for (std::string& row : out.history_rows) row = in.text();
+  if (adaptive && !read_book(in, state, genes)) return false;
   return in.ok() && in.at_end();
 }
 
@@ -137,7 +180,8 @@ bool read_content(Reader& in, Checkpoint& out) {
 
 std::string checkpoint_bytes(const Checkpoint& checkpoint) {
   Writer out;
-  out.bytes() = MAGIC;
+  const bool adaptive = checkpoint.state.adaptive.has_value();
+  out.bytes() = adaptive ? MAGIC_ADAPTIVE : MAGIC;
   out.u64(0);  // the length, filled in below
   out.u32(static_cast<std::uint32_t>(checkpoint.settings.size()));
   for (const SettingText& setting : checkpoint.settings) {
@@ -153,9 +197,11 @@ std::string checkpoint_bytes(const Checkpoint& checkpoint) {
   out.i32(static_cast<std::int32_t>(state.parents.size()));
   out.i32(state.parents.empty() ? 0 : static_cast<std::int32_t>(state.parents[0].genes.size()));
   for (const Individual& m : state.parents) out.member(m);
+  if (adaptive) out.i32(static_cast<std::int32_t>(state.offspring.size()));
   for (const Individual& m : state.offspring) out.member(m);
   out.u32(static_cast<std::uint32_t>(checkpoint.history_rows.size()));
   for (const std::string& row : checkpoint.history_rows) out.text(row);
+  if (adaptive) write_book(out, *state.adaptive);
   std::string& bytes = out.bytes();
   const std::uint64_t length = bytes.size() + CRC_BYTES;
   for (size_t i = 0; i < LENGTH_BYTES; ++i) {
@@ -172,7 +218,10 @@ std::optional<std::string> read_checkpoint(const std::filesystem::path& path, Ch
   std::string bytes;
   const WholeFileRead file = read_whole_file(path, bytes);
   if (!file.read) return name + " can not be read: " + reason_not_read(file);
-  if (bytes.compare(0, MAGIC.size(), MAGIC) != 0) return name + " is not a ruleopt checkpoint";
+  const bool adaptive = bytes.compare(0, MAGIC_ADAPTIVE.size(), MAGIC_ADAPTIVE) == 0;
+  if (!adaptive && bytes.compare(0, MAGIC.size(), MAGIC) != 0) {
+    return name + " is not a ruleopt checkpoint";
+  }
   const size_t header = MAGIC.size() + LENGTH_BYTES;
   Reader head(bytes, MAGIC.size(), std::min(bytes.size(), header));
   const std::uint64_t length = head.u64();
@@ -190,7 +239,8 @@ std::optional<std::string> read_checkpoint(const std::filesystem::path& path, Ch
   }
   Checkpoint read;
   Reader content(bytes, header, content_end);
-  if (!read_content(content, read)) return name + " is damaged: its content is not well formed";
+  if (!read_content(content, read, adaptive))
+    return name + " is damaged: its content is not well formed";
   out = std::move(read);
   return std::nullopt;
 }

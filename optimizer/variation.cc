@@ -170,14 +170,41 @@ std::string_view operators_name(Operators operators) {
   return operators == Operators::textbook ? "textbook" : "classic";
 }
 
-int tournament_winner(std::span<const Individual> parents, RandomSource& source) {
-  const int last = static_cast<int>(parents.size()) - 1;
-  const int first = random_int(source, 0, last);
-  int second;
-  do {
-    second = random_int(source, 0, last);
-  } while (second == first);
-  return crowded_winner(parents, first, second);
+int dominance_crowding_winner(std::span<const Individual> parents, int a, int b,
+                              RandomSource& source) {
+  if (dominates(parents[a].objectives, parents[b].objectives)) return a;
+  if (dominates(parents[b].objectives, parents[a].objectives)) return b;
+  if (parents[a].crowding > parents[b].crowding) return a;
+  if (parents[b].crowding > parents[a].crowding) return b;
+  return happens(source, 0.5) ? a : b;
+}
+
+void fill_textbook_pool(std::span<const Individual> parents, RandomSource& source,
+                        std::vector<int>& shuffled, std::span<int> pool) {
+  const int count = static_cast<int>(parents.size());
+  const int pairs = (count + 1) / 2;  // of one shuffle
+  const int size = static_cast<int>(pool.size());
+  shuffled.resize(2 * static_cast<size_t>(count));
+  const auto entry = [&](int copy, int position) {
+    return shuffled[static_cast<size_t>(copy) * count + position % count];
+  };
+  for (int at = 0; at < size;) {
+    for (int copy = 0; copy < 2; ++copy) {
+      int* order = shuffled.data() + static_cast<size_t>(copy) * count;
+      for (int i = 0; i < count; ++i) order[i] = i;
+      for (int i = count - 1; i > 0; --i) std::swap(order[i], order[random_int(source, 0, i)]);
+    }
+    for (int block = 0; block < pairs && at < size; block += 2) {
+      const int in_block = std::min(2, pairs - block);
+      for (int copy = 0; copy < 2; ++copy) {
+        for (int j = 0; j < in_block && at < size; ++j) {
+          const int first = 2 * (block + j);
+          pool[at++] = dominance_crowding_winner(parents, entry(copy, first),
+                                                 entry(copy, first + 1), source);
+        }
+      }
+    }
+  }
 }
 
 GenePair bounded_sbx(double x1, double x2, double u, double index) {
@@ -215,15 +242,22 @@ double bounded_polynomial_mutation(double x, double u, double index) {
 
 void make_textbook_children(std::span<const Individual> parents, double crossover_index,
                             RandomSource& source, std::span<Individual> offspring) {
+  TextbookScratch scratch;
+  make_textbook_children(parents, crossover_index, source, scratch, offspring);
+}
+
+void make_textbook_children(std::span<const Individual> parents, double crossover_index,
+                            RandomSource& source, TextbookScratch& scratch,
+                            std::span<Individual> offspring) {
   const size_t count = offspring.size();
-  // The second child of a last pair without a slot, made and dropped.
-  std::vector<double> dropped;
+  scratch.pool.resize(count + count % 2);
+  fill_textbook_pool(parents, source, scratch.shuffled, scratch.pool);
   for (size_t slot = 0; slot < count; slot += 2) {
-    const Individual& first_parent = parents[tournament_winner(parents, source)];
-    const Individual& second_parent = parents[tournament_winner(parents, source)];
+    const Individual& first_parent = parents[scratch.pool[slot]];
+    const Individual& second_parent = parents[scratch.pool[slot + 1]];
     const bool second_fits = slot + 1 < count;
-    if (!second_fits) dropped.resize(first_parent.genes.size());
-    std::vector<double>& second = second_fits ? offspring[slot + 1].genes : dropped;
+    if (!second_fits) scratch.dropped.resize(first_parent.genes.size());
+    std::vector<double>& second = second_fits ? offspring[slot + 1].genes : scratch.dropped;
     cross_pair(first_parent, second_parent, crossover_index, source, offspring[slot].genes, second);
     mutate_genes(offspring[slot].genes, source);
     clear_child(offspring[slot]);

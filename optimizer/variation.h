@@ -5,10 +5,13 @@
 //   polynomial mutation (distribution index 20 for both). The order of the
 //   draws decides a search for a given seed and is kept exactly: see
 //   make_children_at.
-// - textbook: parents in pairs from binary tournaments, bounded simulated
-//   binary crossover of each pair, bounded polynomial mutation of each gene
-//   with probability 1 / gene count. A rule curve found by a parent travels
-//   whole to its children. See make_textbook_children.
+// - textbook: as the textbook algorithm describes it: every parent takes part
+//   in exactly two binary tournaments (over two shuffled copies of the
+//   parents), won by dominance, then by crowding; the winners in pairs make
+//   two children each by bounded simulated binary crossover, then bounded
+//   polynomial mutation of each gene with probability 1 / gene count. A rule
+//   curve found by a parent travels whole to its children. See
+//   make_textbook_children.
 #pragma once
 
 #include <optional>
@@ -85,9 +88,23 @@ void make_children(std::span<const Individual> parents, std::span<const int> poo
 // Textbook operators. A draw in [0, 1) is r / 32768 of one draw r; an event of
 // probability p happens when the draw is below p.
 
-// Binary tournament on the crowded comparison: a first parent, then a second
-// one drawn until it differs; crowded_winner(first, second) is the result.
-int tournament_winner(std::span<const Individual> parents, RandomSource& source);
+// Binary tournament of parents a and b: the one that dominates the other wins;
+// else the larger crowding; at equal crowding a draw below 0.5 (taken only
+// then) gives it to a, otherwise b.
+int dominance_crowding_winner(std::span<const Individual> parents, int a, int b,
+                              RandomSource& source);
+
+// The mating pool of the textbook operators, in rounds until `pool` is full.
+// A round shuffles the parents' positions twice (each by Fisher-Yates from the
+// last position down, position i swapped with a draw in 0..i, the first
+// shuffle made completely before the second), pairs each shuffle's positions
+// (0, 1), (2, 3), ... (with an odd count the last pair wraps round to the
+// first position), and holds the tournaments of every two pairs of the first
+// shuffle, then of the same two pairs of the second. A round of an even count
+// of parents takes every parent into exactly two tournaments. `shuffled` is
+// scratch.
+void fill_textbook_pool(std::span<const Individual> parents, RandomSource& source,
+                        std::vector<int>& shuffled, std::span<int> pool);
 
 // Bounded simulated binary crossover of one gene on [0, 1], for parents' genes
 // x1 != x2 and a draw u in [0, 1): the child near the smaller gene first. The
@@ -104,8 +121,10 @@ GenePair bounded_sbx(double x1, double x2, double u, double index);
 // bound it moves to; the result is clamped to [0, 1].
 double bounded_polynomial_mutation(double x, double u, double index);
 
-// Fills every slot of `offspring` pair by pair. Each pair: two tournament
-// winners (first, then second); one draw decides a crossover (below 0.9). A
+// Fills every slot of `offspring` pair by pair, after fill_textbook_pool has
+// drawn the mating pool of as many entries (an odd count rounded up). Pair k
+// has pool entries 2k and 2k + 1 as first and second parent; one draw decides
+// a crossover (below 0.9). A
 // crossed pair draws per gene whether it crosses (below 0.5), and for a crossed
 // gene whose parents differ u, then whether the children swap sides (below
 // 0.5); every other gene is copied, the first child from the first parent.
@@ -115,5 +134,15 @@ double bounded_polynomial_mutation(double x, double u, double index);
 // not evaluated, with rank and crowding cleared.
 void make_textbook_children(std::span<const Individual> parents, double crossover_index,
                             RandomSource& source, std::span<Individual> offspring);
+// The same with the caller's scratch, so that a search allocates nothing per
+// generation.
+struct TextbookScratch {
+  std::vector<int> shuffled;
+  std::vector<int> pool;
+  std::vector<double> dropped;  // the second child of a last pair without a slot
+};
+void make_textbook_children(std::span<const Individual> parents, double crossover_index,
+                            RandomSource& source, TextbookScratch& scratch,
+                            std::span<Individual> offspring);
 
 }  // namespace cascade

@@ -56,8 +56,10 @@ for g in range(1, 9):
     print(f"  groups of {g}:                  {r:8.1f} evaluations/s  ratio {r / single:5.2f} x{mark}")
 print("a generation's 200 rules through the batch evaluator (wall time):")
 for workers in (1, 2):
-    one = rate(f"BM_ProblemBatch/{workers}/1/real_time")
-    grouped = rate(f"BM_ProblemBatch/{workers}/{group}/real_time")
+    one = rate(f"BM_ProblemBatch/{workers}/1/0/real_time")
+    grouped = rate(f"BM_ProblemBatch/{workers}/{group}/0/real_time")
+    watched = rate(f"BM_ProblemBatch/{workers}/{group}/1/real_time")
     print(f"  {workers} thread(s): one at a time {one:8.1f}/s, groups of {group} {grouped:8.1f}/s, "
-          f"ratio {grouped / one:5.2f} x")
+          f"ratio {grouped / one:5.2f} x; data set watched for changes (rulesearch) "
+          f"{watched:8.1f}/s, ratio to read once (ruleopt) {watched / grouped:5.3f}")
 PY

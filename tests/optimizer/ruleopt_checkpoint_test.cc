@@ -59,8 +59,8 @@ class RuleoptCheckpointTest : public ::testing::Test {
     return run_program(RULEOPT_PATH, args, dir_);
   }
   // The files of the run that never stopped.
-  void run_uninterrupted() {
-    const ProgramRun run = ruleopt(with(SMALL_RUN, {"--threads", "2"}));
+  void run_uninterrupted(const std::vector<std::string>& search = {}) {
+    const ProgramRun run = ruleopt(with(with(SMALL_RUN, search), {"--threads", "2"}));
     ASSERT_EQ(run.status, 0) << run.err;
     result_ = read_file(dir_ / "My_NSGA2.txt");
     history_ = read_file(dir_ / "history.csv");
@@ -77,27 +77,31 @@ class RuleoptCheckpointTest : public ::testing::Test {
 };
 
 TEST_F(RuleoptCheckpointTest, AStoppedOrKilledRunResumesToTheResultOfARunThatNeverStopped) {
-  ASSERT_NO_FATAL_FAILURE(run_uninterrupted());
   struct Case {
     int signal;
     int hold;  // the generation after whose checkpoint the signal comes
     int every;
     std::string threads_before;
     std::string threads_after;
+    std::vector<std::string> search;
   };
+  const std::vector<std::string> adaptive{"--algorithm", "adaptive"};
   const Case cases[] = {
-      {SIGKILL, 2, 2, "2", "1"},
-      {SIGTERM, 2, 2, "1", "2"},
-      {SIGINT, 3, 1, "2", "2"},
+      {SIGKILL, 2, 2, "2", "1", {}},       {SIGTERM, 2, 2, "1", "2", {}},
+      {SIGINT, 3, 1, "2", "2", {}},        {SIGKILL, 2, 1, "1", "2", adaptive},
+      {SIGTERM, 3, 1, "2", "1", adaptive},
   };
   for (const Case& c : cases) {
-    const std::string what = "signal " + std::to_string(c.signal);
+    const std::string what =
+        "signal " + std::to_string(c.signal) + (c.search.empty() ? "" : " " + c.search.back());
+    ASSERT_NO_FATAL_FAILURE(run_uninterrupted(c.search));
+    const std::vector<std::string> small_run = with(SMALL_RUN, c.search);
     std::filesystem::remove(dir_ / "ck.bin");
     std::filesystem::remove(dir_ / "ck.bin.history.csv");
     leave_earlier_files();
     {
       BackgroundRun run(RULEOPT_HELD_PATH,
-                        with(with({std::to_string(c.hold)}, SMALL_RUN),
+                        with(with({std::to_string(c.hold)}, small_run),
                              {"--threads", c.threads_before, "--checkpoint", "ck.bin",
                               "--checkpoint-every", std::to_string(c.every)}),
                         dir_);
@@ -140,7 +144,7 @@ TEST_F(RuleoptCheckpointTest, AStoppedOrKilledRunResumesToTheResultOfARunThatNev
     }
 
     const ProgramRun resumed =
-        ruleopt(with(SMALL_RUN, {"--threads", c.threads_after, "--resume", "ck.bin"}));
+        ruleopt(with(small_run, {"--threads", c.threads_after, "--resume", "ck.bin"}));
     ASSERT_EQ(resumed.status, 0) << what << ": " << resumed.err;
     EXPECT_EQ(read_file(dir_ / "My_NSGA2.txt"), result_) << what;
     const std::string history = read_file(dir_ / "history.csv");
@@ -224,7 +228,12 @@ TEST_F(RuleoptCheckpointTest, ResumeAloneGoesOnWithTheCheckpointsSettings) {
        "The checkpoint ck.bin is of another search: operators classic in it, textbook here\n"},
       {{"--crossover-index", "5"},
        "ruleopt: --crossover-index applies to --operators textbook only\n"},
+      {{"--algorithm", "adaptive"},
+       "The checkpoint ck.bin is of another search: algorithm not in it, adaptive here\n"},
+      {{"--evaluations", "48"},
+       "The checkpoint ck.bin is of another search: generations 5 in it, 4 here\n"},
       {{}, ""},
+      {{"--evaluations", "56"}, ""},  // the same length as the checkpoint's
   };
   for (const Case& c : cases) {
     const std::string what = c.more.empty() ? "alone" : c.more[0];
@@ -301,6 +310,10 @@ TEST_F(RuleoptCheckpointTest, RefusesACheckpointOfAnotherRunOrABrokenOneBeforeTo
   }
 }
 
+// Writes the checkpoint, reads it back and compares; then every changed byte
+// and every shorter file must be refused.
+void expect_read_back_bit_for_bit(const Checkpoint& written);
+
 TEST(CheckpointFile, KeepsEveryBitAndFindsAnyChangedByteOrMissingEnd) {
   Checkpoint written;
   written.settings = {{"population", "4"}, {"seed", "7"}};
@@ -320,6 +333,27 @@ TEST(CheckpointFile, KeepsEveryBitAndFindsAnyChangedByteOrMissingEnd) {
     written.state.offspring.push_back(m);
   }
   written.history_rows = {"0,4,0.000,1,1,1,1,1\n", "1,8,0.100,2,1,1,1,1\n"};
+  // The adaptive search's: the archive as the parents, no children, and its book.
+  Checkpoint adaptive = written;
+  adaptive.state.offspring.clear();
+  AdaptiveBook& book = adaptive.state.adaptive.emplace();
+  book.random = 0xFEDCBA9876543210ull;
+  book.population = written.state.offspring;
+  book.population.pop_back();
+  book.archive_makers = {0, 5, 6, 2};
+  book.progress = 17;
+  book.progress_checked = 12;
+  book.next_check = 1000;
+  book.population_target = 16;
+  book.tournament_size = 2;
+  book.pending_mutants = 9;
+  book.restarts = 3;
+  for (const Checkpoint* kept : {&written, &adaptive}) {
+    expect_read_back_bit_for_bit(*kept);
+  }
+}
+
+void expect_read_back_bit_for_bit(const Checkpoint& written) {
   const std::string bytes = checkpoint_bytes(written);
 
   const testing::TempDir dir;
@@ -332,11 +366,30 @@ TEST(CheckpointFile, KeepsEveryBitAndFindsAnyChangedByteOrMissingEnd) {
   EXPECT_EQ(read.seconds, written.seconds);
   for (size_t i = 0; i < written.state.parents.size(); ++i) {
     EXPECT_EQ(read.state.parents[i].genes, written.state.parents[i].genes);
-    EXPECT_EQ(read.state.offspring[i].crowding, written.state.offspring[i].crowding);
     EXPECT_TRUE(std::isnan(read.state.parents[i].objectives[1]));
     EXPECT_TRUE(std::signbit(read.state.parents[i].genes[2]));
   }
+  ASSERT_EQ(read.state.offspring.size(), written.state.offspring.size());
+  for (size_t i = 0; i < written.state.offspring.size(); ++i) {
+    EXPECT_EQ(read.state.offspring[i].crowding, written.state.offspring[i].crowding);
+  }
   EXPECT_EQ(read.history_rows, written.history_rows);
+  ASSERT_EQ(read.state.adaptive.has_value(), written.state.adaptive.has_value());
+  if (written.state.adaptive) {
+    const AdaptiveBook& a = *read.state.adaptive;
+    const AdaptiveBook& b = *written.state.adaptive;
+    EXPECT_EQ(a.random, b.random);
+    ASSERT_EQ(a.population.size(), b.population.size());
+    for (size_t i = 0; i < a.population.size(); ++i) {
+      EXPECT_EQ(a.population[i].genes, b.population[i].genes);
+    }
+    EXPECT_EQ(a.archive_makers, b.archive_makers);
+    EXPECT_EQ(
+        std::vector<long long>({a.progress, a.progress_checked, a.next_check, a.population_target,
+                                a.tournament_size, a.pending_mutants, a.restarts}),
+        std::vector<long long>({b.progress, b.progress_checked, b.next_check, b.population_target,
+                                b.tournament_size, b.pending_mutants, b.restarts}));
+  }
 
   for (size_t at = 0; at < bytes.size(); ++at) {
     std::string changed = bytes;

@@ -55,10 +55,13 @@ TEST_F(RuleoptMpiTest, AnyNumberOfRanksWritesTheResultOfTheThreadedRun) {
     std::string operators;
     std::vector<std::string> ranks;
   };
-  // The operators run on rank 0 only; one rank count shows it for textbook.
-  const Case cases[] = {{"classic", {"1", "2", "3"}}, {"textbook", {"3"}}};
+  // The operators run on rank 0 only; one rank count shows it for textbook
+  // and for the adaptive search.
+  const Case cases[] = {{"--operators classic", {"1", "2", "3"}},
+                        {"--operators textbook", {"3"}},
+                        {"--algorithm adaptive", {"3"}}};
   for (const Case& c : cases) {
-    const std::string small_run = SMALL_RUN + " --operators " + c.operators;
+    const std::string small_run = SMALL_RUN + " " + c.operators;
     ASSERT_EQ(run_in(dir_, ruleopt(small_run + " --threads 2 --out threads.txt")).status, 0);
     const std::string threaded = read_file(dir_ / "threads.txt");
     ASSERT_FALSE(threaded.empty());

@@ -99,6 +99,51 @@ TEST(RuleoptOptions, ChoosesTheOperatorsClassicByDefaultAndTheCrossoverIndexForT
   }
 }
 
+TEST(RuleoptOptions, ChoosesTheSearchAndItsLengthInGenerationsOrEvaluations) {
+  struct Case {
+    std::vector<std::string> args;
+    Algorithm algorithm;
+    int generations;
+    Objectives epsilons;
+    std::string note;
+  };
+  const Case cases[] = {
+      {{}, Algorithm::nsga2, STUDY_GENERATIONS, DEFAULT_EPSILONS, "classic operators"},
+      {{"--algorithm", "adaptive"},
+       Algorithm::adaptive,
+       STUDY_GENERATIONS,
+       DEFAULT_EPSILONS,
+       "adaptive search, epsilons 0.001, 0.02, 0.002; the rows measure its archive"},
+      {{"--algorithm=adaptive", "--epsilons", "0.5,1e-3,2"},
+       Algorithm::adaptive,
+       STUDY_GENERATIONS,
+       {0.5, 1e-3, 2.0},
+       "adaptive search, epsilons 0.5, 0.001, 2; the rows measure its archive"},
+      // NSGA-II evaluates twice its population before the first generation,
+      // the adaptive search once; whatever is left over is not used.
+      {{"--evaluations", "30000", "--population", "100"},
+       Algorithm::nsga2,
+       298,
+       DEFAULT_EPSILONS,
+       "classic operators"},
+      {{"--evaluations", "30099", "--population", "100", "--algorithm", "adaptive"},
+       Algorithm::adaptive,
+       299,
+       DEFAULT_EPSILONS,
+       "adaptive search, epsilons 0.001, 0.02, 0.002; the rows measure its archive"},
+      {{"--evaluations", "400"}, Algorithm::nsga2, 0, DEFAULT_EPSILONS, "classic operators"},
+  };
+  for (const Case& c : cases) {
+    RuleoptOptions options;
+    ASSERT_EQ(parse(c.args, options), std::nullopt) << c.note;
+    const SearchSettings& search = options.run.search;
+    EXPECT_EQ(search.algorithm, c.algorithm) << c.note;
+    EXPECT_EQ(search.generation_count, c.generations) << c.note;
+    EXPECT_EQ(search.epsilons, c.epsilons) << c.note;
+    EXPECT_EQ(options.run.history_notes, std::vector<std::string>{c.note});
+  }
+}
+
 TEST(RuleoptOptions, NamesTheOptionThatIsWrongAndKeepsTheOptionsUntouched) {
   struct Case {
     std::vector<std::string> args;
@@ -144,6 +189,30 @@ TEST(RuleoptOptions, NamesTheOptionThatIsWrongAndKeepsTheOptionsUntouched) {
        "ruleopt: --crossover-index applies to --operators textbook only"},
       {{"--operators", "classic", "--crossover-index", "15"},
        "ruleopt: --crossover-index applies to --operators textbook only"},
+      {{"--algorithm", "borg"}, "ruleopt: --algorithm 'borg' is neither nsga2 nor adaptive"},
+      {{"--algorithm", "adaptive", "--operators", "textbook"},
+       "ruleopt: --operators applies to --algorithm nsga2 only"},
+      {{"--algorithm", "adaptive", "--crossover-index", "15"},
+       "ruleopt: --crossover-index applies to --algorithm nsga2 only"},
+      {{"--epsilons", "0.1,0.1,0.1"}, "ruleopt: --epsilons applies to --algorithm adaptive only"},
+      {{"--algorithm", "adaptive", "--epsilons", "0.1,0,0.1"},
+       "ruleopt: --epsilons '0.1,0,0.1' is not three numbers above 0 separated by commas, such "
+       "as 0.001,0.02,0.002"},
+      {{"--algorithm", "adaptive", "--epsilons", "0.1,0.1"},
+       "ruleopt: --epsilons '0.1,0.1' is not three numbers above 0 separated by commas, such as "
+       "0.001,0.02,0.002"},
+      {{"--algorithm", "adaptive", "--epsilons", "0.1,0.1,0.1,0.1"},
+       "ruleopt: --epsilons '0.1,0.1,0.1,0.1' is not three numbers above 0 separated by commas, "
+       "such as 0.001,0.02,0.002"},
+      {{"--evaluations", "0"}, "ruleopt: --evaluations '0' is not a whole number from 1 up"},
+      {{"--evaluations", "1000", "--generations", "3"},
+       "ruleopt: --evaluations and --generations both set the length of the search: give one"},
+      {{"--evaluations", "399"},
+       "ruleopt: --evaluations 399 is fewer than the 400 evaluations before the first "
+       "generation"},
+      {{"--evaluations", "199", "--algorithm", "adaptive"},
+       "ruleopt: --evaluations 199 is fewer than the 200 evaluations before the first "
+       "generation"},
   };
   for (const Case& c : cases) {
     RuleoptOptions options;

@@ -87,8 +87,9 @@ TEST_F(RuleoptTest, TakesTheSeedFromTheClockInSecondsAsRulesearchDoes) {
 
 TEST_F(RuleoptTest, OneThreadAndTwoThreadsWriteTheSameFiles) {
   std::string classic_result;
-  for (const std::string operators : {"classic", "textbook"}) {
-    const std::string args = "--seed 99 --history history.csv --operators " + operators;
+  for (const std::string operators :
+       {"--operators classic", "--operators textbook", "--algorithm adaptive"}) {
+    const std::string args = "--seed 99 --history history.csv " + operators;
     ASSERT_EQ(run_in(dir_, small_ruleopt(args + " --threads 1")).status, 0) << operators;
     const std::string one_result = result();
     const std::string one_history = read_file(dir_ / "history.csv");
@@ -97,7 +98,7 @@ TEST_F(RuleoptTest, OneThreadAndTwoThreadsWriteTheSameFiles) {
     EXPECT_EQ(history_without_timing(read_file(dir_ / "history.csv")),
               history_without_timing(one_history))
         << operators;
-    EXPECT_NE(result(), classic_result) << operators;  // the operators differ
+    EXPECT_NE(result(), classic_result) << operators;  // the searches differ
     classic_result = result();
   }
 }

@@ -304,16 +304,44 @@ TEST(TextbookMutation, MovesDownBelowAHalfAndUpFromItAndNeverLeavesTheRange) {
             bounded_polynomial_mutation(0.5, 0.9, 2.0));
 }
 
-// The draws of the textbook children, pair by pair, as the operators lay
-// them down: two tournaments, the crossover decision, per gene the gene
-// decision and for differing genes u and the swap, then each child's
-// mutation decisions and draws.
-int replay_tournament(RandomSource& r, const std::vector<Individual>& parents) {
-  const int last = static_cast<int>(parents.size()) - 1;
-  const int first = random_int(r, 0, last);
-  int second = random_int(r, 0, last);
-  while (second == first) second = random_int(r, 0, last);
-  return crowded_winner(parents, first, second);
+// The draws of the textbook children as the operators lay them down: the
+// rounds of two shuffles and the tournaments of the mating pool (a coin only
+// at equal crowding between two that do not dominate each other), then pair
+// by pair the crossover decision, per gene the gene decision and for
+// differing genes u and the swap, then each child's mutation decisions and
+// draws.
+int replay_duel(RandomSource& r, const std::vector<Individual>& parents, int a, int b) {
+  if (dominates(parents[a].objectives, parents[b].objectives)) return a;
+  if (dominates(parents[b].objectives, parents[a].objectives)) return b;
+  if (parents[a].crowding != parents[b].crowding) {
+    return parents[a].crowding > parents[b].crowding ? a : b;
+  }
+  return r.draw() / 32768.0 < 0.5 ? a : b;
+}
+
+std::vector<int> replay_pool(RandomSource& r, const std::vector<Individual>& parents, int size) {
+  const int n = static_cast<int>(parents.size());
+  const int pairs = (n + 1) / 2;
+  std::vector<int> pool;
+  while (static_cast<int>(pool.size()) < size) {
+    std::vector<int> copies[2];
+    for (std::vector<int>& order : copies) {
+      for (int i = 0; i < n; ++i) order.push_back(i);
+      for (int i = n - 1; i > 0; --i) {
+        std::swap(order[i], order[static_cast<int>((i + 1) * (r.draw() / 32768.0))]);
+      }
+    }
+    for (int block = 0; block < pairs; block += 2) {
+      for (int copy = 0; copy < 2; ++copy) {
+        for (int pair = block; pair < std::min(block + 2, pairs); ++pair) {
+          if (static_cast<int>(pool.size()) == size) return pool;
+          pool.push_back(replay_duel(r, parents, copies[copy][2 * pair % n],
+                                     copies[copy][(2 * pair + 1) % n]));
+        }
+      }
+    }
+  }
+  return pool;
 }
 
 void replay_mutation(RandomSource& r, std::vector<double>& genes, int& mutated) {
@@ -329,10 +357,11 @@ std::vector<std::vector<double>> replay_textbook(std::uint32_t seed,
                                                  const std::vector<Individual>& parents, int count,
                                                  double index, int& crossed, int& mutated) {
   RandomSource r(seed);
+  const std::vector<int> pool = replay_pool(r, parents, count + count % 2);
   std::vector<std::vector<double>> children;
   while (static_cast<int>(children.size()) < count) {
-    const Individual& p1 = parents[replay_tournament(r, parents)];
-    const Individual& p2 = parents[replay_tournament(r, parents)];
+    const Individual& p1 = parents[pool[children.size()]];
+    const Individual& p2 = parents[pool[children.size() + 1]];
     std::vector<double> c1 = p1.genes;
     std::vector<double> c2 = p2.genes;
     if (r.draw() / 32768.0 < 0.9) {
@@ -357,15 +386,17 @@ std::vector<std::vector<double>> replay_textbook(std::uint32_t seed,
 }
 
 TEST(TextbookChildren, FollowTheFixedDrawOrderForManySeedsAndEveryPopulationSize) {
-  // Ranked parents, so that the tournaments matter; an odd count drops the
+  // Parents of which some dominate others and some share their crowding, so
+  // that every way of winning a tournament is taken; an odd count drops the
   // second child of the last pair.
   int crossed = 0;
   int mutated = 0;
   for (int count : {4, 7, 20}) {
     std::vector<Individual> parents = marked_parents(count, 6);
     for (int p = 0; p < count; ++p) {
-      parents[p].rank = 1 + p % 3;
-      parents[p].crowding = 0.1 * p;
+      parents[p].objectives = {static_cast<double>(p % 3), static_cast<double>(p % 5),
+                               static_cast<double>(p % 2)};
+      parents[p].crowding = 0.1 * (p % 4);
     }
     for (std::uint32_t seed = 1; seed <= 20; ++seed) {
       std::vector<Individual> children = blank_children(count + 1, 6);  // one sentinel
@@ -382,6 +413,28 @@ TEST(TextbookChildren, FollowTheFixedDrawOrderForManySeedsAndEveryPopulationSize
   }
   EXPECT_GT(crossed, 0);  // both operators ran
   EXPECT_GT(mutated, 0);
+}
+
+TEST(TextbookChildren, TakeEveryParentIntoExactlyTwoTournaments) {
+  // Parent 0 dominates every other, the last is dominated by every other: the
+  // first wins both its tournaments and no more, the last wins none; the
+  // others share their crowding, so the coin decides between them. Any even
+  // population size, a multiple of four or not.
+  for (int count : {8, 10, 200}) {
+    std::vector<Individual> parents = marked_parents(count, 3);
+    for (int p = 0; p < count; ++p) {
+      const double middle = p == 0 ? 0.0 : p == count - 1 ? 2.0 : 1.0;
+      parents[p].objectives = {middle, middle + 1e-4 * p, middle - 1e-4 * p};
+    }
+    for (std::uint32_t seed = 1; seed <= 30; ++seed) {
+      RandomSource source(seed);
+      std::vector<int> shuffled;
+      std::vector<int> pool(count);
+      fill_textbook_pool(parents, source, shuffled, pool);
+      EXPECT_EQ(std::count(pool.begin(), pool.end(), 0), 2) << count << " seed " << seed;
+      EXPECT_EQ(std::count(pool.begin(), pool.end(), count - 1), 0) << count << " seed " << seed;
+    }
+  }
 }
 
 TEST(TextbookChildren, MutateAboutOneGeneInFortyEight) {

@@ -14,8 +14,10 @@
 #include "batch_evaluator.h"
 #include "cascade_data.h"
 #include "cascade_problem.h"
+#include "data_fingerprint.h"
 #include "detail_evaluator.h"
 #include "finite_objectives.h"
+#include "result_file.h"
 
 namespace py = pybind11;
 
@@ -182,6 +184,24 @@ class Model {
     return result;
   }
 
+  // The rules evaluated and written as a search writes its result: the result
+  // file and its exact companion, with the fingerprint of the data set, so
+  // that rulepick, rulereport and study_front read rules found in Python.
+  void write_result(const std::filesystem::path& path, const py::object& genes) {
+    const std::vector<DecisionVector> rules = rules_of(genes);
+    const py::array_t<double> found = evaluate(genes);
+    const auto* values = reinterpret_cast<const Objectives*>(found.data());
+    std::vector<ResultParent> parents;
+    for (std::size_t i = 0; i < rules.size(); ++i) parents.push_back({rules[i], values[i]});
+    std::uint32_t fingerprint = 0;
+    if (auto failure = data_fingerprint(data_dir_, fingerprint)) throw std::runtime_error(*failure);
+    ResultFile file;
+    if (auto failure = file.open_replacing(path)) throw py::value_error(*failure);
+    if (auto failure = file.write_and_close(parents, fingerprint)) {
+      throw std::runtime_error(*failure);
+    }
+  }
+
   std::string data_dir() const { return data_dir_.string(); }
   int threads() const { return threads_; }
 
@@ -222,6 +242,12 @@ PYBIND11_MODULE(cascade_rules, m) {
            "Like evaluate, with the results of market scenarios 1..6: a dict of\n"
            "'objectives' (n, 3), 'revenue' (n, 6) mean annual revenue,\n"
            "'guarantee_rate' (n, 6) and 'spill_rate' (n, 6) in percent.")
+      .def("write_result", &Model::write_result, py::arg("path"), py::arg("genes"),
+           "Evaluates the rules (as evaluate) and writes them as a search writes its\n"
+           "result: the file at path in the layout of My_NSGA2.txt, and its exact\n"
+           "companion (My_NSGA2.exact.csv for My_NSGA2.txt) with every value to the\n"
+           "last bit and the fingerprint of the data set. rulepick, rulereport and\n"
+           "study_front read them. Both replace older files together, or neither.")
       .def_property_readonly("data_dir", &Model::data_dir)
       .def_property_readonly("threads", &Model::threads);
 }

@@ -29,13 +29,23 @@ Options:
   --first-seed N    first seed (default 1)
   --population N    population of every run (default 40)
   --generations N   generations of every run (default 30)
+  --evaluations N   instead of --generations: every run as long as N
+                    evaluations allow (ruleopt --evaluations), so that searches
+                    of different kinds (--algorithm adaptive) compare at equal
+                    cost
+  --deap            also a setting 'deap': the NSGA-II of the general
+                    evolutionary library DEAP (python/examples/deap_nsga2.py on
+                    the Python module of this checkout's build, with the
+                    textbook's operators and tournaments), at the same
+                    population and the same number of evaluations
   --threads N       threads of every run (default: every hardware thread)
   --jobs N          runs at the same time (default 1); with N > 1 give
                     --threads too, so that the runs share the cores
   --out DIR         study folder (default: study-YYYYmmdd-HHMMSS in the working
                     directory); the run of setting S and seed N goes to
                     DIR/S/seed-N with My_NSGA2.txt, history.csv and ruleopt.log
-                    (its progress and messages)
+                    (its progress and messages; a DEAP run's lines per
+                    generation go to run.out)
   --ruleopt PATH    the ruleopt program (default: build/release/optimizer/ruleopt
                     of this checkout, as scripts/test.sh builds it, else ruleopt
                     on the PATH)
@@ -81,6 +91,8 @@ seeds=3
 first_seed=1
 population=40
 generations=30
+evaluations=""
+deap=0
 threads=""
 jobs=1
 out=""
@@ -121,6 +133,8 @@ while [ $# -gt 0 ]; do
     --first-seed) [ $# -ge 2 ] || fail "$1 needs a value"; whole_number "$1" "$2"; first_seed=$2; shift 2 ;;
     --population) [ $# -ge 2 ] || fail "$1 needs a value"; whole_number "$1" "$2"; population=$2; shift 2 ;;
     --generations) [ $# -ge 2 ] || fail "$1 needs a value"; whole_number "$1" "$2"; generations=$2; shift 2 ;;
+    --evaluations) [ $# -ge 2 ] || fail "$1 needs a value"; whole_number "$1" "$2"; evaluations=$2; shift 2 ;;
+    --deap) deap=1; shift ;;
     --threads) [ $# -ge 2 ] || fail "$1 needs a value"; whole_number "$1" "$2"; threads=$2; shift 2 ;;
     --jobs) [ $# -ge 2 ] || fail "$1 needs a value"; whole_number "$1" "$2"; jobs=$2; shift 2 ;;
     --out) [ $# -ge 2 ] || fail "$1 needs a value"; out=$2; shift 2 ;;
@@ -135,6 +149,10 @@ done
 [ "$seeds" -ge 1 ] || fail "--seeds must be at least 1"
 [ "$jobs" -ge 1 ] || fail "--jobs must be at least 1"
 [ ${#setting_names[@]} -gt 0 ] || add_setting "default="
+if [ "$deap" -eq 1 ]; then
+  add_setting "deap="
+  [ $((population % 4)) -eq 0 ] || fail "--deap needs a --population that is a multiple of 4"
+fi
 data=${data:-$root/data/sample}
 [ -d "$data" ] || fail "data folder '$data' does not exist"
 data=$(cd "$data" && pwd)
@@ -158,8 +176,23 @@ find_program() {
 ruleopt=$(find_program "$ruleopt" "$root/build/release/optimizer/ruleopt" ruleopt)
 study_front=$(find_program "$study_front" "$root/build/release/scripts/study_front/study_front" study_front)
 
+# DEAP's NSGA-II evaluates its population, then as many children in every
+# generation.
+deap_generations=$generations
+if [ -n "$evaluations" ]; then
+  deap_generations=$((evaluations / population - 1))
+  [ "$deap_generations" -ge 0 ] || fail "--evaluations $evaluations is fewer than one population"
+fi
+deap_example=$root/python/examples/deap_nsga2.py
+module_dir=$root/build/release/python
+if [ "$deap" -eq 1 ]; then
+  PYTHONPATH=$module_dir /usr/bin/python3 -c 'import cascade_rules, deap' 2> /dev/null ||
+    fail "--deap needs DEAP and the Python module (scripts/setup.sh, then scripts/test.sh builds it)"
+fi
+
 # Every setting's options must be ruleopt's: checked before any run starts.
 for i in "${!setting_names[@]}"; do
+  [ "${setting_names[$i]}" != deap ] || [ "$deap" -eq 0 ] || continue
   read -r -a extra <<< "${setting_options[$i]}"
   message=$("$ruleopt" "${extra[@]+"${extra[@]}"}" --help 2>&1 > /dev/null) ||
     fail "setting '${setting_names[$i]}': $message"
@@ -169,17 +202,28 @@ out=${out:-study-$(date +%Y%m%d-%H%M%S)}
 mkdir -p "$out" || fail "cannot create the study folder '$out'"
 out=$(cd "$out" && pwd)
 
+length="generations $generations"
+[ -z "$evaluations" ] || length="evaluations $evaluations"
 echo "study: settings ${setting_names[*]}; $seeds seeds from $first_seed;" \
-  "population $population, generations $generations"
+  "population $population, $length"
 echo "data set: $data"
 echo "runs in: $out"
 
-# The ruleopt arguments of one run, one per line: also the mark of a complete run.
+# The arguments of one run, one per line: also the mark of a complete run.
+# ruleopt's, or those of the DEAP example (its program first).
 run_arguments() {
-  local options=$1 seed=$2
+  local options=$1 seed=$2 name=$3
+  if [ "$name" = deap ] && [ "$deap" -eq 1 ]; then
+    printf '%s\n' /usr/bin/python3 "$deap_example" --data "$data" --population "$population" \
+      --generations "$deap_generations" --seed "$seed" --threads "${threads:-0}" \
+      --out My_NSGA2.txt
+    return
+  fi
   local extra=()
   read -r -a extra <<< "$options"
-  printf '%s\n' --seed "$seed" --population "$population" --generations "$generations" \
+  local length=(--generations "$generations")
+  [ -z "$evaluations" ] || length=(--evaluations "$evaluations")
+  printf '%s\n' "$ruleopt" --seed "$seed" --population "$population" "${length[@]}" \
     --data "$data" --out My_NSGA2.txt --history history.csv \
     ${threads:+--threads "$threads"} "${extra[@]+"${extra[@]}"}"
 }
@@ -193,7 +237,7 @@ run_one() {
   rm -f "$run/complete" "$run/seconds"
   local start end status=0
   start=$(date +%s.%N)
-  (cd "$run" && "$ruleopt" "${args[@]}" 2> ruleopt.log) || status=$?
+  (cd "$run" && PYTHONPATH=$module_dir "${args[@]}" > run.out 2> ruleopt.log) || status=$?
   end=$(date +%s.%N)
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f\n", b - a }' > "$run/seconds"
   [ "$status" -ne 0 ] || printf '%s\n' "$arguments" > "$run/complete"
@@ -230,7 +274,7 @@ for ((k = 0; k < seeds; k++)); do
     run=$out/${setting_names[$i]}/seed-$seed
     runs+=("$run")
     mkdir -p "$run"
-    arguments=$(run_arguments "${setting_options[$i]}" "$seed")
+    arguments=$(run_arguments "${setting_options[$i]}" "$seed" "${setting_names[$i]}")
     if [ -f "$run/complete" ] && [ "$(cat "$run/complete")" = "$arguments" ]; then
       printf '%-12s %-8s %10s\n' "${setting_names[$i]}" "$seed" "kept"
       continue

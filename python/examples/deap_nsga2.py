@@ -27,6 +27,8 @@ def parse_args():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--threads", type=int, default=0, help="0: every hardware thread")
     parser.add_argument("--genes", action="store_true", help="print the genes of the front")
+    parser.add_argument("--out", help="also write the final population as a result file "
+                        "(the layout of My_NSGA2.txt, with its exact companion)")
     args = parser.parse_args()
     if args.population < 4 or args.population % 4 != 0:
         parser.error("--population must be a multiple of 4")
@@ -78,6 +80,8 @@ def main():
         population = toolbox.select(population + offspring, args.population)
         print(f"generation {generation}: {evaluations} evaluations", flush=True)
 
+    if args.out:
+        model.write_result(args.out, np.array(population))
     front = tools.sortNondominated(population, len(population), first_front_only=True)[0]
     print(f"first front: {len(front)} rules")
     for rule in sorted(front, key=lambda r: r.fitness.values):

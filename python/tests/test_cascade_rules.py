@@ -243,6 +243,28 @@ class ThreadCountTest(unittest.TestCase):
         self.assertEqual(cascade_rules.MAX_THREADS, 1024)
 
 
+class WriteResultTest(unittest.TestCase):
+    def test_rules_written_read_back_as_a_search_result_with_every_bit(self):
+        model = cascade_rules.Model(SAMPLE, threads=2)
+        rules = random_rules(5, 3)
+        with tempfile.TemporaryDirectory() as folder:
+            result = Path(folder) / "front.txt"
+            result.write_text("an earlier result")
+            model.write_result(result, rules)
+            text = result.read_text()
+            self.assertTrue(text.startswith("Problem ZDT1\n"))
+            self.assertEqual(text.count("generation situation:"), 5)
+            exact = (Path(folder) / "front.exact.csv").read_text().splitlines()
+            self.assertTrue(exact[1].startswith("# data set fingerprint: "))
+            rows = np.array([[float(v) for v in line.split(",")] for line in exact[3:]])
+            self.assertTrue(same_bits(rows[:, 4:], rules))
+            found = model.evaluate(rules)
+            shown = np.column_stack((200 - found[:, 0], 200 - found[:, 1], found[:, 2]))
+            self.assertTrue(same_bits(rows[:, 1:4], shown))
+            with self.assertRaises(ValueError):
+                model.write_result(Path(folder) / "missing" / "front.txt", rules)
+
+
 class DeapExampleTest(unittest.TestCase):
     def test_small_search_runs_and_prints_its_front(self):
         run = subprocess.run([sys.executable, EXAMPLE, "--data", str(SAMPLE), "--population", "8",
@@ -257,6 +279,16 @@ class DeapExampleTest(unittest.TestCase):
         self.assertEqual(len(front), int(lines[2].split()[2]))
         model = cascade_rules.Model(SAMPLE, threads=1)
         self.assertTrue(same_bits(model.evaluate(front[:, 3:]), front[:, :3]))
+
+    def test_writes_its_final_population_as_a_result_file(self):
+        with tempfile.TemporaryDirectory() as folder:
+            result = Path(folder) / "My_NSGA2.txt"
+            run = subprocess.run([sys.executable, EXAMPLE, "--data", str(SAMPLE), "--population",
+                                  "8", "--generations", "1", "--threads", "1", "--out",
+                                  str(result)], capture_output=True, text=True)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            self.assertEqual(result.read_text().count("generation situation:"), 8)
+            self.assertTrue((Path(folder) / "My_NSGA2.exact.csv").exists())
 
 
 if __name__ == "__main__":

@@ -104,6 +104,30 @@ TEST_F(StudyScriptTest, RunsEverySettingAndSeedAndComparesThemOnOneScale) {
   EXPECT_EQ(lines(read_file(out / "hypervolumes.csv")), volumes);
 }
 
+// The last history row's evaluation count.
+std::string last_evaluations(const std::string& history) {
+  const std::vector<std::string> rows = lines(history);
+  if (rows.empty()) return "";
+  const std::string& last = rows.back();
+  const size_t first = last.find(',');
+  return last.substr(first + 1, last.find(',', first + 1) - first - 1);
+}
+
+TEST_F(StudyScriptTest, GivesSearchesOfEveryKindTheSameNumberOfEvaluations) {
+  // NSGA-II evaluates 8 + 8 before its first generation, the adaptive search
+  // 8: three generations of the one and four of the other make 40.
+  const ProgramRun run =
+      run_in(dir_, study("--setting nsga2= --setting 'adaptive=--algorithm adaptive' --seeds 1 "
+                         "--population 8 --evaluations 40 --threads 1 --out even data"));
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("population 8, evaluations 40"), std::string::npos) << run.out;
+  for (const std::string setting : {"nsga2", "adaptive"}) {
+    const std::filesystem::path folder = dir_ / "even" / setting / "seed-1";
+    EXPECT_EQ(last_evaluations(read_file(folder / "history.csv")), "40") << setting;
+  }
+  EXPECT_EQ(lines(read_file(dir_ / "even" / "summary.csv")).size(), 3u);
+}
+
 TEST_F(StudyScriptTest, StopsWithTheMessageOfAFailedRunOrABadSetting) {
   struct Case {
     std::string arguments;
@@ -116,6 +140,8 @@ TEST_F(StudyScriptTest, StopsWithTheMessageOfAFailedRunOrABadSetting) {
        "study.sh: setting 'seeded': the study sets --seed itself"},
       {"--operators classic,classic --out bad data", "study.sh: setting 'classic' is given twice"},
       {"--setting 'a b=' --out bad data", "study.sh: setting name 'a b' may hold only"},
+      {"--deap --population 10 --out bad data",
+       "study.sh: --deap needs a --population that is a multiple of 4"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = run_in(dir_, study(c.arguments));

@@ -84,7 +84,8 @@ class Reader {
   }
   // `count` members of `genes` genes each; false when the count is out of range.
   bool members(std::vector<Individual>& out, std::int32_t count, std::int32_t genes) {
-    const size_t member_bytes = (static_cast<size_t>(genes) + 5) * 8 + 4;
+    // Genes and objectives of 8 bytes each, the rank of 4, the crowding of 8.
+    const size_t member_bytes = (static_cast<size_t>(genes) + OBJECTIVE_COUNT + 1) * 8 + 4;
     if (!ok_ || count < 0 || static_cast<unsigned long long>(count) * member_bytes > end_ - at_) {
       ok_ = false;
       return false;

@@ -338,8 +338,12 @@ TEST(CheckpointFile, KeepsEveryBitAndFindsAnyChangedByteOrMissingEnd) {
   adaptive.state.offspring.clear();
   AdaptiveBook& book = adaptive.state.adaptive.emplace();
   book.random = 0xFEDCBA9876543210ull;
-  book.population = written.state.offspring;
-  book.population.pop_back();
+  // A population larger than the archive, as it is after a restart, and the
+  // last block of members in the file.
+  for (int copy = 0; copy < 3; ++copy) {
+    book.population.insert(book.population.end(), written.state.offspring.begin(),
+                           written.state.offspring.end());
+  }
   book.archive_makers = {0, 5, 6, 2};
   book.progress = 17;
   book.progress_checked = 12;

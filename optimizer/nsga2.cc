@@ -19,6 +19,7 @@ std::vector<Individual> make_individuals(int count, int gene_count) {
 Nsga2::Nsga2(const SearchSettings& settings)
     : settings_(settings),
       source_(settings.seed),
+      wide_source_(random64_state_from_seed(settings.seed)),
       parents_(make_individuals(settings.population_size, settings.gene_count)),
       offspring_(make_individuals(settings.population_size, settings.gene_count)),
       combined_(make_individuals(2 * settings.population_size, settings.gene_count)),
@@ -55,6 +56,7 @@ std::optional<std::string> Nsga2::resume(const SearchState& state, BatchEvaluato
   for (Individual& member : parents_) member.evaluated_under = version;
   for (Individual& member : offspring_) member.evaluated_under = version;
   source_ = RandomSource(state.random_state);
+  if (state.wide_random_state) wide_source_ = Random64(*state.wide_random_state);
   evaluations_ = state.evaluations;
   generation_ = state.generation;
   return run_generations(evaluator, observer);
@@ -81,6 +83,9 @@ bool Nsga2::reach_state(int generation, SearchObserver& observer) {
   generation_ = generation;
   state_.generation = generation;
   state_.random_state = source_.state();
+  if (settings_.variation.operators == Operators::textbook) {
+    state_.wide_random_state = wide_source_.state();
+  }
   state_.evaluations = evaluations_;
   std::copy(parents_.begin(), parents_.end(), state_.parents.begin());
   std::copy(offspring_.begin(), offspring_.end(), state_.offspring.begin());
@@ -108,7 +113,7 @@ std::optional<std::string> Nsga2::make_offspring(int generation, BatchEvaluator&
                                                  SearchObserver& observer) {
   if (settings_.variation.operators == Operators::textbook) {
     if (generation == 0) rank_initial_parents();
-    make_textbook_children(parents_, settings_.variation.crossover_index, source_, textbook_,
+    make_textbook_children(parents_, settings_.variation.crossover_index, wide_source_, textbook_,
                            offspring_);
   } else {
     fill_mating_pool(parents_, source_, chosen_, mating_pool_);

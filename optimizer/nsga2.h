@@ -11,6 +11,7 @@
 
 #include "batch_evaluator.h"
 #include "population.h"
+#include "random64.h"
 #include "random_source.h"
 #include "search_engine.h"
 #include "variation.h"
@@ -53,6 +54,7 @@ class Nsga2 final : public SearchEngine {
 
   SearchSettings settings_;
   RandomSource source_;
+  Random64 wide_source_;  // the textbook operators' draws
   std::vector<Individual> parents_;
   std::vector<Individual> offspring_;
   std::vector<Individual> combined_;

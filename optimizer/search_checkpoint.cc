@@ -18,11 +18,13 @@ std::string reason_not_read(const WholeFileRead& read) {
   return read.refusal.empty() ? std::string(std::strerror(errno)) : read.refusal;
 }
 
-// Layout 1: NSGA-II, parents and children of one count. Layout 2: the adaptive
-// search, the archive as the parents, a count of children of its own, and the
-// search's book after the history rows.
+// Layout 1: NSGA-II with the classic operators, parents and children of one
+// count. Layout 2: a count of children of its own (none for the adaptive
+// search, whose parents are its archive), and after the history rows a word
+// of flags, then the 64-bit generator's state of the textbook operators (flag
+// 1) and the adaptive search's book (flag 2).
 const std::string MAGIC = "ruleopt checkpoint 1\n";
-const std::string MAGIC_ADAPTIVE = "ruleopt checkpoint 2\n";
+const std::string MAGIC_EXTENDED = "ruleopt checkpoint 2\n";
 constexpr size_t LENGTH_BYTES = 8;
 constexpr size_t CRC_BYTES = 4;
 
@@ -150,8 +152,24 @@ void write_book(Writer& out, const AdaptiveBook& book) {
   out.i32(book.restarts);
 }
 
-// The content between the length and the checksum; `adaptive` for layout 2.
-bool read_content(Reader& in, Checkpoint& out, bool adaptive) {
+constexpr std::uint32_t WIDE_RANDOM_FLAG = 1;
+constexpr std::uint32_t BOOK_FLAG = 2;
+
+bool read_extensions(Reader& in, SearchState& state, int genes) {
+  const std::uint32_t flags = in.u32();
+  if (flags & ~(WIDE_RANDOM_FLAG | BOOK_FLAG)) return false;
+  if (flags & WIDE_RANDOM_FLAG) state.wide_random_state = in.u64();
+  return !(flags & BOOK_FLAG) || read_book(in, state, genes);
+}
+
+void write_extensions(Writer& out, const SearchState& state) {
+  out.u32((state.wide_random_state ? WIDE_RANDOM_FLAG : 0) | (state.adaptive ? BOOK_FLAG : 0));
+  if (state.wide_random_state) out.u64(*state.wide_random_state);
+  if (state.adaptive) write_book(out, *state.adaptive);
+}
+
+// The content between the length and the checksum; `extended` for layout 2.
+bool read_content(Reader& in, Checkpoint& out, bool extended) {
   const std::uint32_t setting_count = in.count(8);
   out.settings.resize(setting_count);
   for (SettingText& setting : out.settings) {
@@ -168,12 +186,12 @@ bool read_content(Reader& in, Checkpoint& out, bool adaptive) {
   const std::int32_t genes = in.i32();
   if (!in.ok() || population < 0 || genes < 0) return false;
   if (!in.members(state.parents, population, genes)) return false;
-  const std::int32_t children = adaptive ? in.i32() : population;
+  const std::int32_t children = extended ? in.i32() : population;
   if (!in.members(state.offspring, children, genes)) return false;
   const std::uint32_t row_count = in.count(4);
   out.history_rows.resize(row_count);
   for (std::string& row : out.history_rows) row = in.text();
-  if (adaptive && !read_book(in, state, genes)) return false;
+  if (extended && !read_extensions(in, state, genes)) return false;
   return in.ok() && in.at_end();
 }
 
@@ -181,8 +199,9 @@ bool read_content(Reader& in, Checkpoint& out, bool adaptive) {
 
 std::string checkpoint_bytes(const Checkpoint& checkpoint) {
   Writer out;
-  const bool adaptive = checkpoint.state.adaptive.has_value();
-  out.bytes() = adaptive ? MAGIC_ADAPTIVE : MAGIC;
+  const bool extended =
+      checkpoint.state.adaptive.has_value() || checkpoint.state.wide_random_state.has_value();
+  out.bytes() = extended ? MAGIC_EXTENDED : MAGIC;
   out.u64(0);  // the length, filled in below
   out.u32(static_cast<std::uint32_t>(checkpoint.settings.size()));
   for (const SettingText& setting : checkpoint.settings) {
@@ -198,11 +217,11 @@ std::string checkpoint_bytes(const Checkpoint& checkpoint) {
   out.i32(static_cast<std::int32_t>(state.parents.size()));
   out.i32(state.parents.empty() ? 0 : static_cast<std::int32_t>(state.parents[0].genes.size()));
   for (const Individual& m : state.parents) out.member(m);
-  if (adaptive) out.i32(static_cast<std::int32_t>(state.offspring.size()));
+  if (extended) out.i32(static_cast<std::int32_t>(state.offspring.size()));
   for (const Individual& m : state.offspring) out.member(m);
   out.u32(static_cast<std::uint32_t>(checkpoint.history_rows.size()));
   for (const std::string& row : checkpoint.history_rows) out.text(row);
-  if (adaptive) write_book(out, *state.adaptive);
+  if (extended) write_extensions(out, state);
   std::string& bytes = out.bytes();
   const std::uint64_t length = bytes.size() + CRC_BYTES;
   for (size_t i = 0; i < LENGTH_BYTES; ++i) {
@@ -219,8 +238,8 @@ std::optional<std::string> read_checkpoint(const std::filesystem::path& path, Ch
   std::string bytes;
   const WholeFileRead file = read_whole_file(path, bytes);
   if (!file.read) return name + " can not be read: " + reason_not_read(file);
-  const bool adaptive = bytes.compare(0, MAGIC_ADAPTIVE.size(), MAGIC_ADAPTIVE) == 0;
-  if (!adaptive && bytes.compare(0, MAGIC.size(), MAGIC) != 0) {
+  const bool extended = bytes.compare(0, MAGIC_EXTENDED.size(), MAGIC_EXTENDED) == 0;
+  if (!extended && bytes.compare(0, MAGIC.size(), MAGIC) != 0) {
     return name + " is not a ruleopt checkpoint";
   }
   const size_t header = MAGIC.size() + LENGTH_BYTES;
@@ -240,7 +259,7 @@ std::optional<std::string> read_checkpoint(const std::filesystem::path& path, Ch
   }
   Checkpoint read;
   Reader content(bytes, header, content_end);
-  if (!read_content(content, read, adaptive))
+  if (!read_content(content, read, extended))
     return name + " is damaged: its content is not well formed";
   out = std::move(read);
   return std::nullopt;

@@ -44,6 +44,11 @@ std::optional<std::string> check_nsga2_state(const SearchState& state,
     return "its parents or children are not " + std::to_string(settings.population_size) + " of " +
            std::to_string(settings.gene_count) + " genes";
   }
+  const bool textbook = settings.variation.operators == Operators::textbook;
+  if (textbook != state.wide_random_state.has_value()) {
+    return textbook ? "it holds no state of the textbook operators' 64-bit generator"
+                    : "it holds the state of a 64-bit generator that these operators do not use";
+  }
   return std::nullopt;
 }
 
@@ -112,6 +117,10 @@ std::vector<SettingText> setting_texts(const SearchSettings& settings) {
   if (settings.algorithm == Algorithm::nsga2) {
     texts.push_back({"operators", std::string(operators_name(settings.variation.operators))});
     texts.push_back({"crossover index", exact_text(settings.variation.crossover_index)});
+    // The textbook operators of earlier versions drew from the 15-bit generator.
+    if (settings.variation.operators == Operators::textbook) {
+      texts.push_back({"textbook generator", "64-bit"});
+    }
     return texts;
   }
   texts.push_back({"algorithm", std::string(algorithm_name(settings.algorithm))});

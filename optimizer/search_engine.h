@@ -76,7 +76,8 @@ std::optional<std::string> check_settings(const SearchSettings& settings);
 // generation made and evaluated. Enough to go on as if never stopped.
 //
 // nsga2: the parents with objectives, rank and crowding, their children with
-// objectives, and the 15-bit generator's state. adaptive: the archive as the
+// objectives, and the 15-bit generator's state (with the textbook operators
+// also theirs). adaptive: the archive as the
 // parents, no children (each generation's children are in the population and
 // the archive when a state is reached), and `adaptive`.
 struct SearchState {
@@ -85,6 +86,8 @@ struct SearchState {
   std::int64_t evaluations = 0;
   std::vector<Individual> parents;
   std::vector<Individual> offspring;
+  // nsga2 with the textbook operators: their 64-bit generator's state.
+  std::optional<std::uint64_t> wide_random_state;
   std::optional<AdaptiveBook> adaptive;
 };
 

@@ -42,12 +42,12 @@ void make_crossover_pair(int slot, std::span<const Individual> parents, std::spa
   if (second_fits) clear_child(offspring[slot + 1]);
 }
 
-// One draw in [0, 1).
-double unit_draw(RandomSource& source) {
-  return random_real(source, 0.0, 1.0);
+// One draw in [0, 1) of the textbook operators' generator.
+double unit_draw(Random64& source) {
+  return source.uniform();
 }
 
-bool happens(RandomSource& source, double probability) {
+bool happens(Random64& source, double probability) {
   return unit_draw(source) < probability;
 }
 
@@ -58,7 +58,7 @@ double clamp_to_unit(double x) {
 // The pair's genes after crossover: either parent's genes as they are, or gene
 // by gene crossed as make_textbook_children describes.
 void cross_pair(const Individual& first_parent, const Individual& second_parent,
-                double crossover_index, RandomSource& source, std::span<double> first,
+                double crossover_index, Random64& source, std::span<double> first,
                 std::span<double> second) {
   std::copy(first_parent.genes.begin(), first_parent.genes.end(), first.begin());
   std::copy(second_parent.genes.begin(), second_parent.genes.end(), second.begin());
@@ -75,7 +75,7 @@ void cross_pair(const Individual& first_parent, const Individual& second_parent,
   }
 }
 
-void mutate_genes(std::span<double> genes, RandomSource& source) {
+void mutate_genes(std::span<double> genes, Random64& source) {
   const double probability = 1.0 / static_cast<double>(genes.size());
   for (double& gene : genes) {
     if (!happens(source, probability)) continue;
@@ -170,8 +170,7 @@ std::string_view operators_name(Operators operators) {
   return operators == Operators::textbook ? "textbook" : "classic";
 }
 
-int dominance_crowding_winner(std::span<const Individual> parents, int a, int b,
-                              RandomSource& source) {
+int dominance_crowding_winner(std::span<const Individual> parents, int a, int b, Random64& source) {
   if (dominates(parents[a].objectives, parents[b].objectives)) return a;
   if (dominates(parents[b].objectives, parents[a].objectives)) return b;
   if (parents[a].crowding > parents[b].crowding) return a;
@@ -179,7 +178,7 @@ int dominance_crowding_winner(std::span<const Individual> parents, int a, int b,
   return happens(source, 0.5) ? a : b;
 }
 
-void fill_textbook_pool(std::span<const Individual> parents, RandomSource& source,
+void fill_textbook_pool(std::span<const Individual> parents, Random64& source,
                         std::vector<int>& shuffled, std::span<int> pool) {
   const int count = static_cast<int>(parents.size());
   const int pairs = (count + 1) / 2;  // of one shuffle
@@ -192,7 +191,7 @@ void fill_textbook_pool(std::span<const Individual> parents, RandomSource& sourc
     for (int copy = 0; copy < 2; ++copy) {
       int* order = shuffled.data() + static_cast<size_t>(copy) * count;
       for (int i = 0; i < count; ++i) order[i] = i;
-      for (int i = count - 1; i > 0; --i) std::swap(order[i], order[random_int(source, 0, i)]);
+      for (int i = count - 1; i > 0; --i) std::swap(order[i], order[source.below(i + 1)]);
     }
     for (int block = 0; block < pairs && at < size; block += 2) {
       const int in_block = std::min(2, pairs - block);
@@ -241,13 +240,13 @@ double bounded_polynomial_mutation(double x, double u, double index) {
 }
 
 void make_textbook_children(std::span<const Individual> parents, double crossover_index,
-                            RandomSource& source, std::span<Individual> offspring) {
+                            Random64& source, std::span<Individual> offspring) {
   TextbookScratch scratch;
   make_textbook_children(parents, crossover_index, source, scratch, offspring);
 }
 
 void make_textbook_children(std::span<const Individual> parents, double crossover_index,
-                            RandomSource& source, TextbookScratch& scratch,
+                            Random64& source, TextbookScratch& scratch,
                             std::span<Individual> offspring) {
   const size_t count = offspring.size();
   scratch.pool.resize(count + count % 2);

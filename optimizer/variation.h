@@ -5,7 +5,8 @@
 //   polynomial mutation (distribution index 20 for both). The order of the
 //   draws decides a search for a given seed and is kept exactly: see
 //   make_children_at.
-// - textbook: as the textbook algorithm describes it: every parent takes part
+// - textbook: as the textbook algorithm describes it, on its own 64-bit
+//   generator: every parent takes part
 //   in exactly two binary tournaments (over two shuffled copies of the
 //   parents), won by dominance, then by crowding; the winners in pairs make
 //   two children each by bounded simulated binary crossover, then bounded
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "population.h"
+#include "random64.h"
 #include "random_source.h"
 
 namespace cascade {
@@ -85,14 +87,16 @@ int make_children_at(int slot, std::span<const Individual> parents, std::span<co
 void make_children(std::span<const Individual> parents, std::span<const int> pool,
                    RandomSource& source, std::span<Individual> offspring);
 
-// Textbook operators. A draw in [0, 1) is r / 32768 of one draw r; an event of
-// probability p happens when the draw is below p.
+// Textbook operators. They draw from the 64-bit generator (53-bit uniform
+// draws in [0, 1)): with the 15-bit draws of the classic operators they
+// reached a clearly smaller hypervolume on the cascade. An event of
+// probability p happens when the draw is below p; a position in 0..n-1 is
+// Random64::below(n).
 
 // Binary tournament of parents a and b: the one that dominates the other wins;
 // else the larger crowding; at equal crowding a draw below 0.5 (taken only
 // then) gives it to a, otherwise b.
-int dominance_crowding_winner(std::span<const Individual> parents, int a, int b,
-                              RandomSource& source);
+int dominance_crowding_winner(std::span<const Individual> parents, int a, int b, Random64& source);
 
 // The mating pool of the textbook operators, in rounds until `pool` is full.
 // A round shuffles the parents' positions twice (each by Fisher-Yates from the
@@ -103,7 +107,7 @@ int dominance_crowding_winner(std::span<const Individual> parents, int a, int b,
 // shuffle, then of the same two pairs of the second. A round of an even count
 // of parents takes every parent into exactly two tournaments. `shuffled` is
 // scratch.
-void fill_textbook_pool(std::span<const Individual> parents, RandomSource& source,
+void fill_textbook_pool(std::span<const Individual> parents, Random64& source,
                         std::vector<int>& shuffled, std::span<int> pool);
 
 // Bounded simulated binary crossover of one gene on [0, 1], for parents' genes
@@ -133,7 +137,7 @@ double bounded_polynomial_mutation(double x, double u, double index);
 // without a slot is dropped before its mutation. The children are marked as
 // not evaluated, with rank and crowding cleared.
 void make_textbook_children(std::span<const Individual> parents, double crossover_index,
-                            RandomSource& source, std::span<Individual> offspring);
+                            Random64& source, std::span<Individual> offspring);
 // The same with the caller's scratch, so that a search allocates nothing per
 // generation.
 struct TextbookScratch {
@@ -142,7 +146,7 @@ struct TextbookScratch {
   std::vector<double> dropped;  // the second child of a last pair without a slot
 };
 void make_textbook_children(std::span<const Individual> parents, double crossover_index,
-                            RandomSource& source, TextbookScratch& scratch,
+                            Random64& source, TextbookScratch& scratch,
                             std::span<Individual> offspring);
 
 }  // namespace cascade

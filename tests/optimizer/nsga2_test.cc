@@ -176,8 +176,8 @@ TEST(Nsga2, TextbookOperatorsComeWithinThreePercentOfTheClassicHypervolumeOnDtlz
   // DTLZ2 is separable, gene by gene, which favours the classic operators'
   // mixing of every gene from its own parents, and it rewards the classic
   // tournaments' stronger pull towards the first front: over seeds 1 to 8 the
-  // textbook operators reach 97.7-99.8% of the classic hypervolume
-  // (dtlz2_full_run; 97.7% for seed 1), so a sound textbook search comes
+  // textbook operators reach 97.7-100.5% of the classic hypervolume
+  // (dtlz2_full_run; 100.5% for seed 1), so a sound textbook search comes
   // within 3% here.
   PooledEvaluator problem(dtlz2_workers(2));
   double volume[2] = {};
@@ -191,6 +191,10 @@ TEST(Nsga2, TextbookOperatorsComeWithinThreePercentOfTheClassicHypervolumeOnDtlz
   EXPECT_GE(volume[1], 0.97 * volume[0]);
   EXPECT_GE(volume[1], 0.85 * testing::dtlz2_front_hypervolume());
 }
+
+// A search of `settings` stopped at several generations and resumed from the
+// kept state by another engine on another number of threads.
+void expect_resumed_as_never_stopped(const SearchSettings& settings);
 
 // Asks the search to stop once it has reached generation `stop_at`, keeping a
 // copy of that state, as a front end keeps a checkpoint.
@@ -211,7 +215,12 @@ class StopAt final : public SearchObserver {
 };
 
 TEST(Nsga2, StopsWhereAskedAndGoesOnFromTheKeptStateAsIfNeverStopped) {
-  const SearchSettings settings = small_settings(30, 12, 5);
+  for (Operators operators : {Operators::classic, Operators::textbook}) {
+    expect_resumed_as_never_stopped(small_settings(30, 12, 5, operators));
+  }
+}
+
+void expect_resumed_as_never_stopped(const SearchSettings& settings) {
   PooledEvaluator problem(dtlz2_workers(2));
   SearchObserver quiet;
   Nsga2 uninterrupted(settings);

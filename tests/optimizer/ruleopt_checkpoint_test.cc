@@ -352,7 +352,10 @@ TEST(CheckpointFile, KeepsEveryBitAndFindsAnyChangedByteOrMissingEnd) {
   book.tournament_size = 2;
   book.pending_mutants = 9;
   book.restarts = 3;
-  for (const Checkpoint* kept : {&written, &adaptive}) {
+  // The textbook operators': their 64-bit generator's state beside.
+  Checkpoint textbook = written;
+  textbook.state.wide_random_state = 0x0123456789ABCDEFull;
+  for (const Checkpoint* kept : {&written, &adaptive, &textbook}) {
     expect_read_back_bit_for_bit(*kept);
   }
 }
@@ -378,6 +381,7 @@ void expect_read_back_bit_for_bit(const Checkpoint& written) {
     EXPECT_EQ(read.state.offspring[i].crowding, written.state.offspring[i].crowding);
   }
   EXPECT_EQ(read.history_rows, written.history_rows);
+  EXPECT_EQ(read.state.wide_random_state, written.state.wide_random_state);
   ASSERT_EQ(read.state.adaptive.has_value(), written.state.adaptive.has_value());
   if (written.state.adaptive) {
     const AdaptiveBook& a = *read.state.adaptive;

@@ -310,16 +310,16 @@ TEST(TextbookMutation, MovesDownBelowAHalfAndUpFromItAndNeverLeavesTheRange) {
 // by pair the crossover decision, per gene the gene decision and for
 // differing genes u and the swap, then each child's mutation decisions and
 // draws.
-int replay_duel(RandomSource& r, const std::vector<Individual>& parents, int a, int b) {
+int replay_duel(Random64& r, const std::vector<Individual>& parents, int a, int b) {
   if (dominates(parents[a].objectives, parents[b].objectives)) return a;
   if (dominates(parents[b].objectives, parents[a].objectives)) return b;
   if (parents[a].crowding != parents[b].crowding) {
     return parents[a].crowding > parents[b].crowding ? a : b;
   }
-  return r.draw() / 32768.0 < 0.5 ? a : b;
+  return r.uniform() < 0.5 ? a : b;
 }
 
-std::vector<int> replay_pool(RandomSource& r, const std::vector<Individual>& parents, int size) {
+std::vector<int> replay_pool(Random64& r, const std::vector<Individual>& parents, int size) {
   const int n = static_cast<int>(parents.size());
   const int pairs = (n + 1) / 2;
   std::vector<int> pool;
@@ -328,7 +328,7 @@ std::vector<int> replay_pool(RandomSource& r, const std::vector<Individual>& par
     for (std::vector<int>& order : copies) {
       for (int i = 0; i < n; ++i) order.push_back(i);
       for (int i = n - 1; i > 0; --i) {
-        std::swap(order[i], order[static_cast<int>((i + 1) * (r.draw() / 32768.0))]);
+        std::swap(order[i], order[static_cast<int>(r.next() % static_cast<std::uint64_t>(i + 1))]);
       }
     }
     for (int block = 0; block < pairs; block += 2) {
@@ -344,10 +344,10 @@ std::vector<int> replay_pool(RandomSource& r, const std::vector<Individual>& par
   return pool;
 }
 
-void replay_mutation(RandomSource& r, std::vector<double>& genes, int& mutated) {
+void replay_mutation(Random64& r, std::vector<double>& genes, int& mutated) {
   for (double& g : genes) {
-    if (r.draw() / 32768.0 < 1.0 / static_cast<double>(genes.size())) {
-      g = bounded_polynomial_mutation(g, r.draw() / 32768.0, 20.0);
+    if (r.uniform() < 1.0 / static_cast<double>(genes.size())) {
+      g = bounded_polynomial_mutation(g, r.uniform(), 20.0);
       ++mutated;
     }
   }
@@ -356,7 +356,7 @@ void replay_mutation(RandomSource& r, std::vector<double>& genes, int& mutated) 
 std::vector<std::vector<double>> replay_textbook(std::uint32_t seed,
                                                  const std::vector<Individual>& parents, int count,
                                                  double index, int& crossed, int& mutated) {
-  RandomSource r(seed);
+  Random64 r(seed);
   const std::vector<int> pool = replay_pool(r, parents, count + count % 2);
   std::vector<std::vector<double>> children;
   while (static_cast<int>(children.size()) < count) {
@@ -364,12 +364,12 @@ std::vector<std::vector<double>> replay_textbook(std::uint32_t seed,
     const Individual& p2 = parents[pool[children.size() + 1]];
     std::vector<double> c1 = p1.genes;
     std::vector<double> c2 = p2.genes;
-    if (r.draw() / 32768.0 < 0.9) {
+    if (r.uniform() < 0.9) {
       for (size_t j = 0; j < c1.size(); ++j) {
-        if (!(r.draw() / 32768.0 < 0.5)) continue;
+        if (!(r.uniform() < 0.5)) continue;
         if (p1.genes[j] == p2.genes[j]) continue;
-        const GenePair c = bounded_sbx(p1.genes[j], p2.genes[j], r.draw() / 32768.0, index);
-        const bool swap = r.draw() / 32768.0 < 0.5;
+        const GenePair c = bounded_sbx(p1.genes[j], p2.genes[j], r.uniform(), index);
+        const bool swap = r.uniform() < 0.5;
         c1[j] = swap ? c.high : c.low;
         c2[j] = swap ? c.low : c.high;
         ++crossed;
@@ -400,7 +400,7 @@ TEST(TextbookChildren, FollowTheFixedDrawOrderForManySeedsAndEveryPopulationSize
     }
     for (std::uint32_t seed = 1; seed <= 20; ++seed) {
       std::vector<Individual> children = blank_children(count + 1, 6);  // one sentinel
-      RandomSource source(seed);
+      Random64 source(seed);
       make_textbook_children(parents, 15.0, source, std::span<Individual>(children.data(), count));
       const auto expected = replay_textbook(seed, parents, count, 15.0, crossed, mutated);
       for (int i = 0; i < count; ++i) {
@@ -427,7 +427,7 @@ TEST(TextbookChildren, TakeEveryParentIntoExactlyTwoTournaments) {
       parents[p].objectives = {middle, middle + 1e-4 * p, middle - 1e-4 * p};
     }
     for (std::uint32_t seed = 1; seed <= 30; ++seed) {
-      RandomSource source(seed);
+      Random64 source(seed);
       std::vector<int> shuffled;
       std::vector<int> pool(count);
       fill_textbook_pool(parents, source, shuffled, pool);
@@ -439,11 +439,11 @@ TEST(TextbookChildren, TakeEveryParentIntoExactlyTwoTournaments) {
 
 TEST(TextbookChildren, MutateAboutOneGeneInFortyEight) {
   // Identical parents: crossover changes nothing, so every changed gene is a
-  // mutation. 400 children of 48 genes at 683/32768 per gene: about 400.
+  // mutation. 400 children of 48 genes at 1/48 per gene: about 400.
   std::vector<Individual> parents(10);
   for (Individual& p : parents) p.genes.assign(48, 0.5);
   std::vector<Individual> children = blank_children(400, 48);
-  RandomSource source(11);
+  Random64 source(11);
   make_textbook_children(parents, DEFAULT_CROSSOVER_INDEX, source, children);
   int changed = 0;
   for (const Individual& c : children) {
@@ -458,7 +458,7 @@ TEST(TextbookChildren, StayWithinTheGeneBounds) {
   for (int p = 0; p < 8; ++p) {
     for (int j = 0; j < 16; ++j) parents[p].genes[j] = (p + j) % 2 == 0 ? 0.0 : 1.0;
   }
-  RandomSource source(5);
+  Random64 source(5);
   for (int round = 0; round < 200; ++round) {
     std::vector<Individual> children = blank_children(8, 16);
     make_textbook_children(parents, 0.0, source, children);

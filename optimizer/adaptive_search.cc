@@ -207,7 +207,7 @@ std::optional<std::string> AdaptiveSearch::evaluate_batch(int generation, BatchE
 void AdaptiveSearch::take_batch() {
   for (size_t i = 0; i < batch_.size(); ++i) {
     const Individual& child = batch_[i];
-    if (batch_makers_[i].restart_mutant) {
+    if (batch_makers_[i].joins) {
       book_.population.push_back(child);
     } else {
       put_in_population(child);

@@ -60,11 +60,12 @@ class AdaptiveSearch final : public SearchEngine {
   const std::array<double, RECOMBINATION_COUNT>& probabilities() const { return probabilities_; }
 
  private:
-  // A child of the batch: the operator that made it, and whether it is a
-  // restart mutant (added to the population, not put in place of a member).
+  // A rule of the batch: the operator that made it, and whether it joins the
+  // population as a further member (the first random rules and restart
+  // mutants) instead of taking a member's place.
   struct ChildMaker {
     int maker = 0;
-    bool restart_mutant = false;
+    bool joins = false;
   };
 
   std::optional<std::string> run_generations(BatchEvaluator& evaluator, SearchObserver& observer);

@@ -11,12 +11,14 @@
 
 #include "dtlz2.h"
 #include "hypervolume.h"
+#include "stop_at.h"
 #include "nsga2.h"
 
 namespace cascade {
 namespace {
 
 using testing::dtlz2_workers;
+using testing::StopAt;
 
 Individual point(double a, double b, double c) {
   Individual member;
@@ -208,24 +210,6 @@ TEST(AdaptiveSearch, GivesTheSameSearchOnOneThreadAndOnThree) {
   expect_same_search(a, b, "threads");
   EXPECT_GT(a.book().restarts, 0);  // the run went through restarts
 }
-
-// Asks the search to stop once it has reached generation `stop_at`, keeping a
-// copy of that state, as a front end keeps a checkpoint.
-class StopAt final : public SearchObserver {
- public:
-  explicit StopAt(int stop_at) : stop_at_(stop_at) {}
-  void state_reached(const SearchState& state) override {
-    last = state.generation;
-    if (state.generation == stop_at_) kept = state;
-  }
-  bool stop_requested() override { return last == stop_at_; }
-
-  int last = -1;
-  SearchState kept;
-
- private:
-  int stop_at_;
-};
 
 TEST(AdaptiveSearch, StopsWhereAskedAndGoesOnFromTheKeptStateAsIfNeverStopped) {
   const SearchSettings settings = adaptive_settings(16, 30, 21);

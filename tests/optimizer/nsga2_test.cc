@@ -9,12 +9,14 @@
 
 #include "dtlz2.h"
 #include "hypervolume.h"
+#include "stop_at.h"
 
 namespace cascade {
 namespace {
 
 using testing::dtlz2;
 using testing::dtlz2_workers;
+using testing::StopAt;
 
 SearchSettings small_settings(int population, int generations, std::uint32_t seed,
                               Operators operators = Operators::classic) {
@@ -195,24 +197,6 @@ TEST(Nsga2, TextbookOperatorsComeWithinThreePercentOfTheClassicHypervolumeOnDtlz
 // A search of `settings` stopped at several generations and resumed from the
 // kept state by another engine on another number of threads.
 void expect_resumed_as_never_stopped(const SearchSettings& settings);
-
-// Asks the search to stop once it has reached generation `stop_at`, keeping a
-// copy of that state, as a front end keeps a checkpoint.
-class StopAt final : public SearchObserver {
- public:
-  explicit StopAt(int stop_at) : stop_at_(stop_at) {}
-  void state_reached(const SearchState& state) override {
-    generations.push_back(state.generation);
-    if (state.generation == stop_at_) kept = state;
-  }
-  bool stop_requested() override { return generations.back() == stop_at_; }
-
-  std::vector<int> generations;
-  SearchState kept;
-
- private:
-  int stop_at_;
-};
 
 TEST(Nsga2, StopsWhereAskedAndGoesOnFromTheKeptStateAsIfNeverStopped) {
   for (Operators operators : {Operators::classic, Operators::textbook}) {

@@ -136,7 +136,8 @@ std::string threads_help() {
 
 std::string population_help() {
   return "parents, and children per generation (default " + std::to_string(STUDY_POPULATION) +
-         "; " + std::to_string(MIN_POPULATION) + " to " + std::to_string(MAX_POPULATION) + ")";
+         "; " + std::to_string(MIN_POPULATION) + " to " + std::to_string(MAX_POPULATION) +
+         "); adaptive: the random rules it starts from, and the children of each generation";
 }
 
 const char* const ABOUT =
@@ -150,10 +151,11 @@ const char* const ABOUT =
 const char* const OPERATORS_HELP =
     "variation operators (default classic). classic: rulesearch's own; every gene of a "
     "child is crossed from its own pair of tournament winners or mutated from its own "
-    "winner. textbook: parents in pairs from binary tournaments; a pair is crossed with "
-    "probability 0.9 by bounded simulated binary crossover (each gene with probability "
-    "0.5), then each gene of a child is mutated with probability 1/48 by bounded "
-    "polynomial mutation (distribution index 20)";
+    "winner. textbook: the algorithm as its paper gives it, with 64-bit draws: every parent "
+    "takes part in two binary tournaments (dominance, then crowding); the winners in pairs "
+    "are crossed with probability 0.9 by bounded simulated binary crossover (each gene with "
+    "probability 0.5), then each gene of a child is mutated with probability 1/48 by "
+    "bounded polynomial mutation (distribution index 20)";
 
 const char* const ALGORITHM_HELP =
     "the search (default nsga2). nsga2: NSGA-II with --operators. adaptive: an "

@@ -59,8 +59,10 @@ struct SettingText {
 };
 
 // Every setting that decides the result, one line each; the number of threads
-// or ranks is not one of them. The settings of NSGA-II keep the lines they had
-// before the adaptive search came, so that earlier checkpoints still match.
+// or ranks is not one of them. NSGA-II with the classic operators has the
+// lines of earlier versions, so that their checkpoints still match; the
+// textbook operators add the line of their generator, so that a checkpoint of
+// the 15-bit textbook operators is refused.
 std::vector<SettingText> setting_texts(const SearchSettings& settings);
 
 // Smallest population: the mating pool of half of it needs two entries.

@@ -59,7 +59,7 @@ std::optional<std::string> AdaptiveSearch::run(BatchEvaluator& evaluator,
   book_.tournament_size = std::max(2, static_cast<int>(TOURNAMENT_SHARE * size));
   take_batch();
   book_.progress_checked = book_.progress;
-  book_.next_check = evaluations_ + static_cast<std::int64_t>(STAGNATION_GENERATIONS) * size;
+  book_.next_check = next_stagnation_check();
   probabilities_ = operator_probabilities(archive_.makers());
   observer.initial_population_evaluated({0, settings_.generation_count, evaluations_},
                                         archive_.members());
@@ -242,32 +242,38 @@ void AdaptiveSearch::adapt() {
   if (evaluations_ >= book_.next_check) {
     const bool stagnant = book_.progress == book_.progress_checked;
     book_.progress_checked = book_.progress;
-    book_.next_check = evaluations_ + static_cast<std::int64_t>(STAGNATION_GENERATIONS) *
-                                          settings_.population_size;
+    book_.next_check = next_stagnation_check();
     if (stagnant) {
       restart();
       return;
     }
   }
-  const double target = std::clamp(POPULATION_PER_ARCHIVE_MEMBER * archive_.size(),
-                                   MIN_ADAPTIVE_POPULATION, MAX_ADAPTIVE_POPULATION);
+  const double target = rebuilt_population_size();
   const double size = static_cast<double>(book_.population.size());
   if (std::fabs(size - target) > POPULATION_DRIFT * target) restart();
+}
+
+int AdaptiveSearch::rebuilt_population_size() const {
+  return std::clamp(POPULATION_PER_ARCHIVE_MEMBER * archive_.size(), MIN_ADAPTIVE_POPULATION,
+                    MAX_ADAPTIVE_POPULATION);
+}
+
+std::int64_t AdaptiveSearch::next_stagnation_check() const {
+  return evaluations_ +
+         static_cast<std::int64_t>(STAGNATION_GENERATIONS) * settings_.population_size;
 }
 
 // The population becomes the archive, filled up to four times its size by
 // uniform mutants of archive members, made and evaluated in the coming
 // generations before any other child.
 void AdaptiveSearch::restart() {
-  const int target = std::clamp(POPULATION_PER_ARCHIVE_MEMBER * archive_.size(),
-                                MIN_ADAPTIVE_POPULATION, MAX_ADAPTIVE_POPULATION);
+  const int target = rebuilt_population_size();
   book_.population.assign(archive_.members().begin(), archive_.members().end());
   book_.pending_mutants = std::max(0, target - archive_.size());
   book_.population_target = target;
   book_.tournament_size = std::max(2, static_cast<int>(TOURNAMENT_SHARE * target));
   book_.progress_checked = book_.progress;
-  book_.next_check =
-      evaluations_ + static_cast<std::int64_t>(STAGNATION_GENERATIONS) * settings_.population_size;
+  book_.next_check = next_stagnation_check();
   ++book_.restarts;
 }
 

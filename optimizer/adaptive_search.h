@@ -80,6 +80,10 @@ class AdaptiveSearch final : public SearchEngine {
   void put_in_population(const Individual& child);
   void adapt();
   void restart();
+  // Four times the archive, within the population's bounds.
+  int rebuilt_population_size() const;
+  // Evaluations at which stagnation is looked for after one found now.
+  std::int64_t next_stagnation_check() const;
 
   SearchSettings settings_;
   Random64 random_;

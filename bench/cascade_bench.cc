@@ -2,13 +2,13 @@
 // the search's ranking machinery.
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "cascade_data.h"
 #include "cascade_problem.h"
@@ -173,44 +173,58 @@ void BM_LoadDataSet(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadDataSet)->Unit(benchmark::kMillisecond);
 
+// Reservoir 1's search for 800 MW (zone 2) from its initial storage.
 void BM_SolveRelease(benchmark::State& state) {
   const CascadeData& data = sample_data();
+  const ReservoirDescription& reservoir = data.description.reservoir[1];
+  const SolverVariant& variant = reservoir.zone_solver[1];
   double inflow = 500;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(solve_release_1_800(data, INITIAL_STORAGE[1], inflow, inflow));
+    benchmark::DoNotOptimize(
+        solve_release(variant, data, reservoir.initial_storage, inflow, inflow));
     inflow = inflow < 5000 ? inflow + 37 : 500;
   }
 }
 BENCHMARK(BM_SolveRelease);
 
 void BM_SolveReleaseFast(benchmark::State& state) {
-  const FastLookups lookups(sample_data());
+  const CascadeData& data = sample_data();
+  const ReservoirDescription& reservoir = data.description.reservoir[1];
+  const SolverVariant& variant = reservoir.zone_solver[1];
+  const FastLookups lookups(data);
   double inflow = 500;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(lookups.solve(RELEASE_1_800, INITIAL_STORAGE[1], inflow, inflow));
+    benchmark::DoNotOptimize(lookups.solve(variant, reservoir.initial_storage, inflow, inflow));
     inflow = inflow < 5000 ? inflow + 37 : 500;
   }
 }
 BENCHMARK(BM_SolveReleaseFast);
 
 void BM_MarketClearingPrice(benchmark::State& state) {
+  const MarketDescription& m = built_in_description().market;
   double energy = 0.3;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(market_clearing_price(energy, 5.0, 0.9, DEMAND_SLOPE, 6.525));
+    benchmark::DoNotOptimize(market_clearing_price(m, energy, 5.0, 0.9, m.demand_slope, 6.525));
     energy = energy < 0.7 ? energy + 0.001 : 0.3;
   }
 }
 BENCHMARK(BM_MarketClearingPrice);
 
+// The built-in description's six scenarios, their demand levels rising.
 void BM_ClearingScanSixScenarios(benchmark::State& state) {
+  const CascadeDescription& description = built_in_description();
+  const MarketDescription& m = description.market;
+  const ScanConstants constants(m);
+  const int count = description.scenario_count();
+  std::vector<double> demand, price(count);
+  for (const ScenarioDescription& scenario : description.scenarios) {
+    demand.push_back(scenario.demand_level);
+  }
   double energy = 0.3;
-  std::array<double, SCENARIO_COUNT> demand, price;
-  demand[0] = first_demand_level();
-  for (int k = 1; k < SCENARIO_COUNT; ++k) demand[k] = demand[k - 1] + DEMAND_STEP;
   for (auto _ : state) {
-    const ClearingScan scan(supply_offset(energy, 5.0, 0.9));
-    scan.clamped_prices(demand.data(), price.data(), SCENARIO_COUNT);
-    benchmark::DoNotOptimize(price);
+    const ClearingScan scan(constants, supply_offset(m, energy, 5.0, 0.9));
+    scan.clamped_prices(demand.data(), price.data(), count);
+    benchmark::DoNotOptimize(price.data());
     energy = energy < 0.7 ? energy + 0.001 : 0.3;
   }
 }

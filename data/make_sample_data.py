@@ -1,16 +1,28 @@
 #!/usr/bin/env python3
-"""Writes the synthetic sample data set of the cascade model.
+"""Writes a synthetic data set of the cascade model.
 
 The set has no measured origin: station curves are smooth made-up shapes sized
 for a large upper reservoir (1), a middle reservoir (2) and a small run-of-river
-reservoir (3); the twelve hydrological years of daily flow (1 May 2008 to
-30 April 2020) and the market series come from a fixed-seed random generator,
-so every run writes byte-identical files.
+reservoir (3); the daily flows and market series of a period of whole
+hydrological years (1 May to 30 April) come from a fixed-seed random generator,
+so every run with the same period writes byte-identical files. Beside them goes
+cascade.toml, the cascade's numbers with this period and its typical years.
 
-Usage: python3 data/make_sample_data.py [output folder]
-The default folder is data/sample of this repository.
+Without options it writes the sample set: twelve years from 1 May 2008 to
+30 April 2020, into data/sample of this repository.
+
+Usage: python3 data/make_sample_data.py [--years N] [--first-year Y] [output folder]
+  --years N        whole hydrological years, 2 to 200 (default 12)
+  --first-year Y   calendar year of the first 1 May, 1583 to 9999 (default 2008)
+A period other than the sample's needs the output folder.
+
+The daily files hold the period's days (the market series SX.txt and GZB.txt
+one more); the station curves and the sample rule are the same for every
+period. The first twelve years take the wetness of the sample's twelve, later
+ones a wetness drawn from a generator of their own.
 """
 
+import argparse
 import datetime
 import math
 import os
@@ -18,10 +30,59 @@ import random
 import sys
 
 SEED = 20080501
-DAYS = 4383  # 1 May 2008 .. 30 April 2020
-MARKET_DAYS = 4384  # the market series carry one value more than is used
-FIRST_DAY = datetime.date(2008, 5, 1)
+DEFAULT_FIRST_YEAR = 2008
+DEFAULT_YEARS = 12
+MIN_YEARS, MAX_YEARS = 2, 200
+MIN_FIRST_YEAR, MAX_FIRST_YEAR = 1583, 9999  # the Gregorian calendar's years
 DEMAND_LEVELS = [5.175, 5.625, 6.075, 6.525, 6.9750000000000005, 7.425000000000001]
+
+# ---------------------------------------------------------------------------
+# The period.
+
+MONTH_NAMES = ["January", "February", "March", "April", "May", "June", "July", "August",
+               "September", "October", "November", "December"]
+
+
+def calendar_year_length(year):
+    """Days of a calendar year by the Gregorian rule."""
+    leap = (year % 4 == 0 and year % 100 != 0) or year % 400 == 0
+    return 366 if leap else 365
+
+
+class Period:
+    """Whole hydrological years from 1 May of first_year to 30 April of
+    first_year + years; day index 0 is the first 1 May."""
+
+    def __init__(self, first_year, years):
+        self.first_year = first_year
+        self.years = years
+        self.days = sum(calendar_year_length(first_year + k) for k in range(1, years + 1))
+        self.market_days = self.days + 1  # the market series carry one value more than is used
+        # Python's dates end with the year 9999. The Gregorian calendar repeats
+        # every 400 years, so a period that runs beyond is dated 400 x m years
+        # earlier: its months, days of the month and days of the year are the same.
+        overshoot = max(0, first_year + years - 9999)
+        self.shift = 400 * ((overshoot + 399) // 400)
+        self.first_day = datetime.date(first_year - self.shift, 5, 1)
+
+    def date(self, s):
+        """Date of day s, its year possibly shifted (see above)."""
+        return self.first_day + datetime.timedelta(days=s)
+
+    def index(self, year, month, day):
+        """Day index of a date of the period."""
+        return (datetime.date(year - self.shift, month, day) - self.first_day).days
+
+    def hydrological_year(self, s):
+        """0 for the first year (May to April), 1 for the next, and so on."""
+        date = self.date(s)
+        return date.year - self.first_day.year - (1 if date.month < 5 else 0)
+
+    def day_and_month(self, s):
+        """Day s as for example "2 January"."""
+        date = self.date(s)
+        return f"{date.day} {MONTH_NAMES[date.month - 1]}"
+
 
 # ---------------------------------------------------------------------------
 # Station curves. Each is a list of (column 1, column 2) points in file order.
@@ -106,12 +167,21 @@ def station_curves():
 
 # Mean inflow to reservoir 1 by calendar month (m3/s): dry winter, wet summer.
 MONTHLY_MEAN_1 = [200, 175, 180, 250, 550, 1100, 1800, 1700, 1300, 800, 450, 280]
-# Wetness of the twelve hydrological years (May to April).
+# Wetness of the first twelve hydrological years (May to April).
 YEAR_FACTORS = [1.0, 0.85, 1.2, 0.6, 0.55, 0.95, 1.35, 0.8, 1.05, 0.5, 1.25, 0.9]
+# Each twelve years of a period have one extreme flood, in their wettest year.
+EXTREME_FLOOD_YEARS = 12
 
 
-def day_date(s):
-    return FIRST_DAY + datetime.timedelta(days=s)
+def year_factors(years):
+    """Wetness of each hydrological year of the period: the twelve above, then
+    as many drawn from 0.5 .. 1.35 by a generator of their own, so that a year
+    has the same wetness in every period that holds it."""
+    factors = YEAR_FACTORS[:years]
+    more = random.Random(SEED + 1)
+    while len(factors) < years:
+        factors.append(round(more.uniform(0.5, 1.35), 2))
+    return factors
 
 
 def climatology(date, monthly):
@@ -125,11 +195,6 @@ def climatology(date, monthly):
     return this_month + abs((date - mid).days) / 30.5 * (other - this_month)
 
 
-def hydrological_year(s):
-    date = day_date(s)
-    return date.year - 2008 - (1 if date.month < 5 else 0)
-
-
 def flood_pulses(rng, factor):
     """Flood events of one wet season: (day offset from 1 June, peak m3/s)."""
     events = []
@@ -140,68 +205,82 @@ def flood_pulses(rng, factor):
     return events
 
 
-def flood_events(rng):
+def flood_events(rng, period, factors):
     """Every flood of the period as (day_index of its start, peak m3/s)."""
     floods = []
-    for k in range(12):
-        june_first = (datetime.date(2008 + k, 6, 1) - FIRST_DAY).days
-        for start, peak in flood_pulses(rng, YEAR_FACTORS[k]):
+    first_year = period.first_year
+    for k in range(period.years):
+        june_first = period.index(first_year + k, 6, 1)
+        for start, peak in flood_pulses(rng, factors[k]):
             floods.append((june_first + start, peak))
         # A spring flood in the wetter years, before the dry season ends.
-        if YEAR_FACTORS[k] >= 1.05:
-            march_first = (datetime.date(2009 + k, 3, 1) - FIRST_DAY).days
+        if factors[k] >= 1.05:
+            march_first = period.index(first_year + k + 1, 3, 1)
             floods.append((march_first + rng.randrange(0, 50), rng.uniform(1500.0, 3000.0)))
-    # One extreme flood in the wettest year.
-    floods.append(((datetime.date(2014, 7, 20) - FIRST_DAY).days, 16000.0))
+    # One extreme flood in the wettest year of each twelve (the first of equals).
+    for block in range(0, period.years, EXTREME_FLOOD_YEARS):
+        block_factors = factors[block:block + EXTREME_FLOOD_YEARS]
+        wettest = block + block_factors.index(max(block_factors))
+        floods.append((period.index(first_year + wettest, 7, 20), 16000.0))
     return floods
 
 
-def local_spring_floods(rng):
+def local_spring_floods(rng, period):
     """Spring rain floods of the catchment between reservoirs 1 and 2, in about
     every other year: (day_index of the start, peak m3/s)."""
     floods = []
-    for k in range(12):
+    for k in range(period.years):
         if rng.random() < 0.5:
-            feb_15 = (datetime.date(2009 + k, 2, 15) - FIRST_DAY).days
+            feb_15 = period.index(period.first_year + k + 1, 2, 15)
             floods.append((feb_15 + rng.randrange(0, 60), rng.uniform(1000.0, 2200.0)))
     return floods
 
 
-def flood_flow(floods, s):
-    """Flood flow on day s: a three-day rise, then an exponential recession."""
-    flow = 0.0
+# Days after its start from which a flood adds nothing: its recession
+# exp(-(t - 2) / 4) is exactly zero in double precision by then.
+FLOOD_MEMORY = 3000
+assert math.exp(-(FLOOD_MEMORY - 2) / 4.0) == 0.0
+
+
+def flood_flow(floods, days):
+    """Flood flow of every day: a three-day rise, then an exponential
+    recession. A day's contributions are added in the order of the floods, the
+    order in which the sample set has always added them."""
+    flow = [0.0] * days
     for start, peak in floods:
-        t = s - start
-        if 0 <= t < 3:
-            flow += peak * (t + 1) / 3.0
-        elif t >= 3:
-            flow += peak * math.exp(-(t - 2) / 4.0)
+        for t in range(0, min(FLOOD_MEMORY, days - start)):
+            if t < 3:
+                flow[start + t] += peak * (t + 1) / 3.0
+            else:
+                flow[start + t] += peak * math.exp(-(t - 2) / 4.0)
     return flow
 
 
-def season_factor(s):
+def season_factor(period, factors, s):
     """Wetness of the day's year; dry years are drier still in the dry months."""
-    factor = YEAR_FACTORS[hydrological_year(s)]
-    month = day_date(s).month
+    factor = factors[period.hydrological_year(s)]
+    month = period.date(s).month
     if month in (12, 1, 2, 3, 4):
         return factor ** 1.4
     return factor
 
 
-def daily_flows(rng):
+def daily_flows(rng, period):
     """Inflow to reservoir 1 and the two local inflows, one triple per day."""
-    floods = flood_events(rng)
-    local_floods = local_spring_floods(rng)
+    factors = year_factors(period.years)
+    floods = flood_flow(flood_events(rng, period, factors), period.days)
+    local_floods = flood_flow(local_spring_floods(rng, period), period.days)
     noise = 0.0
     local_noise = 0.0
     rows = []
-    for s in range(DAYS):
+    for s in range(period.days):
         noise = 0.85 * noise + rng.gauss(0.0, 0.08)
         local_noise = 0.7 * local_noise + rng.gauss(0.0, 0.15)
-        base = climatology(day_date(s), MONTHLY_MEAN_1) * season_factor(s) * math.exp(noise)
-        flood = flood_flow(floods, s)
+        base = (climatology(period.date(s), MONTHLY_MEAN_1) * season_factor(period, factors, s)
+                * math.exp(noise))
+        flood = floods[s]
         q1 = base + flood
-        local_flood = flood_flow(local_floods, s)
+        local_flood = local_floods[s]
         q2 = (0.05 * base + 0.04 * flood) * math.exp(local_noise) + local_flood
         q3 = (0.025 * base + 0.02 * flood) * math.exp(local_noise) + 0.3 * local_flood
         rows.append((q1, q2, q3))
@@ -254,12 +333,13 @@ def clearing_price(f, e, d=0.004):
 TYPICAL_OUTPUT = [1000, 870, 900, 900, 1130, 2770, 3820, 3750, 3400, 1600, 1480, 1200]
 
 
-def market_series(rng):
-    """sx, gzb (MARKET_DAYS values each) and the six reference price columns."""
+def market_series(rng, period):
+    """sx, gzb (one value more than the period's days each) and the six
+    reference price columns."""
     sx, gzb, offsets = [], [], []
     shock = 0.0
-    for s in range(MARKET_DAYS):
-        date = day_date(s)
+    for s in range(period.market_days):
+        date = period.date(s)
         season = math.cos(2.0 * math.pi * (date.timetuple().tm_yday - 20) / 365.25)
         value = 4.0 + 0.8 * season + rng.gauss(0.0, 0.35)
         sx.append(value)
@@ -274,7 +354,7 @@ def market_series(rng):
         offsets.append(offset)
         gzb.append(offset - SUPPLY_BASE - energy - SX_WEIGHT * value)
     cor = []
-    for s in range(DAYS):
+    for s in range(period.days):
         row = []
         for e in DEMAND_LEVELS:
             # The price at the typical output, with a few percent of noise.
@@ -296,6 +376,283 @@ SAMPLE_RULE = [
 
 
 # ---------------------------------------------------------------------------
+# cascade.toml: the cascade's numbers, with the period of the data set.
+
+CASCADE_HEADER = """\
+# The cascade's numbers: period, market, scenarios, the three reservoirs with
+# their stations, bounds, release solvers and rule-curve genes. Every key must
+# be given; a folder without this file uses these same values, built in.
+# Reservoir 1 is the most upstream; 2 takes 1's release and 3 takes 2's.
+
+"""
+
+# Everything after the period: the same for every data set.
+CASCADE_AFTER_PERIOD = """\
+[market]
+firm_output = 617.5                     # MW: a day with at least this output counts toward the guarantee
+demand_slope = 0.004                    # p.u. per 100 GWh
+price_floor = 0.188                     # p.u.
+price_cap = 0.4                         # p.u.
+contract_energy = 0.1                   # 100 GWh a day
+contract_price = 0.377                  # p.u.
+supply_offset_base = 3.42               # 100 GWh
+sx_weight = 0.167                       # 100 GWh per unit of SX.txt
+supply_quadratic = 0.17879119999999996  # p.u. per (100 GWh)^2
+supply_linear = 0.051721739999999995    # p.u. per 100 GWh
+clearing_step = 0.01                    # 100 GWh: the clearing scan's step
+clearing_max_steps = 600                # steps of the clearing scan
+
+# One table per market scenario, in scenario order: its weight in the
+# objectives (the weighted sums are not divided by the weights' total) and its
+# demand level (100 GWh).
+[[scenario]]
+weight = 0.0214
+demand_level = 5.175
+
+[[scenario]]
+weight = 0.13585
+demand_level = 5.625
+
+[[scenario]]
+weight = 0.3414
+demand_level = 6.075
+
+[[scenario]]
+weight = 0.3414
+demand_level = 6.525
+
+[[scenario]]
+weight = 0.13585
+demand_level = 6.9750000000000005
+
+[[scenario]]
+weight = 0.0214
+demand_level = 7.425000000000001
+
+[solver]
+max_iterations = 10000    # iterations of a release search
+negative_fallback = 46.0  # m3/s: the release tried instead of a negative one
+
+[reservoir1]
+initial_storage = 3815.2     # 10^6 m3 on the first day
+initial_level = 391.8        # m on the first day
+output_coefficient = 8.5     # output (kW) per m3/s and m of head
+head_loss = 0.6              # m
+min_release = 35.0           # m3/s
+substitute_release = 35.0    # m3/s: a release that holding the level would make negative
+summer_level = 391.8         # m: the rule curves' summer level
+full_level = 400.0           # m: the rule curves' full level
+oct_dec_zone5_floor = 350.0  # m: below it, no zone-5 release in October-December
+
+# The level bounds of the end-of-day level in each season window, m.
+[reservoir1.may_sep]
+upper_level = 391.8
+lower_level = 370.0
+
+[reservoir1.oct_dec]
+upper_level = 400.0
+lower_level = 350.0
+
+[reservoir1.jan_apr]
+upper_level = 400.0
+lower_level = 350.0
+
+# The release solver of each zone, 1 (above curve 1) to 5 (below curve 4): the
+# target output (MW), its tolerance (MW) and the upper end of the starting
+# bracket (m3/s).
+[[reservoir1.zone_solver]]
+target = 1600.0
+tolerance = 0.01
+upper_start = 5000.0
+
+[[reservoir1.zone_solver]]
+target = 800.0
+tolerance = 0.001
+upper_start = 5000.0
+
+[[reservoir1.zone_solver]]
+target = 800.0
+tolerance = 0.001
+upper_start = 5000.0
+
+[[reservoir1.zone_solver]]
+target = 310.0
+tolerance = 0.001
+upper_start = 5000.0
+
+[[reservoir1.zone_solver]]
+target = 241.5
+tolerance = 0.001
+upper_start = 5000.0
+
+# The genes of rule curves 1 (topmost) to 4: each of the curve's three anchor
+# levels (m) and three anchor days (day of the calendar year) lies between
+# low and high, gene 0 giving low and gene 1 high.
+[[reservoir1.curve]]
+level_low = [400.0, 395.0, 400.0]
+level_high = [400.0, 400.0, 400.0]
+day_low = [30, 70, 250]
+day_high = [60, 120, 360]
+
+[[reservoir1.curve]]
+level_low = [400.0, 391.8, 400.0]
+level_high = [400.0, 395.0, 400.0]
+day_low = [1, 70, 250]
+day_high = [29, 120, 360]
+
+[[reservoir1.curve]]
+level_low = [380.0, 380.0, 380.0]
+level_high = [391.8, 391.8, 400.0]
+day_low = [1, 122, 250]
+day_high = [120, 240, 360]
+
+[[reservoir1.curve]]
+level_low = [350.0, 350.0, 350.0]
+level_high = [370.0, 370.0, 370.0]
+day_low = [1, 1, 1]
+day_high = [360, 360, 360]
+
+[reservoir2]
+initial_storage = 2602.763
+initial_level = 193.6
+output_coefficient = 8.5
+head_loss = 0.6
+min_release = 46.0
+substitute_release = 46.0
+summer_level = 193.6
+full_level = 200.0
+
+[reservoir2.may_sep]
+upper_level = 193.6
+lower_level = 170.0
+
+[reservoir2.oct_dec]
+upper_level = 200.0
+lower_level = 160.0
+
+[reservoir2.jan_apr]
+upper_level = 200.0
+lower_level = 160.0
+
+[[reservoir2.zone_solver]]
+target = 1100.0
+tolerance = 0.001
+upper_start = 5000.0
+
+[[reservoir2.zone_solver]]
+target = 800.0
+tolerance = 0.001
+upper_start = 5000.0
+
+[[reservoir2.zone_solver]]
+target = 400.0
+tolerance = 0.01
+upper_start = 3000.0
+
+[[reservoir2.zone_solver]]
+target = 241.5
+tolerance = 0.001
+upper_start = 2000.0
+
+[[reservoir2.zone_solver]]
+target = 71.0
+tolerance = 0.001
+upper_start = 1500.0
+
+[[reservoir2.curve]]
+level_low = [200.0, 195.0, 200.0]
+level_high = [200.0, 200.0, 200.0]
+day_low = [30, 90, 250]
+day_high = [60, 120, 360]
+
+[[reservoir2.curve]]
+level_low = [200.0, 190.0, 200.0]
+level_high = [200.0, 194.9, 200.0]
+day_low = [1, 30, 250]
+day_high = [30, 90, 360]
+
+[[reservoir2.curve]]
+level_low = [175.0, 175.0, 175.0]
+level_high = [190.0, 184.9, 190.0]
+day_low = [1, 1, 1]
+day_high = [365, 365, 365]
+
+[[reservoir2.curve]]
+level_low = [160.0, 160.0, 160.0]
+level_high = [175.0, 175.0, 175.0]
+day_low = [1, 1, 1]
+day_high = [365, 365, 365]
+
+# Reservoir 3 follows reservoir 2's release: no rule curves, no minimum release.
+[reservoir3]
+initial_storage = 375.85
+initial_level = 79.0
+output_coefficient = 8.4
+head_loss = 0.3
+substitute_release = 46.0
+
+[reservoir3.may_sep]
+upper_level = 79.0
+lower_level = 59.0
+
+[reservoir3.oct_dec]
+upper_level = 80.0
+lower_level = 59.0
+
+[reservoir3.jan_apr]
+upper_level = 80.0
+lower_level = 59.0
+"""
+
+
+def typical_years(period):
+    """The three typical years of the simulator's summary, each as its day
+    spans and the dates that they are:
+    1: the last 120 days of the period, then May-December of the first year;
+    2: calendar year first_year + 1, the first whole one;
+    3: calendar year first_year + 4, or in a period of fewer than five years
+       its last whole calendar year, first_year + years - 1."""
+    first_year, days = period.first_year, period.days
+    last = [days - 120, days - 1]
+    may_to_december = [0, period.index(first_year + 1, 1, 1) - 1]
+    first_text = (f"{period.day_and_month(days - 120)}-30 April {first_year + period.years}"
+                  f" with May-December {first_year}")
+
+    def calendar_year(year):
+        start = period.index(year, 1, 1)
+        return [[start, start + calendar_year_length(year) - 1]], f"calendar {year}"
+
+    third_year = first_year + 4 if period.years >= 5 else first_year + period.years - 1
+    return [([last, may_to_december], first_text), calendar_year(first_year + 1),
+            calendar_year(third_year)]
+
+
+def aligned(lines):
+    """(text, comment) pairs with the comments in one column, two spaces
+    after the longest text."""
+    width = max(len(text) for text, _ in lines) + 2
+    return "".join(f"{text:<{width}}# {comment}\n" for text, comment in lines)
+
+
+def cascade_toml(period):
+    """The text of cascade.toml: the sample's, with this period."""
+    spans = typical_years(period)
+    period_lines = aligned([
+        (f"first_year = {period.first_year}", "calendar year of the first 1 May"),
+        (f"years = {period.years}", "whole hydrological years, 1 May to 30 April"),
+    ])
+    typical_lines = aligned([
+        ("[" + ", ".join(f"[{a}, {b}]" for a, b in year) + "],", text) for year, text in spans
+    ])
+    return (CASCADE_HEADER + "[period]\n" + period_lines
+            + "# The days (0 = 1 May of first_year; both ends included) whose revenue makes\n"
+            + "# each of the three typical years of rulesim's summary.\n"
+            + "typical_years = [\n"
+            + "".join("  " + line + "\n" for line in typical_lines.splitlines())
+            + "]\n\n" + CASCADE_AFTER_PERIOD)
+
+
+# ---------------------------------------------------------------------------
 # Writing.
 
 
@@ -311,22 +668,84 @@ def write_rows(folder, name, rows, digits):
             out.write("\t".join(fmt(v, digits) for v in row) + "\n")
 
 
-def main(argv):
-    default = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sample")
-    folder = argv[1] if len(argv) > 1 else os.path.normpath(default)
+def write_text(folder, name, text):
+    with open(os.path.join(folder, name), "w", newline="\n") as out:
+        out.write(text)
+
+
+class OneLineParser(argparse.ArgumentParser):
+    """Reports a bad command line in one line, with exit status 2."""
+
+    def error(self, message):
+        self.exit(2, f"{self.prog}: {message}\n")
+
+
+def whole_number(low, high):
+    """Argument type: a whole number from low to high."""
+    def parse(text):
+        try:
+            value = int(text)
+        except ValueError:
+            raise argparse.ArgumentTypeError(f"'{text}' is not a whole number") from None
+        if not low <= value <= high:
+            raise argparse.ArgumentTypeError(f"{value} is outside {low} .. {high}")
+        return value
+    return parse
+
+
+def parse_arguments(argv):
+    default = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "sample"))
+    parser = OneLineParser(
+        prog=os.path.basename(argv[0]),
+        description="Writes a synthetic data set of the cascade for whole hydrological years "
+                    "(1 May to 30 April); without options the sample set, byte for byte.")
+    parser.add_argument("folder", nargs="?",
+                        help="where the files go; only the sample period may leave it out, "
+                             "to write data/sample of this repository")
+    parser.add_argument("--years", metavar="N", type=whole_number(MIN_YEARS, MAX_YEARS),
+                        default=DEFAULT_YEARS,
+                        help=f"whole hydrological years, {MIN_YEARS} to {MAX_YEARS} "
+                             f"(default {DEFAULT_YEARS})")
+    parser.add_argument("--first-year", metavar="Y",
+                        type=whole_number(MIN_FIRST_YEAR, MAX_FIRST_YEAR),
+                        default=DEFAULT_FIRST_YEAR,
+                        help=f"calendar year of the first 1 May, {MIN_FIRST_YEAR} to "
+                             f"{MAX_FIRST_YEAR} (default {DEFAULT_FIRST_YEAR})")
+    args = parser.parse_args(argv[1:])
+    if args.folder is None:
+        # data/sample is the sample period's set; another period there would
+        # silently replace the set that the tests and documents describe.
+        if (args.first_year, args.years) != (DEFAULT_FIRST_YEAR, DEFAULT_YEARS):
+            parser.error("give an output folder: data/sample holds only the sample period "
+                         f"({DEFAULT_YEARS} years from {DEFAULT_FIRST_YEAR})")
+        args.folder = default
+    return args
+
+
+def write_data_set(folder, period):
     os.makedirs(folder, exist_ok=True)
     rng = random.Random(SEED)
 
     for name, points in station_curves().items():
         write_rows(folder, name, points, 3)
-    flows = daily_flows(rng)
+    flows = daily_flows(rng, period)
     write_rows(folder, "qintenday.txt", [(q1,) for q1, _, _ in flows], 2)
     write_rows(folder, "intervalflow.txt", [(q2, q3) for _, q2, q3 in flows], 2)
-    sx, gzb, cor = market_series(rng)
+    sx, gzb, cor = market_series(rng, period)
     write_rows(folder, "SX.txt", [(v,) for v in sx], 6)
     write_rows(folder, "GZB.txt", [(v,) for v in gzb], 6)
     write_rows(folder, "COR_PRICE.txt", cor, 6)
     write_rows(folder, "xinput.txt", [(g,) for g in SAMPLE_RULE], 6)
+    write_text(folder, "cascade.toml", cascade_toml(period))
+
+
+def main(argv):
+    args = parse_arguments(argv)
+    try:
+        write_data_set(args.folder, Period(args.first_year, args.years))
+    except OSError as error:
+        where = error.filename if error.filename else args.folder
+        sys.exit(f"{os.path.basename(argv[0])}: cannot write {where}: {error.strerror}")
 
 
 if __name__ == "__main__":

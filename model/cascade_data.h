@@ -9,20 +9,21 @@
 #include <string_view>
 #include <vector>
 
+#include "cascade_description.h"
 #include "curve_table.h"
 #include "failure.h"
 
 namespace cascade {
 
-constexpr int DAYS = 4383;         // 1 May 2008 .. 30 April 2020
-constexpr int MARKET_DAYS = 4384;  // sx and gzb hold one value more than is used
-constexpr int SCENARIO_COUNT = 6;
-
-using DailySeries = std::array<double, DAYS>;
+// One value per day of the period, by day index (0 = 1 May of the first year).
+using DailySeries = std::vector<double>;
 
 // The loaded data set. Filled only by load_data_set; evaluations read it and
 // never write it, so one instance can be shared by evaluations on several threads.
 struct CascadeData {
+  // The cascade's numbers: the folder's cascade.toml, or the built-in ones.
+  CascadeDescription description = built_in_description();
+  int days = 0;  // of the period; every daily series holds this many values
   CurveTable release_limit_1, release_limit_2, release_limit_3;  // level -> max release
   CurveTable output_limit_1, output_limit_2, output_limit_3;     // head -> max output
   CurveTable storage_level_1, storage_level_2, storage_level_3;  // storage -> level
@@ -30,11 +31,12 @@ struct CascadeData {
   DailySeries inflow_1{};
   DailySeries local_inflow_2{};
   DailySeries local_inflow_3{};
-  std::array<double, MARKET_DAYS> sx{};
-  std::array<double, MARKET_DAYS> gzb{};
-  // cor_price[k][d]: reference price of scenario k (1..6) on day d; row 0 unused.
+  // The market series hold one value more than is used (days + 1).
+  std::vector<double> sx;
+  std::vector<double> gzb;
+  // cor_price[k][d]: reference price of scenario k (1..K) on day d; row 0 unused.
   // Loaded only for the simulator.
-  std::array<DailySeries, SCENARIO_COUNT + 1> cor_price{};
+  std::vector<DailySeries> cor_price;
 };
 
 // Which files a load reads: the search needs 16, the simulator also COR_PRICE.txt.
@@ -53,15 +55,22 @@ struct DataFileSpec {
   int values_needed() const { return (optional_last_row ? rows - 1 : rows) * columns; }
 };
 
-// The layouts of the data files in the order of loading.
-std::vector<DataFileSpec> data_file_specs(DataSetKind kind);
+// The layouts of the data files in the order of loading, for the period and
+// scenarios of `description`.
+std::vector<DataFileSpec> data_file_specs(DataSetKind kind, const CascadeDescription& description);
 
 // The data files in the order of loading.
 std::vector<std::string> data_file_names(DataSetKind kind);
 
-// Reads every data file of `kind` from `dir` into `data`, strictly one after the
-// other in the fixed order. The values of a file are read as one stream of
-// white-space separated numbers (a leading UTF-8 byte-order mark is skipped,
+// Reads the folder's cascade description (cascade.toml) when there is one,
+// else gives the built-in numbers; the reader's failure.
+std::optional<Failure> load_description(const std::filesystem::path& dir,
+                                        CascadeDescription& description);
+
+// Reads the description of `dir` (see load_description), then every data
+// file of `kind` into `data`, strictly one after the other in the fixed order,
+// as many values as the description's period and scenarios need. The values of a file are read as
+// one stream of white-space separated numbers (a leading UTF-8 byte-order mark is skipped,
 // "\r\n" line ends are white space too); every value must be a finite number.
 // On failure returns its kind and the one-line message (without line feed) for
 // the user: cannot_open with the classic "The X can not be opened!" and the

@@ -4,7 +4,23 @@
 
 #include <array>
 
+#include "cascade_description.h"
+
 namespace cascade {
+
+// What every day's scan derives from the market's numbers, formed once per
+// data set: the reciprocals are the very doubles 1 / x gives.
+struct ScanConstants {
+  explicit ScanConstants(const MarketDescription& market);
+  const MarketDescription* market;
+  double inverse_slope;  // 1 / demand_slope
+  double inverse_step;   // 1 / clearing_step
+  // The smooth curves' quadratic for the first guess of a search.
+  double qa, qb, steps_per_x;
+  int last_step;  // clearing_max_steps - 1
+  // About where the smooth supply curve passes the price cap; a first guess.
+  int smooth_cap_step;
+};
 
 // The scan walks g = f, f + 0.01, ... by repeated addition. Within one binade
 // of doubles every such addition adds the same amount, so the n-th quantity is
@@ -14,10 +30,10 @@ namespace cascade {
 // hold (below 1, not finite) use the full scan.
 class ClearingScan {
  public:
-  explicit ClearingScan(double supply_offset);
+  ClearingScan(const ScanConstants& constants, double supply_offset);
 
-  // Equals market_clearing_price(energy, sx, gzb, DEMAND_SLOPE, e) for the
-  // supply offset of those three.
+  // Equals market_clearing_price(market, energy, sx, gzb, demand_slope, e)
+  // for the supply offset of those three.
   double price(double e) const;
 
   // Equals clamp_price(price(e)). The supply price only rises along the scan,
@@ -32,7 +48,8 @@ class ClearingScan {
   // beyond the cap every higher demand's price is the cap too.
   void clamped_prices(const double* e, double* out, int count) const;
 
-  // The quantity after n additions of 0.01 to the offset (n = 0..599).
+  // The quantity after n additions of the clearing step to the offset
+  // (n = 0..last_step).
   double quantity(int n) const;
 
  private:
@@ -66,6 +83,7 @@ class ClearingScan {
     double g0;
     double step;  // the amount each addition adds within this binade
   };
+  const ScanConstants& k_;
   double f_;
   bool exact_;
   int cap_step_ = 0;  // the first step whose supply price lies above the cap

@@ -12,7 +12,7 @@ class DailyOperation {
  public:
   DailyOperation(const Lookups& look, const RuleCurves& curves, CascadeSeries& series,
                  ScenarioTotals& totals)
-      : look_(look), curves_(curves), c_(series), totals_(totals) {}
+      : look_(look), d_(look.data().description), curves_(curves), c_(series), totals_(totals) {}
 
   void clamp_level(int i, int s, double upper, double lower, double substitute) {
     c_.storage[i][s + 1] =
@@ -23,7 +23,7 @@ class DailyOperation {
   }
 
   void station_output(int i, int s) {
-    const Station& st = STATIONS[i];
+    const ReservoirDescription& st = d_.reservoir[i];
     totals_.release_total[i] += c_.release[i][s];
     const double tw = look_.tailwater(i, c_.release[i][s]);
     const double head = (c_.level[i][s] + c_.level[i][s + 1]) / 2 - tw - st.head_loss;
@@ -42,24 +42,24 @@ class DailyOperation {
     const double c1 = rc[1][curve_day], c2 = rc[2][curve_day];
     const double c3 = rc[3][curve_day], c4 = rc[4][curve_day];
     if (z > c1) {
-      solve(RELEASE_1_1600, 1, s);
+      solve(zone_solver(1, 1), 1, s);
     } else if (c1 >= z && z >= c2) {
-      solve(RELEASE_1_800, 1, s);
+      solve(zone_solver(1, 2), 1, s);
     } else if (c2 >= z && z >= c3) {
-      solve(RELEASE_1_800, 1, s);
+      solve(zone_solver(1, 3), 1, s);
     } else if (c3 > z && z >= c4) {
-      solve(RELEASE_1_310, 1, s);
-    } else if (c4 > z && (window != SeasonWindow::oct_dec || z >= RES1_OCT_DEC_ZONE5_FLOOR)) {
-      solve(RELEASE_1_241_5, 1, s);
+      solve(zone_solver(1, 4), 1, s);
+    } else if (c4 > z && (window != SeasonWindow::oct_dec || z >= d_.oct_dec_zone5_floor)) {
+      solve(zone_solver(1, 5), 1, s);
     }
     // The minimum applies only to a release below the maximum.
     const double qmax = look_.release_limit(1, z);
     if (c_.release[1][s] >= qmax) {
       c_.release[1][s] = qmax;
-    } else if (c_.release[1][s] <= RES1_MIN_RELEASE) {
-      c_.release[1][s] = RES1_MIN_RELEASE;
+    } else if (c_.release[1][s] <= d_.reservoir[1].min_release) {
+      c_.release[1][s] = d_.reservoir[1].min_release;
     }
-    finish_day(1, s, window, RES1_SUBSTITUTE);
+    finish_day(1, s, window);
   }
 
   void reservoir_2(int s, SeasonWindow window, int curve_day) {
@@ -68,28 +68,29 @@ class DailyOperation {
     const double c1 = rc[1][curve_day], c2 = rc[2][curve_day];
     const double c3 = rc[3][curve_day], c4 = rc[4][curve_day];
     if (z > c1) {
-      solve(RELEASE_2_1100, 2, s);
+      solve(zone_solver(2, 1), 2, s);
     } else if (c1 >= z && z >= c2) {
-      solve(RELEASE_2_800, 2, s);
+      solve(zone_solver(2, 2), 2, s);
     } else if (c2 >= z && z >= c3) {
-      solve(RELEASE_2_400, 2, s);
+      solve(zone_solver(2, 3), 2, s);
     } else if (c3 > z && z >= c4) {
-      solve(RELEASE_2_241_5, 2, s);
+      solve(zone_solver(2, 4), 2, s);
     } else if (c4 > z) {
-      solve(RELEASE_2_71, 2, s);
+      solve(zone_solver(2, 5), 2, s);
     }
     // Two independent limits: the minimum wins over a maximum below it.
     const double qmax = look_.release_limit(2, z);
     if (c_.release[2][s] >= qmax) c_.release[2][s] = qmax;
-    if (c_.release[2][s] <= RES2_MIN_RELEASE) c_.release[2][s] = RES2_MIN_RELEASE;
-    finish_day(2, s, window, RES23_SUBSTITUTE);
+    if (c_.release[2][s] <= d_.reservoir[2].min_release)
+      c_.release[2][s] = d_.reservoir[2].min_release;
+    finish_day(2, s, window);
   }
 
   void reservoir_3(int s, SeasonWindow window) {
     const double z = start_day(3, s);
     const double qmax = look_.release_limit(3, z);
     if (c_.release[3][s] >= qmax) c_.release[3][s] = qmax;
-    finish_day(3, s, window, RES23_SUBSTITUTE);
+    finish_day(3, s, window);
   }
 
   // A day of reservoir 1 or 2 in two halves around its release search, for
@@ -103,12 +104,12 @@ class DailyOperation {
     const auto& rc = curves_.res1;
     const double c1 = rc[1][curve_day], c2 = rc[2][curve_day];
     const double c3 = rc[3][curve_day], c4 = rc[4][curve_day];
-    if (z > c1) return &RELEASE_1_1600;
-    if (c1 >= z && z >= c2) return &RELEASE_1_800;
-    if (c2 >= z && z >= c3) return &RELEASE_1_800;
-    if (c3 > z && z >= c4) return &RELEASE_1_310;
-    if (c4 > z && (window != SeasonWindow::oct_dec || z >= RES1_OCT_DEC_ZONE5_FLOOR)) {
-      return &RELEASE_1_241_5;
+    if (z > c1) return &zone_solver(1, 1);
+    if (c1 >= z && z >= c2) return &zone_solver(1, 2);
+    if (c2 >= z && z >= c3) return &zone_solver(1, 3);
+    if (c3 > z && z >= c4) return &zone_solver(1, 4);
+    if (c4 > z && (window != SeasonWindow::oct_dec || z >= d_.oct_dec_zone5_floor)) {
+      return &zone_solver(1, 5);
     }
     return nullptr;
   }
@@ -117,10 +118,10 @@ class DailyOperation {
     const double qmax = look_.release_limit(1, c_.level[1][s]);
     if (c_.release[1][s] >= qmax) {
       c_.release[1][s] = qmax;
-    } else if (c_.release[1][s] <= RES1_MIN_RELEASE) {
-      c_.release[1][s] = RES1_MIN_RELEASE;
+    } else if (c_.release[1][s] <= d_.reservoir[1].min_release) {
+      c_.release[1][s] = d_.reservoir[1].min_release;
     }
-    finish_day(1, s, window, RES1_SUBSTITUTE);
+    finish_day(1, s, window);
   }
 
   const SolverVariant* reservoir_2_zone(int s, int curve_day) {
@@ -128,19 +129,20 @@ class DailyOperation {
     const auto& rc = curves_.res2;
     const double c1 = rc[1][curve_day], c2 = rc[2][curve_day];
     const double c3 = rc[3][curve_day], c4 = rc[4][curve_day];
-    if (z > c1) return &RELEASE_2_1100;
-    if (c1 >= z && z >= c2) return &RELEASE_2_800;
-    if (c2 >= z && z >= c3) return &RELEASE_2_400;
-    if (c3 > z && z >= c4) return &RELEASE_2_241_5;
-    if (c4 > z) return &RELEASE_2_71;
+    if (z > c1) return &zone_solver(2, 1);
+    if (c1 >= z && z >= c2) return &zone_solver(2, 2);
+    if (c2 >= z && z >= c3) return &zone_solver(2, 3);
+    if (c3 > z && z >= c4) return &zone_solver(2, 4);
+    if (c4 > z) return &zone_solver(2, 5);
     return nullptr;
   }
 
   void reservoir_2_limits(int s, SeasonWindow window) {
     const double qmax = look_.release_limit(2, c_.level[2][s]);
     if (c_.release[2][s] >= qmax) c_.release[2][s] = qmax;
-    if (c_.release[2][s] <= RES2_MIN_RELEASE) c_.release[2][s] = RES2_MIN_RELEASE;
-    finish_day(2, s, window, RES23_SUBSTITUTE);
+    if (c_.release[2][s] <= d_.reservoir[2].min_release)
+      c_.release[2][s] = d_.reservoir[2].min_release;
+    finish_day(2, s, window);
   }
 
   // What a release search of reservoir i on day s starts from: the start-of-day
@@ -167,16 +169,10 @@ class DailyOperation {
   }
 
  private:
-  struct Station {
-    double output_coefficient;
-    double head_loss;
-  };
-  static constexpr Station STATIONS[4] = {{0, 0}, {8.5, 0.6}, {8.5, 0.6}, {8.4, 0.3}};
-  static constexpr double RES1_MIN_RELEASE = 35.0;
-  static constexpr double RES2_MIN_RELEASE = 46.0;
-  static constexpr double RES1_SUBSTITUTE = 35.0;
-  static constexpr double RES23_SUBSTITUTE = 46.0;
-  static constexpr double RES1_OCT_DEC_ZONE5_FLOOR = 350.0;
+  // The solver of zone 1..5 of reservoir i.
+  const SolverVariant& zone_solver(int i, int zone) const {
+    return d_.reservoir[i].zone_solver[zone - 1];
+  }
 
   // Provisional release = inflow; the start level is derived anew from the storage.
   double start_day(int i, int s) {
@@ -205,13 +201,14 @@ class DailyOperation {
     }
   }
 
-  void finish_day(int i, int s, SeasonWindow window, double substitute) {
-    const LevelBounds b = level_bounds(i, window);
-    clamp_level(i, s, b.upper, b.lower, substitute);
+  void finish_day(int i, int s, SeasonWindow window) {
+    const LevelBounds& b = level_bounds(d_, i, window);
+    clamp_level(i, s, b.upper, b.lower, d_.reservoir[i].substitute_release);
     station_output(i, s);
   }
 
   const Lookups& look_;
+  const CascadeDescription& d_;
   const RuleCurves& curves_;
   CascadeSeries& c_;
   ScenarioTotals& totals_;

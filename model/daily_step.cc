@@ -12,16 +12,16 @@ DailyOperation<PlainLookups> plain(OperationContext& ctx, const PlainLookups& lo
 
 }  // namespace
 
-YearLengthTable build_year_length() {
-  YearLengthTable t{};
-  for (int k = 0; k < static_cast<int>(t.size()); ++k) t[k] = (2008 + k) % 4 == 0 ? 366 : 365;
+YearLengthTable build_year_length(const PeriodDescription& period) {
+  YearLengthTable t(period.years + 1);
+  for (int k = 0; k <= period.years; ++k) t[k] = calendar_year_length(period.first_year + k);
   return t;
 }
 
 Calendar build_calendar(const YearLengthTable& year_length) {
-  Calendar cal{};
-  for_each_day(year_length, [&](int s, SeasonWindow window, int curve_day) {
-    cal[s] = {window, curve_day};
+  Calendar cal;
+  for_each_day(year_length, [&](int, SeasonWindow window, int curve_day) {
+    cal.push_back({window, curve_day});
   });
   return cal;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "cascade_data.h"
 #include "market.h"
@@ -13,23 +14,24 @@ constexpr double WATER_BALANCE_FACTOR = 0.0864;  // 10^6 m3 per m3/s and day
 
 enum class SeasonWindow { may_sep, oct_dec, jan_apr };
 
-// year_length[k]: length of calendar year 2008 + k (no century rule needed).
-using YearLengthTable = std::array<int, 50>;
-YearLengthTable build_year_length();
+// year_length[k]: length of calendar year first_year + k, k = 0..years.
+using YearLengthTable = std::vector<int>;
+YearLengthTable build_year_length(const PeriodDescription& period);
 
 // Window and rule-curve index of one simulated day.
 struct CalendarDay {
   SeasonWindow window;
   int curve_day;
 };
-using Calendar = std::array<CalendarDay, DAYS>;
+using Calendar = std::vector<CalendarDay>;
 
-// Walks the twelve hydrological years and calls visit(s, window, curve_day)
-// for every day_index s in order.
+// Walks the hydrological years of the period and calls visit(s, window,
+// curve_day) for every day_index s in order.
 template <class Visit>
 void for_each_day(const YearLengthTable& year_length, Visit&& visit) {
   int s = 0;
-  for (int k = 0; k <= 11; ++k) {
+  const int years = static_cast<int>(year_length.size()) - 1;
+  for (int k = 0; k < years; ++k) {
     const int m = year_length[k] == 366 ? 121 : 120;
     for (int d = m + 1; d <= m + year_length[k + 1]; ++d) {
       SeasonWindow window;
@@ -50,19 +52,16 @@ void for_each_day(const YearLengthTable& year_length, Visit&& visit) {
 
 // The levels between which the daily operation holds a reservoir's end-of-day
 // level, by reservoir and season window, in m.
-struct LevelBounds {
-  double upper;
-  double lower;
-};
-constexpr LevelBounds level_bounds(int reservoir, SeasonWindow window) {
-  const bool summer = window == SeasonWindow::may_sep;
-  switch (reservoir) {
-    case 1:
-      return summer ? LevelBounds{391.8, 370.0} : LevelBounds{400.0, 350.0};
-    case 2:
-      return summer ? LevelBounds{193.6, 170.0} : LevelBounds{200.0, 160.0};
+inline const LevelBounds& level_bounds(const CascadeDescription& description, int reservoir,
+                                       SeasonWindow window) {
+  const ReservoirDescription& r = description.reservoir[reservoir];
+  switch (window) {
+    case SeasonWindow::may_sep:
+      return r.may_sep;
+    case SeasonWindow::oct_dec:
+      return r.oct_dec;
     default:
-      return summer ? LevelBounds{79.0, 59.0} : LevelBounds{80.0, 59.0};
+      return r.jan_apr;
   }
 }
 
@@ -70,12 +69,23 @@ constexpr LevelBounds level_bounds(int reservoir, SeasonWindow window) {
 Calendar build_calendar(const YearLengthTable& year_length);
 
 // Per-day working arrays, indexed [reservoir 1..3][day_index]; index 0 unused.
+// size_for gives them the period's length, allocating only when it changes.
 struct CascadeSeries {
   std::array<DailySeries, 4> inflow{};
   std::array<DailySeries, 4> release{};
   std::array<DailySeries, 4> output{};
-  std::array<std::array<double, DAYS + 1>, 4> storage{};  // [s] start of day s
-  std::array<std::array<double, DAYS + 1>, 4> level{};    // [s] start, [s + 1] end of day s
+  std::array<std::vector<double>, 4> storage{};  // [s] start of day s; days + 1 values
+  std::array<std::vector<double>, 4> level{};    // [s] start, [s + 1] end of day s
+
+  void size_for(int days) {
+    for (int i = 1; i <= 3; ++i) {
+      inflow[i].resize(days);
+      release[i].resize(days);
+      output[i].resize(days);
+      storage[i].resize(days + 1);
+      level[i].resize(days + 1);
+    }
+  }
 };
 
 // Flow sums of one scenario per reservoir (index 1..3).

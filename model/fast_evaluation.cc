@@ -7,50 +7,75 @@ namespace cascade {
 namespace {
 
 void operate_reservoirs(const PreparedDataSet& prepared, EvaluationWorkspace& ws) {
-  set_initial_state(ws.series);
+  set_initial_state(prepared.data, ws.series);
   ws.totals = ScenarioTotals{};
   const HintedLookups look(prepared.lookups);
   DailyOperation<HintedLookups> op(look, ws.curves, ws.series, ws.totals);
-  for (int s = 0; s < DAYS; ++s) {
+  const int days = prepared.data.days;
+  for (int s = 0; s < days; ++s) {
     op.cascade_day(s, prepared.calendar[s].window, prepared.calendar[s].curve_day);
   }
 }
 
-struct SixScenarioMarket {
-  std::array<double, SCENARIO_COUNT + 1> demand_level{};
-  std::array<double, SCENARIO_COUNT + 1> revenue_total{};
+// The revenue totals of every scenario (index 1..K) and the firm days, which
+// all scenarios share.
+struct ScenarioMarkets {
+  std::vector<double> revenue_total;
   int firm_days = 0;
 };
 
-void settle_six_scenarios(const CascadeData& data, const CascadeSeries& series,
-                          SixScenarioMarket& m) {
-  double e = first_demand_level();
-  for (int k = 1; k <= SCENARIO_COUNT; ++k, e = e + DEMAND_STEP) m.demand_level[k] = e;
-  for (int s = 0; s < DAYS; ++s) {
+// Up to this many scenarios a day's prices live on the stack.
+constexpr int STACK_SCENARIOS = 16;
+
+void settle_all_scenarios(const PreparedDataSet& prepared, const CascadeSeries& series,
+                          ScenarioMarkets& m) {
+  const CascadeData& data = prepared.data;
+  const MarketDescription& market = data.description.market;
+  const int count = data.description.scenario_count();
+  m.revenue_total.assign(count + 1, 0.0);
+  std::array<double, STACK_SCENARIOS> stack_price;
+  std::vector<double> heap_price(count > STACK_SCENARIOS ? count : 0);
+  double* price = count > STACK_SCENARIOS ? heap_price.data() : stack_price.data();
+  const double* demand_level = prepared.demand_level.data();
+  double* revenue_total = &m.revenue_total[1];
+  const int days = data.days;
+  for (int s = 0; s < days; ++s) {
     const double n1 = series.output[1][s], n2 = series.output[2][s], n3 = series.output[3][s];
-    if ((n1 + n2) + n3 >= FIRM_OUTPUT) m.firm_days += 1;
+    if ((n1 + n2) + n3 >= market.firm_output) m.firm_days += 1;
     const double energy = daily_energy(n1, n2, n3);
-    const ClearingScan scan(supply_offset(energy, data.sx[s], data.gzb[s]));
-    std::array<double, SCENARIO_COUNT + 1> price;
-    scan.clamped_prices(&m.demand_level[1], &price[1], SCENARIO_COUNT);
-    for (int k = 1; k <= SCENARIO_COUNT; ++k) {
-      m.revenue_total[k] += contract_revenue(energy, price[k]);
-    }
+    const ClearingScan scan(prepared.scan, supply_offset(market, energy, data.sx[s], data.gzb[s]));
+    scan.clamped_prices(demand_level, price, count);
+    for (int k = 0; k < count; ++k) revenue_total[k] += contract_revenue(market, energy, price[k]);
   }
+}
+
+std::vector<double> demand_levels(const CascadeDescription& description) {
+  std::vector<double> levels;
+  for (const ScenarioDescription& s : description.scenarios) levels.push_back(s.demand_level);
+  return levels;
 }
 
 }  // namespace
 
+PreparedDataSet::PreparedDataSet(const CascadeData& data)
+    : data(data),
+      lookups(data),
+      calendar(build_calendar(build_year_length(data.description.period))),
+      scan(data.description.market),
+      demand_level(demand_levels(data.description)) {}
+
 RuleDetail settle_scenarios(const PreparedDataSet& prepared, const CascadeSeries& series,
                             const ScenarioTotals& totals) {
-  SixScenarioMarket market;
-  settle_six_scenarios(prepared.data, series, market);
+  ScenarioMarkets market;
+  settle_all_scenarios(prepared, series, market);
+  const CascadeDescription& description = prepared.data.description;
   RuleDetail detail;
+  detail.scenario.resize(description.scenario_count() + 1);
   WeightedResults weighted;
-  for (int k = 1; k <= SCENARIO_COUNT; ++k) {
+  for (int k = 1; k <= description.scenario_count(); ++k) {
     const MarketTotals market_totals{market.revenue_total[k], market.firm_days};
-    detail.scenario[k] = scenario_result(totals, market_totals);
-    add_weighted(weighted, detail.scenario[k], k);
+    detail.scenario[k] = scenario_result(totals, market_totals, prepared.data);
+    add_weighted(weighted, detail.scenario[k], description.scenario_weight(k));
   }
   detail.objectives = objectives_from(weighted);
   return detail;
@@ -58,8 +83,9 @@ RuleDetail settle_scenarios(const PreparedDataSet& prepared, const CascadeSeries
 
 RuleDetail evaluate_rule_fast_detail(const PreparedDataSet& prepared, const DecisionVector& genes,
                                      EvaluationWorkspace& ws) {
-  ws.params = decode_rule(genes);
-  build_rule_curves(ws.params, ws.curves);
+  const CascadeDescription& description = prepared.data.description;
+  ws.params = decode_rule(genes, description);
+  build_rule_curves(ws.params, description, ws.curves);
   operate_reservoirs(prepared, ws);
   return settle_scenarios(prepared, ws.series, ws.totals);
 }

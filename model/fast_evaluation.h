@@ -2,7 +2,10 @@
 // last bit, in a fraction of the time.
 #pragma once
 
+#include <vector>
+
 #include "cascade_data.h"
+#include "clearing_scan.h"
 #include "daily_step.h"
 #include "evaluation.h"
 #include "station_lookups.h"
@@ -13,15 +16,16 @@ namespace cascade {
 // once per load and shared, read-only, by evaluations on any number of
 // threads. `data` must outlive it.
 struct PreparedDataSet {
-  explicit PreparedDataSet(const CascadeData& data)
-      : data(data), lookups(data), calendar(build_calendar(build_year_length())) {}
+  explicit PreparedDataSet(const CascadeData& data);
   const CascadeData& data;
   FastLookups lookups;
   Calendar calendar;
+  ScanConstants scan;
+  std::vector<double> demand_level;  // of scenario k at [k - 1]
 };
 
 // The reservoirs do not depend on the market scenario, so they are operated
-// once; the six scenarios then settle the market on the stored outputs, day by
+// once; the scenarios then settle the market on the stored outputs, day by
 // day in the same order, each clearing scan answered by bisection.
 ObjectiveVector evaluate_rule_fast(const PreparedDataSet& prepared, const DecisionVector& genes,
                                    EvaluationWorkspace& ws);
@@ -31,7 +35,7 @@ ObjectiveVector evaluate_rule_fast(const PreparedDataSet& prepared, const Decisi
 // guarantee and spill rates are too; only the revenue differs.
 struct RuleDetail {
   ObjectiveVector objectives{};
-  std::array<ScenarioResult, SCENARIO_COUNT + 1> scenario{};  // index 1..6
+  std::vector<ScenarioResult> scenario;  // index 1..K; 0 unused
 };
 
 // The fast evaluation with the per-scenario results kept: `objectives` equals
@@ -39,7 +43,7 @@ struct RuleDetail {
 RuleDetail evaluate_rule_fast_detail(const PreparedDataSet& prepared, const DecisionVector& genes,
                                      EvaluationWorkspace& ws);
 
-// The market of the six scenarios and the objectives of a rule whose
+// The market of every scenario and the objectives of a rule whose
 // reservoirs have been operated: `series` holds the outputs of every day and
 // `totals` the flow sums.
 RuleDetail settle_scenarios(const PreparedDataSet& prepared, const CascadeSeries& series,

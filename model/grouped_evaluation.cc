@@ -68,7 +68,7 @@ struct alignas(128) RuleGroup::Lane {
       op->reservoir_2_limits(s, window);
       op->set_inflow_3(s);
       op->reservoir_3(s, window);
-      if (++s == DAYS) return false;
+      if (++s == rule.prepared->data.days) return false;
       if (start_day()) return true;
       i = 1;
     }
@@ -78,9 +78,10 @@ struct alignas(128) RuleGroup::Lane {
   // needed none at all.
   bool start_rule() {
     EvaluationWorkspace& w = *ws;
-    w.params = decode_rule(rule.genes);
-    build_rule_curves(w.params, w.curves);
-    set_initial_state(w.series);
+    const CascadeDescription& description = rule.prepared->data.description;
+    w.params = decode_rule(rule.genes, description);
+    build_rule_curves(w.params, description, w.curves);
+    set_initial_state(rule.prepared->data, w.series);
     w.totals = ScenarioTotals{};
     look.emplace(rule.prepared->lookups);
     op.emplace(*look, w.curves, w.series, w.totals);

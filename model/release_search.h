@@ -14,26 +14,26 @@ namespace cascade {
 template <class LevelOf, class TailwaterOf>
 double search_release(const SolverVariant& variant, LevelOf&& level_of, TailwaterOf&& tailwater_of,
                       double start_storage, double inflow, double initial_release) {
-  constexpr double HEAD_LOSS = 0.6;
-  constexpr double OUTPUT_COEFFICIENT = 8.5;
+  const double head_loss = variant.head_loss;
+  const double coefficient = variant.output_coefficient;
   double lower = 0.0;
   double upper = variant.upper_start;
   double q = initial_release;
   // The start level is the same on every iteration of the search.
   const double z0 = level_of(start_storage);
-  for (int iteration = 0; iteration < SOLVER_MAX_ITERATIONS; ++iteration) {
+  for (int iteration = 0; iteration < variant.max_iterations; ++iteration) {
     const double end_storage = (inflow - q) * 0.0864 + start_storage;
     const double z1 = level_of(end_storage);
     const double zt = tailwater_of(q);
-    const double head = ((z0 + z1) / 2 - zt) - HEAD_LOSS;
-    const double output = ((OUTPUT_COEFFICIENT * q) * head) * 0.001;
+    const double head = ((z0 + z1) / 2 - zt) - head_loss;
+    const double output = ((coefficient * q) * head) * 0.001;
     if (std::fabs(output - variant.target) <= variant.tolerance) return q;
     if (output > variant.target) upper = q;
     if (variant.target > output) lower = q;
     q = 0.4 * lower + 0.6 * upper;
-    if (q < 0) q = SOLVER_NEGATIVE_FALLBACK;
+    if (q < 0) q = variant.negative_fallback;
   }
-  if (q < 0) q = SOLVER_NEGATIVE_FALLBACK;
+  if (q < 0) q = variant.negative_fallback;
   return q;
 }
 
@@ -58,17 +58,21 @@ double search_release_paired(const SolverVariant& variant, LevelOf&& level_of,
                              double initial_release, SearchHints& start_hints) {
   using Hints = SearchHints;
   const double target = variant.target;
+  const double head_loss = variant.head_loss;
+  const double coefficient = variant.output_coefficient;
+  const double fallback = variant.negative_fallback;
+  const int max_iterations = variant.max_iterations;
   const double z0 = level_of(start_storage, start_hints.level);
   auto output_at = [&](double q, Hints& h) {
     const double end_storage = (inflow - q) * 0.0864 + start_storage;
     const double z1 = level_of(end_storage, h.level);
     const double zt = tailwater_of(q, h.tailwater);
-    const double head = ((z0 + z1) / 2 - zt) - 0.6;
-    return ((8.5 * q) * head) * 0.001;
+    const double head = ((z0 + z1) / 2 - zt) - head_loss;
+    return ((coefficient * q) * head) * 0.001;
   };
-  auto next_release = [](double lower, double upper) {
+  auto next_release = [fallback](double lower, double upper) {
     const double q = 0.4 * lower + 0.6 * upper;
-    return q < 0 ? SOLVER_NEGATIVE_FALLBACK : q;
+    return q < 0 ? fallback : q;
   };
   double lower = 0.0;
   double upper = variant.upper_start;
@@ -78,7 +82,7 @@ double search_release_paired(const SolverVariant& variant, LevelOf&& level_of,
   Hints& hints = start_hints;
   Hints over_hints = start_hints, under_hints = start_hints;
   int iteration = 0;
-  while (iteration < SOLVER_MAX_ITERATIONS) {
+  while (iteration < max_iterations) {
     const double output = output_at(q, hints);
     const double q_over = next_release(lower, q);   // the successor if the output overshoots
     const double q_under = next_release(q, upper);  // the successor if it falls short
@@ -101,7 +105,7 @@ double search_release_paired(const SolverVariant& variant, LevelOf&& level_of,
       q = next_release(lower, upper);  // a NaN output moves neither end
       continue;
     }
-    if (iteration == SOLVER_MAX_ITERATIONS) break;
+    if (iteration == max_iterations) break;
     // The successor's own iteration, with its output already at hand.
     if (std::fabs(next_output - target) <= variant.tolerance) return q;
     ++iteration;
@@ -109,7 +113,7 @@ double search_release_paired(const SolverVariant& variant, LevelOf&& level_of,
     if (target > next_output) lower = q;
     q = next_release(lower, upper);
   }
-  if (q < 0) q = SOLVER_NEGATIVE_FALLBACK;
+  if (q < 0) q = fallback;
   return q;
 }
 
@@ -133,6 +137,10 @@ struct ReleaseSearchStep {
   const Curve* tailwater = nullptr;  // release -> tail-water level
   double target = 0.0;
   double tolerance = 0.0;
+  double head_loss = 0.0;
+  double coefficient = 0.0;  // the station's output coefficient
+  double fallback = 0.0;     // the release tried instead of a negative one
+  int max_iterations = 0;
   double start_storage = 0.0;
   double inflow = 0.0;
   double start_level = 0.0;
@@ -151,6 +159,10 @@ struct ReleaseSearchStep {
     tailwater = &tailwater_curve;
     target = variant.target;
     tolerance = variant.tolerance;
+    head_loss = variant.head_loss;
+    coefficient = variant.output_coefficient;
+    fallback = variant.negative_fallback;
+    max_iterations = variant.max_iterations;
     start_storage = storage;
     inflow = day_inflow;
     lower = 0.0;
@@ -199,16 +211,16 @@ struct ReleaseSearchStep {
   // After the last iteration the untried release is the result.
   bool next_release() {
     const double next = 0.4 * lower + 0.6 * upper;
-    q = choose_if_less(next, 0.0, SOLVER_NEGATIVE_FALLBACK, next);
-    return ++iterations == SOLVER_MAX_ITERATIONS;
+    q = choose_if_less(next, 0.0, fallback, next);
+    return ++iterations == max_iterations;
   }
 
   // Runs the first iterations whose outcome the curves' extreme values
   // settle, without a look-up: far from the answer the output lies clearly
   // above or below the target band whatever the levels. For a release
-  // q >= 0 the output ((8.5 q) head) 0.001 rises with the head, and the head
-  // ((z0 + z1) / 2 - zt) - 0.6 lies between its values at the lowest end level
-  // with the highest tail water and the other way round. Rounding moves an
+  // q >= 0 the output ((c q) head) 0.001 rises with the head (the output
+  // coefficient c is positive), and the head ((z0 + z1) / 2 - zt) - loss lies between its values at
+  // the lowest end level with the highest tail water and the other way round. Rounding moves an
   // output by far less than `margin`, which widens the band; a band that is
   // not a number settles nothing. These iterations run here, one after the
   // other, so that the loop that advances several searches side by side
@@ -217,13 +229,13 @@ struct ReleaseSearchStep {
     // A day without a number for its inflow has no end level to bound.
     if (!level->bounded() || !tailwater->bounded() || std::isnan(inflow)) return;
     const double low_head =
-        ((start_level + level->lowest_value()) / 2 - tailwater->highest_value()) - 0.6;
+        ((start_level + level->lowest_value()) / 2 - tailwater->highest_value()) - head_loss;
     const double high_head =
-        ((start_level + level->highest_value()) / 2 - tailwater->lowest_value()) - 0.6;
+        ((start_level + level->highest_value()) / 2 - tailwater->lowest_value()) - head_loss;
     const double above_band = target + tolerance + margin;
     const double below_band = target - tolerance - margin;
-    while (iterations < SOLVER_MAX_ITERATIONS - 1 && q >= 0.0) {
-      const double scaled = 8.5 * q;
+    while (iterations < max_iterations - 1 && q >= 0.0) {
+      const double scaled = coefficient * q;
       if ((scaled * low_head) * 0.001 > above_band) {
         upper = q;  // the output exceeds target + tolerance
       } else if ((scaled * high_head) * 0.001 < below_band) {
@@ -236,8 +248,8 @@ struct ReleaseSearchStep {
   }
 
   double output_at(double end_level, double tailwater_level) const {
-    const double head = ((start_level + end_level) / 2 - tailwater_level) - 0.6;
-    return ((8.5 * q) * head) * 0.001;
+    const double head = ((start_level + end_level) / 2 - tailwater_level) - head_loss;
+    return ((coefficient * q) * head) * 0.001;
   }
 
   // A bound, a million times too wide, on how far the rough output can lie
@@ -247,11 +259,11 @@ struct ReleaseSearchStep {
   // between the bracket's ends and the start, so |q| stays below `q_bound`.
   double rough_output_margin(const SolverVariant& variant, double initial_release) const {
     const double q_bound = std::fmax(std::fmax(std::fabs(initial_release), variant.upper_start),
-                                     SOLVER_NEGATIVE_FALLBACK);
-    const double level_bound =
-        std::fabs(start_level) + level->largest_value() + tailwater->largest_value() + 0.6;
-    const double margin =
-        1e-9 * ((8.5 * q_bound * 0.001) * level_bound + std::fabs(target) + tolerance);
+                                     variant.negative_fallback);
+    const double level_bound = std::fabs(start_level) + level->largest_value() +
+                               tailwater->largest_value() + variant.head_loss;
+    const double margin = 1e-9 * ((variant.output_coefficient * q_bound * 0.001) * level_bound +
+                                  std::fabs(target) + tolerance);
     // A bound that is not a number sends every iteration to the exact output.
     return std::isnan(margin) ? std::numeric_limits<double>::infinity() : margin;
   }

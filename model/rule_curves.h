@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "cascade_description.h"
+
 namespace cascade {
 
 constexpr int GENE_COUNT = 48;
@@ -30,17 +32,15 @@ struct RuleCurves {
   std::array<DailyCurve, 5> res2{};  // 1..4
 };
 
-// Fixed levels through which the curves pass in summer.
-constexpr double RES1_SUMMER_LEVEL = 391.8;
-constexpr double RES1_FULL_LEVEL = 400.0;
-constexpr double RES2_SUMMER_LEVEL = 193.6;
-constexpr double RES2_FULL_LEVEL = 200.0;
+// Maps genes in [0, 1] linearly onto anchor levels and days by the
+// description's gene table (days truncated, then sorted per curve without
+// moving the levels). Genes 0..11 are the levels of reservoir 1's curves 1..4,
+// 12..23 their days; 24..47 the same for reservoir 2.
+RuleParameters decode_rule(const DecisionVector& genes, const CascadeDescription& description);
 
-// Maps genes in [0, 1] linearly onto anchor levels and days (days truncated,
-// then sorted per curve without moving the levels).
-RuleParameters decode_rule(const DecisionVector& genes);
-
-// Draws all eight daily curves (days 1..366) through their anchors.
-void build_rule_curves(const RuleParameters& params, RuleCurves& curves);
+// Draws all eight daily curves (days 1..366) through their anchors and the
+// reservoirs' summer and full levels.
+void build_rule_curves(const RuleParameters& params, const CascadeDescription& description,
+                       RuleCurves& curves);
 
 }  // namespace cascade

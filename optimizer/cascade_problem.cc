@@ -17,6 +17,10 @@ bool same_bits(const std::array<T, N>& a, const std::array<T, N>& b) {
   return std::memcmp(a.data(), b.data(), sizeof(a)) == 0;
 }
 
+bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
 bool same_table(const CurveTable& a, const CurveTable& b) {
   return a.n == b.n && same_bits(a.x, b.x) && same_bits(a.y, b.y);
 }
@@ -24,6 +28,11 @@ bool same_table(const CurveTable& a, const CurveTable& b) {
 }  // namespace
 
 bool same_data(const CascadeData& a, const CascadeData& b) {
+  // The description's bytes (or the built-in numbers) decide the rest.
+  if (a.description.source != b.description.source ||
+      a.description.checksum != b.description.checksum) {
+    return false;
+  }
   for (int r = 1; r <= 3; ++r) {
     if (!same_table(storage_level_table(a, r), storage_level_table(b, r)) ||
         !same_table(release_limit_table(a, r), release_limit_table(b, r)) ||
@@ -37,7 +46,7 @@ bool same_data(const CascadeData& a, const CascadeData& b) {
       !same_bits(a.gzb, b.gzb)) {
     return false;
   }
-  return std::equal(a.cor_price.begin(), a.cor_price.end(), b.cor_price.begin(),
+  return std::equal(a.cor_price.begin(), a.cor_price.end(), b.cor_price.begin(), b.cor_price.end(),
                     [](const DailySeries& x, const DailySeries& y) { return same_bits(x, y); });
 }
 

@@ -233,6 +233,11 @@ std::vector<std::string> history_notes(const RulesearchSettings& settings,
                                  std::to_string(search.population_size) + ", generations " +
                                  std::to_string(search.generation_count)};
   notes.insert(notes.end(), settings.history_notes.begin(), settings.history_notes.end());
+  // A description that cannot be read stops the search when the data set is loaded.
+  CascadeDescription description;
+  if (!load_description(settings.problem.data_dir, description)) {
+    notes.push_back("cascade description: " + description_label(description));
+  }
   if (resumed_at >= 0) {
     notes.push_back("resumed after generation " + std::to_string(resumed_at) +
                     " from the checkpoint " + settings.resume_path->string());
@@ -373,8 +378,8 @@ int run_rulesearch(const RulesearchSettings& settings) {
   }
   if (resumed && resumed->data_fingerprint != fingerprint) {
     return fail(settings, "The checkpoint " + settings.resume_path->string() +
-                              " is of another data set: the data files differ from those it "
-                              "was written with");
+                              " is of another data set: the data files or the cascade "
+                              "description differ from those it was written with");
   }
 
   const std::unique_ptr<SearchEngine> engine = make_search_engine(search);

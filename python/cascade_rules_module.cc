@@ -116,6 +116,129 @@ void refuse_not_finite(std::span<const ObjectiveVector> objectives) {
   }
 }
 
+py::list spans_of(const std::vector<DaySpan>& spans) {
+  py::list list;
+  for (const DaySpan& span : spans) list.append(py::make_tuple(span.first, span.last));
+  return list;
+}
+
+py::dict bounds_of(const LevelBounds& bounds) {
+  py::dict d;
+  d["upper_level"] = bounds.upper;
+  d["lower_level"] = bounds.lower;
+  return d;
+}
+
+py::dict period_of(const PeriodDescription& p) {
+  py::dict d;
+  d["first_year"] = p.first_year;
+  d["years"] = p.years;
+  d["days"] = period_days(p);
+  py::list typical;
+  for (const std::vector<DaySpan>& spans : p.typical_years) typical.append(spans_of(spans));
+  d["typical_years"] = typical;
+  return d;
+}
+
+py::dict market_of(const MarketDescription& m) {
+  py::dict d;
+  d["firm_output"] = m.firm_output;
+  d["demand_slope"] = m.demand_slope;
+  d["price_floor"] = m.price_floor;
+  d["price_cap"] = m.price_cap;
+  d["contract_energy"] = m.contract_energy;
+  d["contract_price"] = m.contract_price;
+  d["supply_offset_base"] = m.supply_offset_base;
+  d["sx_weight"] = m.sx_weight;
+  d["supply_quadratic"] = m.supply_quadratic;
+  d["supply_linear"] = m.supply_linear;
+  d["clearing_step"] = m.clearing_step;
+  d["clearing_max_steps"] = m.clearing_max_steps;
+  return d;
+}
+
+py::list curves_of(const ReservoirDescription& r) {
+  py::list curves;
+  for (const CurveGenes& c : r.curve) {
+    py::dict d;
+    py::list level_low, level_high, day_low, day_high;
+    for (int j = 0; j < 3; ++j) {
+      level_low.append(c.level[j].low);
+      level_high.append(c.level[j].high);
+      day_low.append(c.day[j].low);
+      day_high.append(c.day[j].high);
+    }
+    d["level_low"] = level_low;
+    d["level_high"] = level_high;
+    d["day_low"] = day_low;
+    d["day_high"] = day_high;
+    curves.append(d);
+  }
+  return curves;
+}
+
+py::list zone_solvers_of(const ReservoirDescription& r) {
+  py::list solvers;
+  for (const SolverVariant& v : r.zone_solver) {
+    py::dict d;
+    d["target"] = v.target;
+    d["tolerance"] = v.tolerance;
+    d["upper_start"] = v.upper_start;
+    solvers.append(d);
+  }
+  return solvers;
+}
+
+// Reservoir i's keys as cascade.toml names them.
+py::dict reservoir_of(const CascadeDescription& description, int i) {
+  const ReservoirDescription& r = description.reservoir[i];
+  py::dict d;
+  d["initial_storage"] = r.initial_storage;
+  d["initial_level"] = r.initial_level;
+  d["output_coefficient"] = r.output_coefficient;
+  d["head_loss"] = r.head_loss;
+  if (i < 3) d["min_release"] = r.min_release;
+  d["substitute_release"] = r.substitute_release;
+  if (i < 3) {
+    d["summer_level"] = r.summer_level;
+    d["full_level"] = r.full_level;
+  }
+  if (i == 1) d["oct_dec_zone5_floor"] = description.oct_dec_zone5_floor;
+  d["may_sep"] = bounds_of(r.may_sep);
+  d["oct_dec"] = bounds_of(r.oct_dec);
+  d["jan_apr"] = bounds_of(r.jan_apr);
+  if (i < 3) {
+    d["zone_solver"] = zone_solvers_of(r);
+    d["curve"] = curves_of(r);
+  }
+  return d;
+}
+
+// The description as a dict with the tables and keys of cascade.toml, plus
+// where it came from.
+py::dict describe_cascade(const CascadeDescription& description) {
+  py::dict d;
+  d["source"] = description.source;
+  d["checksum"] = description.checksum;
+  d["period"] = period_of(description.period);
+  d["market"] = market_of(description.market);
+  py::list scenarios;
+  for (const ScenarioDescription& s : description.scenarios) {
+    py::dict scenario;
+    scenario["weight"] = s.weight;
+    scenario["demand_level"] = s.demand_level;
+    scenarios.append(scenario);
+  }
+  d["scenario"] = scenarios;
+  py::dict solver;
+  solver["max_iterations"] = description.solver_max_iterations;
+  solver["negative_fallback"] = description.solver_negative_fallback;
+  d["solver"] = solver;
+  for (int i = 1; i <= 3; ++i)
+    d[("reservoir" + std::to_string(i)).c_str()] = reservoir_of(description, i);
+  return d;
+}
+
 class Model {
  public:
   Model(const std::filesystem::path& data_dir, int threads)
@@ -146,6 +269,8 @@ class Model {
     return result;
   }
 
+  py::dict describe() const { return describe_cascade(problem_->data_set().data->description); }
+
   py::dict evaluate_detail(const py::object& genes) {
     const std::vector<DecisionVector> rules = rules_of(genes);
     const auto n = static_cast<py::ssize_t>(rules.size());
@@ -160,9 +285,10 @@ class Model {
     for (std::size_t i = 0; i < details.size(); ++i) found[i] = details[i].objectives;
     refuse_not_finite(found);
     py::array_t<double> objectives({n, py::ssize_t{3}});
-    py::array_t<double> revenue({n, py::ssize_t{SCENARIO_COUNT}});
-    py::array_t<double> guarantee({n, py::ssize_t{SCENARIO_COUNT}});
-    py::array_t<double> spill({n, py::ssize_t{SCENARIO_COUNT}});
+    const int count = problem_->data_set().data->description.scenario_count();
+    py::array_t<double> revenue({n, py::ssize_t{count}});
+    py::array_t<double> guarantee({n, py::ssize_t{count}});
+    py::array_t<double> spill({n, py::ssize_t{count}});
     auto o = objectives.mutable_unchecked<2>();
     auto r = revenue.mutable_unchecked<2>();
     auto g = guarantee.mutable_unchecked<2>();
@@ -170,7 +296,7 @@ class Model {
     for (py::ssize_t i = 0; i < n; ++i) {
       const RuleDetail& d = details[i];
       for (int j = 0; j < 3; ++j) o(i, j) = d.objectives[j];
-      for (int k = 1; k <= SCENARIO_COUNT; ++k) {
+      for (int k = 1; k <= count; ++k) {
         r(i, k - 1) = d.scenario[k].mean_annual_revenue;
         g(i, k - 1) = d.scenario[k].guarantee_rate;
         s(i, k - 1) = d.scenario[k].spill_rate;
@@ -223,14 +349,16 @@ PYBIND11_MODULE(cascade_rules, m) {
       "in [0, 1] in, three objectives to minimise out.";
   m.attr("GENE_COUNT") = cascade::GENE_COUNT;
   m.attr("OBJECTIVE_COUNT") = 3;
-  m.attr("SCENARIO_COUNT") = cascade::SCENARIO_COUNT;
+  // The built-in description's scenarios; a Model's own are in describe().
+  m.attr("SCENARIO_COUNT") = cascade::built_in_description().scenario_count();
   m.attr("MAX_THREADS") = cascade::MAX_WORKER_THREADS;
   py::class_<Model>(m, "Model", "A data set loaded once; its rules are evaluated on every thread.")
       .def(py::init<const std::filesystem::path&, int>(), py::arg("data_dir") = ".",
            py::arg("threads") = 0,
-           "Loads the data set of folder data_dir (TGRZQ.txt ... GZB.txt). threads = 0\n"
-           "uses every hardware thread. Raises FileNotFoundError for a missing file and\n"
-           "ValueError for a file with bad values.")
+           "Loads the data set of folder data_dir (TGRZQ.txt ... GZB.txt, and its\n"
+           "cascade.toml when there is one). threads = 0 uses every hardware thread.\n"
+           "Raises FileNotFoundError for a missing file and ValueError for a file with\n"
+           "bad values or a cascade.toml that cannot be used.")
       .def("evaluate", &Model::evaluate, py::arg("genes"),
            "genes: array of shape (n, 48) of float or integer values in [0, 1] (other\n"
            "dtypes and masked arrays raise ValueError). Returns an (n, 3) array:\n"
@@ -239,9 +367,13 @@ PYBIND11_MODULE(cascade_rules, m) {
            "Raises ValueError when the objectives of a rule are not finite numbers: the\n"
            "data set drives the model out of range (check it with rulecheck).")
       .def("evaluate_detail", &Model::evaluate_detail, py::arg("genes"),
-           "Like evaluate, with the results of market scenarios 1..6: a dict of\n"
-           "'objectives' (n, 3), 'revenue' (n, 6) mean annual revenue,\n"
-           "'guarantee_rate' (n, 6) and 'spill_rate' (n, 6) in percent.")
+           "Like evaluate, with the results of market scenarios 1..K (K = 6 built in): a\n"
+           "dict of 'objectives' (n, 3), 'revenue' (n, K) mean annual revenue,\n"
+           "'guarantee_rate' (n, K) and 'spill_rate' (n, K) in percent.")
+      .def("describe", &Model::describe,
+           "The cascade description the model uses: a dict with the tables and keys of\n"
+           "cascade.toml (period, market, scenario, solver, reservoir1..3), plus 'source'\n"
+           "(the file, or 'built-in') and 'checksum' (empty for the built-in numbers).")
       .def("write_result", &Model::write_result, py::arg("path"), py::arg("genes"),
            "Evaluates the rules (as evaluate) and writes them as a search writes its\n"
            "result: the file at path in the layout of My_NSGA2.txt, and its exact\n"

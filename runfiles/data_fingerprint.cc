@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "cascade_data.h"
+#include "cascade_description_file.h"
 #include "data_text.h"
 
 namespace cascade {
@@ -27,7 +28,11 @@ std::uint32_t crc_of(const char* bytes, std::size_t size, std::uint32_t crc) {
 std::optional<std::string> data_fingerprint(const std::filesystem::path& dir,
                                             std::uint32_t& fingerprint) {
   std::uint32_t crc = 0;
-  for (const std::string& name : data_file_names(DataSetKind::search)) {
+  // The cascade description counts when the folder has one, after the data
+  // files: a folder without it keeps the fingerprint it always had.
+  std::vector<std::string> names = data_file_names(DataSetKind::search);
+  if (something_is_at(dir / CASCADE_DESCRIPTION_FILE)) names.emplace_back(CASCADE_DESCRIPTION_FILE);
+  for (const std::string& name : names) {
     std::string bytes;
     const WholeFileRead read = read_whole_file(dir / name, bytes);
     if (!read.read) {

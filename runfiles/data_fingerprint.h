@@ -16,8 +16,9 @@ namespace cascade {
 std::uint32_t crc_of(const char* bytes, std::size_t size, std::uint32_t crc = 0);
 
 // A CRC-32 over the names and bytes of the data files of the search in `dir`,
-// in loading order. Returns "The <name> can not be read: <reason>" when a
-// file cannot be read.
+// in loading order, then of the folder's cascade.toml when it has one: a
+// result, checkpoint or worker of another description differs. Returns "The <name> can not be read:
+// <reason>" when a file cannot be read.
 std::optional<std::string> data_fingerprint(const std::filesystem::path& dir,
                                             std::uint32_t& fingerprint);
 

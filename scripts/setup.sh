@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing cascade-rules needs on a fresh Debian machine:
-# compiler, CMake, GoogleTest, Google Benchmark, CLI11 (options), Open MPI (the cluster back end of
-# ruleopt), zlib (the checksum of ruleopt's checkpoints), faketime (to start
+# compiler, CMake, GoogleTest, Google Benchmark, CLI11 (options), toml++ (the data folder's
+# cascade.toml), Open MPI (the cluster back end of ruleopt), zlib (the checksums of ruleopt's
+# checkpoints and of cascade.toml), faketime (to start
 # rulesearch at a chosen clock second in tests), Python 3 (for the sample-data
 # generator); pybind11, the Python headers, NumPy and DEAP of /usr/bin/python3
 # (the Python module cascade_rules and its example); Node.js, npm and Chromium
@@ -21,6 +22,8 @@ command -v python3 >/dev/null || need+=(python3)
 [ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
 # Command-line options of every program.
 [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
+# The reader of the cascade's description, cascade.toml.
+[ -f /usr/include/toml++/toml.h ] || need+=(libtomlplusplus-dev)
 command -v mpicxx >/dev/null || need+=(libopenmpi-dev)
 command -v mpirun >/dev/null || need+=(openmpi-bin)
 command -v faketime >/dev/null || need+=(faketime)

@@ -23,9 +23,9 @@ void append_number(std::string& out, double value) {
 
 }  // namespace
 
-void append_iso_date(std::string& out, int day_index) {
+void append_iso_date(std::string& out, int first_year, int day_index) {
   using namespace std::chrono;
-  const year_month_day date{sys_days{year{2008} / May / 1} + days{day_index}};
+  const year_month_day date{sys_days{year{first_year} / May / 1} + days{day_index}};
   char text[16];
   const int length =
       std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
@@ -33,15 +33,13 @@ void append_iso_date(std::string& out, int day_index) {
   out.append(text, static_cast<std::size_t>(length));
 }
 
-std::string iso_date(int day_index) {
+std::string iso_date(int first_year, int day_index) {
   std::string text;
-  append_iso_date(text, day_index);
+  append_iso_date(text, first_year, day_index);
   return text;
 }
 
 DailyCsv::DailyCsv(std::filesystem::path file) : file_(std::move(file)) {
-  constexpr std::size_t ROW_BYTES = 110;
-  text_.reserve(ROW_BYTES * SCENARIO_COUNT * DAYS);
   text_ = DAILY_CSV_HEADER;
 }
 
@@ -62,8 +60,13 @@ void DailyCsv::add_scenario(int scenario, const DaySeries& days) {
   const auto& release = days.cascade.release;
   const auto& output = days.cascade.output;
   const std::string scenario_text = std::to_string(scenario);
-  for (int d = 0; d < DAYS; ++d) {
-    append_iso_date(text_, d);
+  const int first_year = days.data.description.period.first_year;
+  if (scenario == 1) {
+    constexpr std::size_t ROW_BYTES = 110;
+    text_.reserve(ROW_BYTES * days.data.description.scenario_count() * days.data.days);
+  }
+  for (int d = 0; d < days.data.days; ++d) {
+    append_iso_date(text_, first_year, d);
     text_ += ',';
     text_ += scenario_text;
     for (double value :

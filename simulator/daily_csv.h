@@ -15,9 +15,10 @@ namespace cascade {
 // "date,scenario,level_1 (m),...,price (p.u.)" and its line feed.
 extern const char* const DAILY_CSV_HEADER;
 
-// "2008-05-01" for day 0, "2020-04-30" for day 4382.
-std::string iso_date(int day_index);
-void append_iso_date(std::string& out, int day_index);
+// The date of a day of a period that starts on 1 May of `first_year`: for
+// 2008, "2008-05-01" for day 0, "2020-04-30" for day 4382.
+std::string iso_date(int first_year, int day_index);
+void append_iso_date(std::string& out, int first_year, int day_index);
 
 // The file is built in memory and written at the end as a member of the run's
 // ReplacingFileSet, so it replaces the previous file together with the result

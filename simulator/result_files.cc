@@ -53,9 +53,18 @@ class ResultFile {
 
 }  // namespace
 
-std::vector<std::string> result_file_names() {
+int typical_year_of(const PeriodDescription& period, int d) {
+  for (int t = 0; t < TYPICAL_YEARS; ++t) {
+    for (const DaySpan& span : period.typical_years[t]) {
+      if (d >= span.first && d <= span.last) return t + 1;
+    }
+  }
+  return 0;
+}
+
+std::vector<std::string> result_file_names(int scenario_count) {
   std::vector<std::string> names;
-  for (int k = 1; k <= SCENARIO_COUNT; ++k) {
+  for (int k = 1; k <= scenario_count; ++k) {
     for (SeriesKind kind :
          {SeriesKind::output, SeriesKind::level, SeriesKind::release, SeriesKind::price}) {
       names.push_back(series_file_name(k, kind));
@@ -76,8 +85,9 @@ void write_output_file(const std::filesystem::path& dir, int k, const DaySeries&
   auto& revenue = summary.typical_year_revenue[k];
   revenue = {};
   const auto& output = days.cascade.output;
-  for_each_record_day([&](int d) {
-    const int year = typical_year_of(d);
+  const PeriodDescription& period = days.data.description.period;
+  for_each_record_day(days.data.days, [&](int d) {
+    const int year = typical_year_of(period, d);
     if (year != 0) revenue[year] += days.market.revenue[d];
     file.record({(output[1][d] + output[2][d]) + output[3][d]});
   });
@@ -87,23 +97,25 @@ void write_output_file(const std::filesystem::path& dir, int k, const DaySeries&
 // The level or release file: the three reservoirs' values of each day.
 template <class PerReservoir>
 void write_reservoir_file(const std::filesystem::path& dir, int k, SeriesKind kind,
-                          const PerReservoir& series, ReplacingFileSet& files) {
+                          const PerReservoir& series, int days, ReplacingFileSet& files) {
   ResultFile file(files, dir, series_file_name(k, kind));
-  for_each_record_day([&](int d) { file.record({series[1][d], series[2][d], series[3][d]}); });
+  for_each_record_day(days, [&](int d) {
+    file.record({series[1][d], series[2][d], series[3][d]});
+  });
   file.finish();
 }
 
 void write_price_file(const std::filesystem::path& dir, int k, const DaySeries& days,
                       ReplacingFileSet& files) {
   ResultFile file(files, dir, series_file_name(k, SeriesKind::price));
-  for_each_record_day([&](int d) { file.record({days.market.price[d]}); });
+  for_each_record_day(days.data.days, [&](int d) { file.record({days.market.price[d]}); });
   file.finish();
 }
 
 void write_typical_year_file(const std::filesystem::path& dir, const RunSummary& summary,
                              ReplacingFileSet& files) {
   ResultFile file(files, dir, TYPICAL_YEAR_FILE);
-  for (int k = 1; k <= SCENARIO_COUNT; ++k) {
+  for (int k = 1; k < static_cast<int>(summary.typical_year_revenue.size()); ++k) {
     const auto& revenue = summary.typical_year_revenue[k];
     file.record({revenue[1], revenue[2], revenue[3]});
   }
@@ -159,8 +171,9 @@ std::string series_file_name(int scenario, SeriesKind kind) {
 void write_scenario_series(const std::filesystem::path& dir, int scenario, const DaySeries& days,
                            RunSummary& summary, ReplacingFileSet& files) {
   write_output_file(dir, scenario, days, summary, files);
-  write_reservoir_file(dir, scenario, SeriesKind::level, days.cascade.level, files);
-  write_reservoir_file(dir, scenario, SeriesKind::release, days.cascade.release, files);
+  write_reservoir_file(dir, scenario, SeriesKind::level, days.cascade.level, days.data.days, files);
+  write_reservoir_file(dir, scenario, SeriesKind::release, days.cascade.release, days.data.days,
+                       files);
   write_price_file(dir, scenario, days, files);
 }
 

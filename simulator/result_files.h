@@ -36,27 +36,25 @@ enum class SeriesKind { output, level, release, price };
 // "sce<k>PP.txt", "sce<k>Zup.txt", "sce<k>Qout.txt" or "sce<k>PRICE.txt".
 std::string series_file_name(int scenario, SeriesKind kind);
 
-// The 28 result files of a run, in the order they are written.
-std::vector<std::string> result_file_names();
+// The result files of a run with `scenario_count` scenarios (28 for six), in
+// the order they are written.
+std::vector<std::string> result_file_names(int scenario_count);
 
-// The series files hold the last 120 days of the run (2 January to 30 April
-// 2020) first, then the run from its first day to 1 January 2020.
-constexpr int FIRST_RECORD_DAY = 4263;
+// The series files hold the last 120 days of the period (2 January to 30
+// April of its last year) first, then the period from its first day on.
+constexpr int LAST_DAYS_FIRST = 120;
 
 template <class Visit>
-void for_each_record_day(Visit&& visit) {
-  for (int d = FIRST_RECORD_DAY; d < DAYS; ++d) visit(d);
-  for (int d = 0; d < FIRST_RECORD_DAY; ++d) visit(d);
+void for_each_record_day(int days, Visit&& visit) {
+  const int first_record_day = days - LAST_DAYS_FIRST;
+  for (int d = first_record_day; d < days; ++d) visit(d);
+  for (int d = 0; d < first_record_day; ++d) visit(d);
 }
 
-// Typical year (1..3) whose revenue includes day d, or 0: 2 January 2020 to
-// 30 April 2020 with May to December 2008, calendar 2009, calendar 2012.
-constexpr int typical_year_of(int d) {
-  if (d >= FIRST_RECORD_DAY || d <= 244) return 1;
-  if (d >= 245 && d <= 609) return 2;
-  if (d >= 1340 && d <= 1705) return 3;
-  return 0;
-}
+// Typical year (1..3) whose revenue includes day d, or 0: the first whose
+// spans in the period's description hold the day (built in: 2 January-30
+// April 2020 with May-December 2008, calendar 2009, calendar 2012).
+int typical_year_of(const PeriodDescription& period, int d);
 
 // Writes the four series files of scenario k from the days just simulated and
 // adds the scenario's typical-year revenues to `summary`. The revenues are

@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "cascade_data.h"
+#include "cascade_description_file.h"
 #include "daily_csv.h"
 #include "exact_results.h"
 #include "exit_status.h"
@@ -56,9 +57,18 @@ std::vector<std::filesystem::path> inputs_of(const SimOptions& options) {
 // place of an input or of one of the 28 result files: it would replace the
 // rule or data, or be replaced itself.
 std::optional<std::string> output_clash(const SimOptions& options) {
-  const std::vector<std::filesystem::path> inputs = inputs_of(options);
+  std::vector<std::filesystem::path> inputs = inputs_of(options);
+  // The scenarios decide the result files; a description that cannot be
+  // read is reported when the data set is loaded.
+  CascadeDescription description;
+  if (load_description(options.data_dir, description))
+    description = built_in_description();
+  else
+    inputs.push_back(options.data_dir / CASCADE_DESCRIPTION_FILE);
   std::vector<std::filesystem::path> results;
-  for (const std::string& name : result_file_names()) results.push_back(options.out_dir / name);
+  for (const std::string& name : result_file_names(description.scenario_count())) {
+    results.push_back(options.out_dir / name);
+  }
   for (const std::filesystem::path& result : results) {
     if (auto message = cascade::output_clash("--out", result, inputs))
       return "rulesim: " + *message;
@@ -83,18 +93,19 @@ OutputLocks output_locks(const SimOptions& options) {
 // The cascade's own guarantee and spill rates: one pair when every scenario
 // has the same (the operation does not follow the market), else one per
 // scenario.
-void print_unweighted_rates(const RunSummary& summary) {
+void print_unweighted_rates(const RunSummary& summary, const CascadeDescription& description) {
+  const int count = description.scenario_count();
   bool same = true;
-  for (int k = 2; k <= SCENARIO_COUNT; ++k) {
+  for (int k = 2; k <= count; ++k) {
     same = same && summary.scenario[k].guarantee_rate == summary.scenario[1].guarantee_rate &&
            summary.scenario[k].spill_rate == summary.scenario[1].spill_rate;
   }
-  for (int k = 1; k <= (same ? 1 : SCENARIO_COUNT); ++k) {
+  for (int k = 1; k <= (same ? 1 : count); ++k) {
     const std::string which = same ? "the same in every scenario" : "scenario " + std::to_string(k);
     std::printf(
         "Unweighted, %s: guarantee rate %.6f %% of days with a total output of at least %.1f "
         "MW, spill rate %.6f %% of released water\n",
-        which.c_str(), summary.scenario[k].guarantee_rate, FIRM_OUTPUT,
+        which.c_str(), summary.scenario[k].guarantee_rate, description.market.firm_output,
         summary.scenario[k].spill_rate);
   }
 }
@@ -103,7 +114,7 @@ void print_unweighted_rates(const RunSummary& summary) {
 // the result file lists them (and to the last bit), then the rates of the
 // cascade itself, which are the same in every market scenario.
 void print_summary(const SimOptions& options, const ObjectiveVector& objectives,
-                   const RunSummary& summary) {
+                   const RunSummary& summary, const CascadeDescription& description) {
   const std::array<double, 3> f = shown_values(objectives);
   std::printf("Rule %s on the data set in %s:\n", options.rule_file.string().c_str(),
               options.data_dir.string().c_str());
@@ -112,8 +123,8 @@ void print_summary(const SimOptions& options, const ObjectiveVector& objectives,
   std::printf(
       "f1 weighted revenue, f2 weighted guarantee, f3 weighted spill: sums over the %d market "
       "scenarios of each result times its weight (weights sum to %.4f, not divided by it)\n",
-      SCENARIO_COUNT, scenario_weight_sum());
-  print_unweighted_rates(summary);
+      description.scenario_count(), scenario_weight_sum(description));
+  print_unweighted_rates(summary, description);
 }
 
 int run(const SimOptions& options) {
@@ -146,7 +157,13 @@ int run(const SimOptions& options) {
     std::cout << "The " << file.name << " can not be written: " << file.failure.message << "\n";
   }
   if (!failed.empty()) return EXIT_FAILED;
-  if (options.summary) print_summary(options, objectives, ws->summary);
+  // A run on a description file says which one; with --summary the built-in
+  // numbers are named too.
+  const CascadeDescription& description = ws->data.description;
+  if (options.summary || !description.checksum.empty()) {
+    std::printf("Cascade description: %s\n", description_label(description).c_str());
+  }
+  if (options.summary) print_summary(options, objectives, ws->summary, description);
   return 0;
 }
 

@@ -77,23 +77,30 @@ std::optional<std::string> check_objectives_finite(const DecisionVector& genes,
   return not_finite_message("The rule of " + shown);
 }
 
-double weighted_price_gap(const PriceGapTable& price_gap) {
+void SimulatorWorkspace::size_for_data() {
+  const int rows = data.description.scenario_count() + 1;
+  price_gap.assign(rows, DailySeries(data.days, 0.0));
+  summary.typical_year_revenue.assign(rows, {});
+  summary.scenario.assign(rows, {});
+}
+
+double weighted_price_gap(const PriceGapTable& price_gap, const CascadeData& data) {
   double sum = 0.0;
-  for (int k = 1; k <= SCENARIO_COUNT; ++k) {
-    for (int d = 0; d < DAYS; ++d) sum += price_gap[k][d] * SCENARIO_WEIGHT[k];
+  for (int k = 1; k <= data.description.scenario_count(); ++k) {
+    const double w = data.description.scenario_weight(k);
+    for (int d = 0; d < data.days; ++d) sum += price_gap[k][d] * w;
   }
-  return sum / static_cast<double>(DAYS);
+  return sum / static_cast<double>(data.days);
 }
 
 namespace {
 
 // Adds one scenario's results to the weighted sums, each as x * w + previous.
 void add_scenario_to_summary(RunSummary& summary, const ScenarioResult& result,
-                             double mean_annual_generation, int scenario) {
-  add_weighted(summary.weighted, result, scenario);
+                             double mean_annual_generation, int scenario, double weight) {
+  add_weighted(summary.weighted, result, weight);
   summary.scenario[scenario] = result;
-  summary.weighted_generation =
-      mean_annual_generation * SCENARIO_WEIGHT[scenario] + summary.weighted_generation;
+  summary.weighted_generation = mean_annual_generation * weight + summary.weighted_generation;
 }
 
 }  // namespace
@@ -102,29 +109,31 @@ void simulate_rule(const DecisionVector& genes, SimulatorWorkspace& ws,
                    const std::filesystem::path& dir, ReplacingFileSet& files,
                    const ScenarioObserver& after_scenario) {
   EvaluationWorkspace& m = ws.model;
-  m.params = decode_rule(genes);
-  build_rule_curves(m.params, m.curves);
+  const CascadeDescription& description = ws.data.description;
+  m.params = decode_rule(genes, description);
+  build_rule_curves(m.params, description, m.curves);
 
-  const YearLengthTable year_length = build_year_length();
-  double demand_level = first_demand_level();
-  set_initial_state(m.series);
+  const YearLengthTable year_length = build_year_length(description.period);
+  ws.size_for_data();
+  set_initial_state(ws.data, m.series);
+  m.market.size_for(ws.data.days);
   reset_scenario_sums(m.totals, m.market_totals);
 
   OperationContext ctx{ws.data, m.curves, m.series, m.totals};
-  const DaySeries days{m.series, m.market, ws.price_gap};
-  for (int k = 1; k <= SCENARIO_COUNT; ++k) {
+  const DaySeries days{m.series, m.market, ws.price_gap, ws.data};
+  for (int k = 1; k <= description.scenario_count(); ++k) {
+    const ScenarioDescription& scenario = description.scenarios[k - 1];
     SimulatorRecorder recorder{ws.data, ws.price_gap, k};
-    simulate_days(ctx, year_length, demand_level, m.market, m.market_totals, recorder);
-    const ScenarioResult result = scenario_result(m.totals, m.market_totals);
-    const double mean_annual_generation = recorder.cascade_energy_total / 12;
+    simulate_days(ctx, year_length, scenario.demand_level, m.market, m.market_totals, recorder);
+    const ScenarioResult result = scenario_result(m.totals, m.market_totals, ws.data);
+    const double mean_annual_generation = recorder.cascade_energy_total / description.period.years;
     write_scenario_series(dir, k, days, ws.summary, files);
     if (after_scenario) after_scenario(k, days);
-    add_scenario_to_summary(ws.summary, result, mean_annual_generation, k);
+    add_scenario_to_summary(ws.summary, result, mean_annual_generation, k, scenario.weight);
     reset_scenario_sums(m.totals, m.market_totals);
-    demand_level += DEMAND_STEP;
   }
 
-  ws.summary.weighted_price_gap = weighted_price_gap(ws.price_gap);
+  ws.summary.weighted_price_gap = weighted_price_gap(ws.price_gap, ws.data);
   write_summary_files(dir, ws.summary, files);
   write_rule_curve_files(dir, m.curves, files);
 }

@@ -16,20 +16,18 @@
 
 namespace cascade {
 
-// price_gap[k][d]: percent by which the model's price of scenario k (1..6) on
+// price_gap[k][d]: percent by which the model's price of scenario k (1..K) on
 // day d lies above the reference price of that scenario and day; row 0 unused.
-using PriceGapTable = std::array<DailySeries, SCENARIO_COUNT + 1>;
-
-constexpr int TYPICAL_YEARS = 3;
+using PriceGapTable = std::vector<DailySeries>;
 
 // The results that only the simulator writes. Every field starts at zero and
-// accumulates over the whole run.
+// accumulates over the whole run; the tables are sized by size_for.
 struct RunSummary {
-  // typical_year_revenue[k][t]: revenue of scenario k (1..6) in typical year t (1..3).
-  std::array<std::array<double, TYPICAL_YEARS + 1>, SCENARIO_COUNT + 1> typical_year_revenue{};
+  // typical_year_revenue[k][t]: revenue of scenario k (1..K) in typical year t (1..3).
+  std::vector<std::array<double, TYPICAL_YEARS + 1>> typical_year_revenue;
   WeightedResults weighted;  // revenue, guarantee rate, spill rate
-  // Each scenario's own results, 1..6; element 0 unused.
-  std::array<ScenarioResult, SCENARIO_COUNT + 1> scenario{};
+  // Each scenario's own results, 1..K; element 0 unused.
+  std::vector<ScenarioResult> scenario;
   double weighted_generation = 0.0;
   double weighted_price_gap = 0.0;
 };
@@ -40,14 +38,17 @@ struct DaySeries {
   const CascadeSeries& cascade;
   const MarketSeries& market;
   const PriceGapTable& price_gap;
+  const CascadeData& data;  // the period and its typical years
 };
 
 // Everything a simulator run works on; about two megabytes, so heap-allocate it.
 struct SimulatorWorkspace {
   CascadeData data;
   EvaluationWorkspace model;
-  PriceGapTable price_gap{};
+  PriceGapTable price_gap;
   RunSummary summary;
+  // Sizes the tables for the loaded data's period and scenarios.
+  void size_for_data();
 };
 
 // What the market step hands over every day of scenario `scenario`: the clamped
@@ -87,8 +88,8 @@ std::optional<std::string> check_objectives_finite(const DecisionVector& genes,
                                                    SimulatorWorkspace& ws, const std::string& shown,
                                                    ObjectiveVector& objectives);
 
-// Sum over scenarios and days of price_gap x scenario weight, divided by DAYS.
-double weighted_price_gap(const PriceGapTable& price_gap);
+// Sum over scenarios and days of price_gap x scenario weight, divided by the days.
+double weighted_price_gap(const PriceGapTable& price_gap, const CascadeData& data);
 
 // Called after the series files of each scenario are written, while `days`
 // still holds that scenario's daily values.
@@ -96,10 +97,10 @@ using ScenarioObserver = std::function<void(int scenario, const DaySeries& days)
 
 class ReplacingFileSet;
 
-// Runs the rule through scenarios 1 to 6 on the loaded data of `ws` and writes
-// the 28 result files into `dir` as members of `files`, which the caller then
-// commits, with any file of its own. A file that cannot be written does not
-// stop the run; `files` keeps its failure, in the order of writing.
+// Runs the rule through scenarios 1 to K on the loaded data of `ws` and writes
+// the 4K + 4 result files (28 for six scenarios) into `dir` as members of `files`, which the caller
+// then commits, with any file of its own. A file that cannot be written does not stop the run;
+// `files` keeps its failure, in the order of writing.
 void simulate_rule(const DecisionVector& genes, SimulatorWorkspace& ws,
                    const std::filesystem::path& dir, ReplacingFileSet& files,
                    const ScenarioObserver& after_scenario = {});

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cascade_data.h"
+#include "cascade_description.h"
 #include "curve_table.h"
 #include "daily_step.h"
 #include "evaluation.h"
@@ -39,14 +40,25 @@ struct FileShape {
   int columns;
 };
 
-constexpr FileShape FILE_SHAPES[] = {
-    {"TGRZQ.txt", 10, 2},       {"TGRZQ_2.txt", 16, 2},      {"TGRZQ_3.txt", 6, 2},
-    {"COR_PRICE.txt", DAYS, 6}, {"TGRXZ.txt", 14, 2},        {"TGRZV.txt", 17, 2},
-    {"TGRZQDOWN.txt", 11, 2},   {"qintenday.txt", DAYS, 1},  {"TGRXZ_2.txt", 11, 2},
-    {"TGRZV_2.txt", 46, 2},     {"TGRZQDOWN_2.txt", 11, 2},  {"TGRXZ_3.txt", 14, 2},
-    {"TGRZV_3.txt", 33, 2},     {"TGRZQDOWN_3.txt", 11, 2},  {"intervalflow.txt", DAYS, 2},
-    {"SX.txt", MARKET_DAYS, 1}, {"GZB.txt", MARKET_DAYS, 1}, {"xinput.txt", GENE_COUNT, 1},
-};
+// The sample set covers the built-in period (twelve years from 1 May 2008)
+// and its six scenarios; the market series hold one day more than is used.
+std::vector<FileShape> file_shapes() {
+  const CascadeDescription& built_in = built_in_description();
+  const int days = period_days(built_in.period);
+  const int market_days = days + 1;
+  const int scenarios = built_in.scenario_count();
+  return {
+      {"TGRZQ.txt", 10, 2},          {"TGRZQ_2.txt", 16, 2},
+      {"TGRZQ_3.txt", 6, 2},         {"COR_PRICE.txt", days, scenarios},
+      {"TGRXZ.txt", 14, 2},          {"TGRZV.txt", 17, 2},
+      {"TGRZQDOWN.txt", 11, 2},      {"qintenday.txt", days, 1},
+      {"TGRXZ_2.txt", 11, 2},        {"TGRZV_2.txt", 46, 2},
+      {"TGRZQDOWN_2.txt", 11, 2},    {"TGRXZ_3.txt", 14, 2},
+      {"TGRZV_3.txt", 33, 2},        {"TGRZQDOWN_3.txt", 11, 2},
+      {"intervalflow.txt", days, 2}, {"SX.txt", market_days, 1},
+      {"GZB.txt", market_days, 1},   {"xinput.txt", GENE_COUNT, 1},
+  };
+}
 
 bool is_number(const std::string& token) {
   if (token.empty()) return false;
@@ -80,12 +92,13 @@ std::string shape_problem(const FileShape& shape) {
 }
 
 TEST(SampleDataLayout, EveryFileHoldsItsRowCountOfTabSeparatedNumbers) {
-  for (const FileShape& shape : FILE_SHAPES) {
+  const std::vector<FileShape> shapes = file_shapes();
+  for (const FileShape& shape : shapes) {
     EXPECT_EQ(shape_problem(shape), "") << shape.name;
   }
   // Every file that the simulator loads is among the checked ones.
   for (const std::string& name : data_file_names(DataSetKind::simulator)) {
-    const bool checked = std::any_of(std::begin(FILE_SHAPES), std::end(FILE_SHAPES),
+    const bool checked = std::any_of(shapes.begin(), shapes.end(),
                                      [&](const FileShape& s) { return name == s.name; });
     EXPECT_TRUE(checked) << name;
   }
@@ -110,12 +123,10 @@ struct Station {
 constexpr Station STATION[4] = {
     {0, 0, 0, 0, 0}, {8.5, 0.6, 35, 150, 205}, {8.5, 0.6, 46, 85, 120}, {8.4, 0.3, 46, 20, 35}};
 
-// Solver of each zone 1..5; index 0 (no solver) is never used.
-constexpr SolverVariant ZONE_SOLVER[3][6] = {
-    {},
-    {RELEASE_1_1600, RELEASE_1_1600, RELEASE_1_800, RELEASE_1_800, RELEASE_1_310, RELEASE_1_241_5},
-    {RELEASE_2_1100, RELEASE_2_1100, RELEASE_2_800, RELEASE_2_400, RELEASE_2_241_5, RELEASE_2_71},
-};
+// Solver of zone 1..5 of reservoir 1 or 2, as the data set describes it.
+const SolverVariant& zone_solver(const CascadeData& d, int reservoir, int zone) {
+  return d.description.reservoir[reservoir].zone_solver[zone - 1];
+}
 
 // ---------------------------------------------------------------------------
 // The data set, loaded once
@@ -159,15 +170,19 @@ TEST_F(SampleData, StationCurvesRiseHoldTheInitialStateAndCoverTheLevelBounds) {
     EXPECT_TRUE(strictly_rising(volume.x.data(), volume.n));
     EXPECT_TRUE(strictly_rising(volume.y.data(), volume.n));
     // The initial storage reads back as the initial level.
-    EXPECT_EQ(level_from_storage(data(), i, INITIAL_STORAGE[i]), INITIAL_LEVEL[i]);
+    const ReservoirDescription& reservoir = data().description.reservoir[i];
+    EXPECT_EQ(level_from_storage(data(), i, reservoir.initial_storage), reservoir.initial_level);
 
-    const LevelBounds summer = level_bounds(i, SeasonWindow::may_sep);
-    const LevelBounds winter = level_bounds(i, SeasonWindow::jan_apr);
-    EXPECT_LT(volume.y[0], std::min(summer.lower, winter.lower));
-    EXPECT_GT(volume.y[volume.n - 1], std::max(summer.upper, winter.upper));
+    const CascadeDescription& description = data().description;
+    const LevelBounds summer = level_bounds(description, i, SeasonWindow::may_sep);
+    const LevelBounds autumn = level_bounds(description, i, SeasonWindow::oct_dec);
+    const LevelBounds winter = level_bounds(description, i, SeasonWindow::jan_apr);
+    EXPECT_LT(volume.y[0], std::min({summer.lower, autumn.lower, winter.lower}));
+    EXPECT_GT(volume.y[volume.n - 1], std::max({summer.upper, autumn.upper, winter.upper}));
     // A level held at a bound reads back as exactly that bound the next
     // morning, so the zone of a full reservoir does not hang on rounding.
-    for (double bound : {summer.upper, summer.lower, winter.upper, winter.lower}) {
+    for (double bound :
+         {summer.upper, summer.lower, autumn.upper, autumn.lower, winter.upper, winter.lower}) {
       EXPECT_EQ(level_from_storage(data(), i, storage_from_level(data(), i, bound)), bound)
           << "bound " << bound;
     }
@@ -194,7 +209,8 @@ TEST_F(SampleData, FlowsHaveWetAndDrySeasonsDroughtYearsAndFloods) {
   std::vector<double> year_sum;  // per hydrological year, May to April
   std::vector<int> year_days;
   SeasonWindow previous = SeasonWindow::jan_apr;
-  for_each_day(build_year_length(), [&](int s, SeasonWindow window, int curve_day) {
+  const YearLengthTable year_length = build_year_length(d.description.period);
+  for_each_day(year_length, [&](int s, SeasonWindow window, int curve_day) {
     if (window == SeasonWindow::may_sep && previous == SeasonWindow::jan_apr) {
       year_sum.push_back(0);
       year_days.push_back(0);
@@ -218,14 +234,14 @@ TEST_F(SampleData, FlowsHaveWetAndDrySeasonsDroughtYearsAndFloods) {
   EXPECT_GT(*wettest / *driest, 1.8);
   EXPECT_GT(wet / wet_days, 4 * (dry / dry_days));
 
-  const double mean_inflow = mean(d.inflow_1.data(), DAYS);
+  const double mean_inflow = mean(d.inflow_1.data(), d.days);
   EXPECT_GT(*std::max_element(d.inflow_1.begin(), d.inflow_1.end()), 8 * mean_inflow);
   for (const DailySeries* q : {&d.inflow_1, &d.local_inflow_2, &d.local_inflow_3}) {
     EXPECT_GT(*std::min_element(q->begin(), q->end()), 0.0);
   }
   // Local inflows are small beside the main inflow.
-  EXPECT_LT(mean(d.local_inflow_2.data(), DAYS), 0.1 * mean_inflow);
-  EXPECT_LT(mean(d.local_inflow_3.data(), DAYS), 0.05 * mean_inflow);
+  EXPECT_LT(mean(d.local_inflow_2.data(), d.days), 0.1 * mean_inflow);
+  EXPECT_LT(mean(d.local_inflow_3.data(), d.days), 0.05 * mean_inflow);
 }
 
 // ---------------------------------------------------------------------------
@@ -256,7 +272,7 @@ Decision decided_release(const CascadeData& d, const CascadeSeries& c, int i, in
   const double inflow = c.inflow[i][s];
   double q = inflow;
   if (i < 3 && zone != 0)
-    q = solve_release(ZONE_SOLVER[i][zone], d, c.storage[i][s], inflow, inflow);
+    q = solve_release(zone_solver(d, i, zone), d, c.storage[i][s], inflow, inflow);
   const double qmax = lookup_x_to_y(release_limit_table(d, i), c.level[i][s]);
   bool cut = false;
   if (q >= qmax) {
@@ -320,7 +336,7 @@ void cover_reservoir_day(const CascadeData& d, const RuleCurves& rc, const Casca
   const double balance =
       (c.inflow[i][s] - decision.release) * WATER_BALANCE_FACTOR + c.storage[i][s];
   const double free_level = level_from_storage(d, i, balance);
-  const LevelBounds b = level_bounds(i, day.window);
+  const LevelBounds b = level_bounds(d.description, i, day.window);
   const double release = c.release[i][s];
   const double end_level = c.level[i][s + 1];
   const bool substituted = release == STATION[i].substitute;
@@ -352,17 +368,19 @@ void cover_reservoir_day(const CascadeData& d, const RuleCurves& rc, const Casca
 enum Clearing { BELOW_OFFSET = 0, STEP_ACCEPTED = 1, NONE_ACCEPTED = 2 };
 
 // Which way the clearing scan of a day ends, by the same scan as the model.
-Clearing clearing_branch(double energy, double sx, double gzb, double e) {
-  const double f = ((SUPPLY_OFFSET_BASE + energy) + sx * SX_WEIGHT) + gzb;
+Clearing clearing_branch(const MarketDescription& m, double energy, double sx, double gzb,
+                         double e) {
+  const double f = ((m.supply_offset_base + energy) + sx * m.sx_weight) + gzb;
   if (!(e >= f)) return BELOW_OFFSET;
   double g = f;
-  for (int step = 0; step < CLEARING_MAX_STEPS; ++step) {
+  for (int step = 0; step < m.clearing_max_steps; ++step) {
     const double x = g - f;
-    const double p = ((x * SUPPLY_QUADRATIC) * x + 0.0) + x * SUPPLY_LINEAR;
-    if (std::fabs((e * (1 / DEMAND_SLOPE) - p) * DEMAND_SLOPE - g) <= CLEARING_STEP && e >= g) {
+    const double p = ((x * m.supply_quadratic) * x + 0.0) + x * m.supply_linear;
+    if (std::fabs((e * (1 / m.demand_slope) - p) * m.demand_slope - g) <= m.clearing_step &&
+        e >= g) {
       return STEP_ACCEPTED;
     }
-    g = g + CLEARING_STEP;
+    g = g + m.clearing_step;
   }
   return NONE_ACCEPTED;
 }
@@ -376,26 +394,27 @@ struct ScenarioPrices {
 
 ScenarioPrices cover_scenario(const CascadeData& d, const CascadeSeries& c, int k, double e,
                               Coverage& cov) {
+  const MarketDescription& m = d.description.market;
   ScenarioPrices out;
-  for (int s = 0; s < DAYS; ++s) {
+  for (int s = 0; s < d.days; ++s) {
     const double energy = daily_energy(c.output[1][s], c.output[2][s], c.output[3][s]);
-    const Clearing branch = clearing_branch(energy, d.sx[s], d.gzb[s], e);
+    const Clearing branch = clearing_branch(m, energy, d.sx[s], d.gzb[s], e);
     ++cov.market[branch];
-    const double raw = market_clearing_price(energy, d.sx[s], d.gzb[s], DEMAND_SLOPE, e);
-    if (branch == BELOW_OFFSET) cov.note(raw == PRICE_FLOOR, s, 0, "floor branch price");
+    const double raw = market_clearing_price(m, energy, d.sx[s], d.gzb[s], m.demand_slope, e);
+    if (branch == BELOW_OFFSET) cov.note(raw == m.price_floor, s, 0, "floor branch price");
     if (branch == NONE_ACCEPTED) cov.note(raw > 6.0, s, 0, "exhausted scan price");
-    const double p = clamp_price(raw);
+    const double p = clamp_price(m, raw);
     out.price.push_back(p);
-    if (p == PRICE_FLOOR) {
+    if (p == m.price_floor) {
       ++out.floor;
-    } else if (p == PRICE_CAP) {
+    } else if (p == m.price_cap) {
       ++out.cap;
     } else {
       ++out.inside;
     }
     out.relative_gap += std::fabs(p - d.cor_price[k][s]) / d.cor_price[k][s];
   }
-  out.relative_gap /= DAYS;
+  out.relative_gap /= d.days;
   return out;
 }
 
@@ -403,31 +422,32 @@ ScenarioPrices cover_scenario(const CascadeData& d, const CascadeSeries& c, int 
 struct RuleRun {
   EvaluationWorkspace ws;
   Coverage coverage;
-  std::array<ScenarioPrices, SCENARIO_COUNT + 1> prices;
+  std::vector<ScenarioPrices> prices;  // scenario 1..K; 0 unused
 };
 
 std::unique_ptr<RuleRun> run_rule(const CascadeData& d, const DecisionVector& genes) {
   auto run = std::make_unique<RuleRun>();
   EvaluationWorkspace& ws = run->ws;
-  ws.params = decode_rule(genes);
-  build_rule_curves(ws.params, ws.curves);
-  set_initial_state(ws.series);
-  const YearLengthTable year_length = build_year_length();
+  ws.params = decode_rule(genes, d.description);
+  build_rule_curves(ws.params, d.description, ws.curves);
+  set_initial_state(d, ws.series);
+  const YearLengthTable year_length = build_year_length(d.description.period);
   const Calendar calendar = build_calendar(year_length);
   OperationContext ctx{d, ws.curves, ws.series, ws.totals};
   for_each_day(year_length, [&](int s, SeasonWindow window, int curve_day) {
     operate_cascade_day(ctx, s, window, curve_day);
   });
-  for (int s = 0; s < DAYS; ++s) {
+  for (int s = 0; s < d.days; ++s) {
     for (int i = 1; i <= 3; ++i) {
       cover_reservoir_day(d, ws.curves, ws.series, i, s, calendar[s], run->coverage);
     }
   }
-  run->coverage.days = DAYS;
-  double e = first_demand_level();
-  for (int k = 1; k <= SCENARIO_COUNT; ++k) {
+  run->coverage.days = d.days;
+  const int scenarios = d.description.scenario_count();
+  run->prices.resize(scenarios + 1);
+  for (int k = 1; k <= scenarios; ++k) {
+    const double e = d.description.scenarios[k - 1].demand_level;
     run->prices[k] = cover_scenario(d, ws.series, k, e, run->coverage);
-    e = e + DEMAND_STEP;
   }
   return run;
 }
@@ -498,11 +518,13 @@ TEST_F(SampleData, RulesReachEveryZoneClampLimitAndMarketBranch) {
 }
 
 TEST_F(SampleData, SampleRuleRunsAtNormalHeadsWithPricesInsideTheBand) {
+  const int days = data().days;
+  const MarketDescription& m = data().description.market;
   const auto run = run_rule(data(), sample_rule());
   const Coverage& cov = run->coverage;
   EXPECT_EQ(cov.inconsistent, 0) << cov.first_inconsistency;
   for (int i = 1; i <= 3; ++i) {
-    EXPECT_GT(cov.normal_head[i], 0.9 * DAYS) << "reservoir " << i;
+    EXPECT_GT(cov.normal_head[i], 0.9 * days) << "reservoir " << i;
   }
   // The two middle demand levels lie 0.45 apart, about the width of the
   // supply quantity between floor and cap, so a day's price is inside the
@@ -510,17 +532,17 @@ TEST_F(SampleData, SampleRuleRunsAtNormalHeadsWithPricesInsideTheBand) {
   const ScenarioPrices& low = run->prices[3];
   const ScenarioPrices& high = run->prices[4];
   int inside_either = 0;
-  for (int s = 0; s < DAYS; ++s) {
-    const auto inside = [](double p) { return p > PRICE_FLOOR && p < PRICE_CAP; };
+  for (int s = 0; s < days; ++s) {
+    const auto inside = [&](double p) { return p > m.price_floor && p < m.price_cap; };
     if (inside(low.price[s]) || inside(high.price[s])) ++inside_either;
   }
-  EXPECT_GT(inside_either, 0.95 * DAYS);
+  EXPECT_GT(inside_either, 0.95 * days);
   for (const ScenarioPrices* p : {&low, &high}) {
-    EXPECT_GT(p->inside, 0.4 * DAYS);
+    EXPECT_GT(p->inside, 0.4 * days);
     EXPECT_GT(p->floor, 0);
     EXPECT_GT(p->cap, 0);
   }
-  for (int k = 1; k <= SCENARIO_COUNT; ++k) {
+  for (int k = 1; k <= data().description.scenario_count(); ++k) {
     EXPECT_LT(run->prices[k].relative_gap, 0.2) << "scenario " << k;
     EXPECT_GT(*std::min_element(data().cor_price[k].begin(), data().cor_price[k].end()), 0.0);
   }

@@ -15,7 +15,10 @@ using testing::straight_table;
 // One reservoir day on the fixture data set, with all working records owned here.
 class ReservoirDay : public ::testing::Test {
  protected:
-  void SetUp() override { data = testing::fixture_data(); }
+  void SetUp() override {
+    data = testing::fixture_data();
+    series->size_for(data.days);
+  }
 
   OperationContext context() { return {data, curves, *series, totals}; }
 
@@ -82,17 +85,23 @@ struct ZoneCase {
   const char* what;
   int reservoir;
   int curve;  // the curve the level sits exactly on
-  SolverVariant expected;
+  int zone;   // whose solver runs
+  double target;
 };
+
+// The solver of zone 1..5 of reservoir i in the built-in description.
+const SolverVariant& zone_solver(int i, int zone) {
+  return built_in_description().reservoir[i].zone_solver[zone - 1];
+}
 
 TEST_F(ReservoirDay, LevelOnACurveBelongsToTheZoneAsWritten) {
   const ZoneCase cases[] = {
-      {"reservoir 1 on curve 1 is zone 2", 1, 1, RELEASE_1_800},
-      {"reservoir 1 on curve 3 is zone 3", 1, 3, RELEASE_1_800},
-      {"reservoir 1 on curve 4 is zone 4", 1, 4, RELEASE_1_310},
-      {"reservoir 2 on curve 1 is zone 2", 2, 1, RELEASE_2_800},
-      {"reservoir 2 on curve 3 is zone 3", 2, 3, RELEASE_2_400},
-      {"reservoir 2 on curve 4 is zone 4", 2, 4, RELEASE_2_241_5},
+      {"reservoir 1 on curve 1 is zone 2", 1, 1, 2, 800},
+      {"reservoir 1 on curve 3 is zone 3", 1, 3, 3, 800},
+      {"reservoir 1 on curve 4 is zone 4", 1, 4, 4, 310},
+      {"reservoir 2 on curve 1 is zone 2", 2, 1, 2, 800},
+      {"reservoir 2 on curve 3 is zone 3", 2, 3, 3, 400},
+      {"reservoir 2 on curve 4 is zone 4", 2, 4, 4, 241.5},
   };
   const int curve_day = 300;  // October: wide bounds
   for (const ZoneCase& c : cases) {
@@ -111,7 +120,9 @@ TEST_F(ReservoirDay, LevelOnACurveBelongsToTheZoneAsWritten) {
     } else {
       operate_reservoir_2(ctx, 0, SeasonWindow::oct_dec, curve_day);
     }
-    EXPECT_EQ(series->release[i][0], solve_release(c.expected, data, s0, 900, 900)) << c.what;
+    const SolverVariant& expected = zone_solver(i, c.zone);
+    ASSERT_EQ(expected.target, c.target) << c.what;
+    EXPECT_EQ(series->release[i][0], solve_release(expected, data, s0, 900, 900)) << c.what;
   }
 }
 
@@ -129,7 +140,8 @@ TEST_F(ReservoirDay, ReservoirOneBelowEverythingInAutumnRunsNoSolver) {
   EXPECT_EQ(series->release[1][0], 2000) << "inflow, cut to the maximum release";
 
   operate_reservoir_1(ctx, 0, SeasonWindow::jan_apr, 30);
-  EXPECT_EQ(series->release[1][0], solve_release_1_241_5(data, s0, 8000, 8000)) << "zone 5";
+  EXPECT_EQ(series->release[1][0], solve_release(zone_solver(1, 5), data, s0, 8000, 8000))
+      << "zone 5";
 }
 
 TEST_F(ReservoirDay, MinimumReleaseDiffersBetweenReservoirsOneAndTwo) {

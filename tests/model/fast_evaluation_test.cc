@@ -70,26 +70,28 @@ TEST(ClearingScan, GivesThePriceOfTheFullScan) {
   // Offsets just below the binade edges 2, 4 and 8 make the scan change its step.
   std::vector<double> offsets = {1.0, 2.0, 3.995, 4.0, 7.999999999, 8.0, 0.5, 3.42};
   for (int i = 0; i < 3000; ++i) offsets.push_back(offset(rng));
+  const MarketDescription& m = built_in_description().market;
+  const ScanConstants constants(m);
   for (double f : offsets) {
-    const ClearingScan scan(f);
+    const ClearingScan scan(constants, f);
     double g = f, last_price = 0.0;
     for (int n = 0; n < 600; ++n, g = g + 0.01) {
       if (f >= 1.0) {
         ASSERT_EQ(scan.quantity(n), g) << "f " << f << " step " << n;
       }
-      last_price = supply_price(g - f);
+      last_price = supply_price(m, g - f);
     }
     std::array<double, 9> demand, clamped;
     for (int j = 0; j < 8; ++j) {
       const double e = f + above(rng);
-      const double full = market_clearing_price_from_offset(f, DEMAND_SLOPE, e);
+      const double full = market_clearing_price_from_offset(m, f, m.demand_slope, e);
       ASSERT_EQ(scan.price(e), full) << "f " << f << " e " << e;
-      ASSERT_EQ(scan.clamped_price(e), clamp_price(full)) << "f " << f << " e " << e;
-      outcomes.insert(full == PRICE_FLOOR  ? "demand below the offset"
-                      : full < PRICE_FLOOR ? "below the floor"
-                      : full <= PRICE_CAP  ? "between floor and cap"
-                      : full == last_price ? "ran to the last step"
-                                           : "above the cap");
+      ASSERT_EQ(scan.clamped_price(e), clamp_price(m, full)) << "f " << f << " e " << e;
+      outcomes.insert(full == m.price_floor  ? "demand below the offset"
+                      : full < m.price_floor ? "below the floor"
+                      : full <= m.price_cap  ? "between floor and cap"
+                      : full == last_price   ? "ran to the last step"
+                                             : "above the cap");
       demand[j] = e;
     }
     // Several demand levels at once, rising (one repeated) or in any order.
@@ -115,9 +117,10 @@ TEST(FastLookups, SolverTriesTheSameReleasesAsTheReference) {
   const FastLookups fast(data);
   std::mt19937 rng(31);
   std::uniform_real_distribution<double> storage(500.0, 8000.0), flow(-200.0, 20000.0);
-  const SolverVariant variants[] = {RELEASE_1_1600,  RELEASE_1_800,   RELEASE_1_310,
-                                    RELEASE_1_241_5, RELEASE_2_1100,  RELEASE_2_800,
-                                    RELEASE_2_400,   RELEASE_2_241_5, RELEASE_2_71};
+  std::vector<SolverVariant> variants;
+  for (int r = 1; r <= 2; ++r) {
+    for (const SolverVariant& v : data.description.reservoir[r].zone_solver) variants.push_back(v);
+  }
   for (const SolverVariant& v : variants) {
     for (int i = 0; i < 300; ++i) {
       const double s0 = storage(rng), inflow = flow(rng);
@@ -130,9 +133,10 @@ TEST(FastLookups, SolverTriesTheSameReleasesAsTheReference) {
   CascadeData broken = data;
   broken.tailwater_2.y[3] = std::nan("");
   const FastLookups fast_broken(broken);
+  const SolverVariant& zone_2 = data.description.reservoir[2].zone_solver[1];  // 800 MW
   for (double inflow : {0.0, 5000.0, 7000.0, 12000.0}) {
-    EXPECT_EQ(fast_broken.solve(RELEASE_2_800, 2500, inflow, inflow),
-              solve_release(RELEASE_2_800, broken, 2500, inflow, inflow));
+    EXPECT_EQ(fast_broken.solve(zone_2, 2500, inflow, inflow),
+              solve_release(zone_2, broken, 2500, inflow, inflow));
   }
 }
 
@@ -180,23 +184,24 @@ TEST(EvaluateRuleFast, EqualsTheReferenceOnTheSampleDataSet) {
 }
 
 // Each scenario's results as the reference computes them, scenario after scenario.
-std::array<ScenarioResult, SCENARIO_COUNT + 1> reference_scenarios(const CascadeData& data,
-                                                                   const DecisionVector& genes,
-                                                                   EvaluationWorkspace& ws) {
-  ws.params = decode_rule(genes);
-  build_rule_curves(ws.params, ws.curves);
-  const YearLengthTable year_length = build_year_length();
-  double demand_level = first_demand_level();
-  set_initial_state(ws.series);
+std::vector<ScenarioResult> reference_scenarios(const CascadeData& data,
+                                                const DecisionVector& genes,
+                                                EvaluationWorkspace& ws) {
+  const CascadeDescription& d = data.description;
+  ws.params = decode_rule(genes, d);
+  build_rule_curves(ws.params, d, ws.curves);
+  const YearLengthTable year_length = build_year_length(d.period);
+  set_initial_state(data, ws.series);
+  ws.market.size_for(data.days);
   reset_scenario_sums(ws.totals, ws.market_totals);
   OperationContext ctx{data, ws.curves, ws.series, ws.totals};
   NoDayRecording no_recording;
-  std::array<ScenarioResult, SCENARIO_COUNT + 1> results{};
-  for (int k = 1; k <= SCENARIO_COUNT; ++k) {
-    simulate_days(ctx, year_length, demand_level, ws.market, ws.market_totals, no_recording);
-    results[k] = scenario_result(ws.totals, ws.market_totals);
+  std::vector<ScenarioResult> results(d.scenario_count() + 1);
+  for (int k = 1; k <= d.scenario_count(); ++k) {
+    simulate_days(ctx, year_length, d.scenarios[k - 1].demand_level, ws.market, ws.market_totals,
+                  no_recording);
+    results[k] = scenario_result(ws.totals, ws.market_totals, data);
     reset_scenario_sums(ws.totals, ws.market_totals);
-    demand_level = demand_level + DEMAND_STEP;
   }
   return results;
 }
@@ -209,7 +214,8 @@ TEST(EvaluateRuleFastDetail, KeepsEachScenarioOfTheReference) {
     const auto reference = reference_scenarios(data, g, *ws);
     const RuleDetail detail = evaluate_rule_fast_detail(prepared, g, *ws);
     EXPECT_EQ(detail.objectives, evaluate_rule(data, g, *ws));
-    for (int k = 1; k <= SCENARIO_COUNT; ++k) {
+    ASSERT_EQ(detail.scenario.size(), reference.size());
+    for (int k = 1; k <= data.description.scenario_count(); ++k) {
       EXPECT_EQ(detail.scenario[k].mean_annual_revenue, reference[k].mean_annual_revenue) << k;
       EXPECT_EQ(detail.scenario[k].guarantee_rate, reference[k].guarantee_rate) << k;
       EXPECT_EQ(detail.scenario[k].spill_rate, reference[k].spill_rate) << k;

@@ -50,7 +50,7 @@ std::multiset<int> days(const CurveAnchors& a) {
 RuleParameters decode_with(int gene, double value) {
   DecisionVector g{};
   g[gene] = value;
-  return decode_rule(g);
+  return decode_rule(g, built_in_description());
 }
 
 bool same_curve(const CurveAnchors& a, const CurveAnchors& b) {
@@ -64,7 +64,7 @@ TEST(GenesDoc, EveryGeneIsDocumentedOnceInOrder) {
 }
 
 TEST(GenesDoc, EachRowNamesTheAnchorTheGeneMovesAndItsRange) {
-  const RuleParameters base = decode_rule(DecisionVector{});
+  const RuleParameters base = decode_rule(DecisionVector{}, built_in_description());
   for (const DocRow& r : documented_genes()) {
     SCOPED_TRACE("gene " + std::to_string(r.gene));
     const RuleParameters top = decode_with(r.gene, 1.0);

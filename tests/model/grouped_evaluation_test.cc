@@ -95,10 +95,10 @@ const Variant VARIANTS[] = {
     // between; days with little output sell less than the contract.
     {"market branches",
      [](CascadeData& d) {
-       for (int s = 0; s < MARKET_DAYS; ++s) {
+       for (int s = 0; s <= d.days; ++s) {
          d.gzb[s] = s % 3 == 0 ? 10.0 : s % 3 == 1 ? -6.0 : d.gzb[s];
        }
-       for (int s = 0; s < DAYS; s += 5) d.inflow_1[s] = 0.0;
+       for (int s = 0; s < d.days; s += 5) d.inflow_1[s] = 0.0;
      }},
 };
 
@@ -114,10 +114,13 @@ TEST(RuleGroup, CornerDataSetsReachTheirCorners) {
   CascadeData data = testing::fixture_data();
   VARIANTS[1].change(data);
   // The release after 10000 iterations that never met the target: the upper start.
-  EXPECT_NEAR(solve_release(RELEASE_2_1100, data, 2602.763, 1000.0, 1000.0), 5000.0, 1e-6);
-  EXPECT_LT(solve_release(RELEASE_2_241_5, data, 2602.763, 1000.0, 1000.0), 2000.0);
-  EXPECT_EQ(market_clearing_price(0.15, 5.0, 10.0, DEMAND_SLOPE, 7.425000000000001), PRICE_FLOOR);
-  EXPECT_GT(market_clearing_price(0.15, 5.0, -6.0, DEMAND_SLOPE, 5.175), PRICE_CAP);
+  EXPECT_NEAR(solve_release(testing::built_in_solver(2, 1), data, 2602.763, 1000.0, 1000.0), 5000.0,
+              1e-6);
+  EXPECT_LT(solve_release(testing::built_in_solver(2, 4), data, 2602.763, 1000.0, 1000.0), 2000.0);
+  const MarketDescription& m = data.description.market;
+  EXPECT_EQ(market_clearing_price(m, 0.15, 5.0, 10.0, m.demand_slope, 7.425000000000001),
+            m.price_floor);
+  EXPECT_GT(market_clearing_price(m, 0.15, 5.0, -6.0, m.demand_slope, 5.175), m.price_cap);
 }
 
 // Rules on two data sets, alternately; the feed asks the lanes to finish
@@ -185,13 +188,13 @@ TEST(ReleaseSearchStep, SideBySideGivesEachSearchsOwnResult) {
     double storage, inflow, start;
   };
   // A start release that meets the target at once: the result of a search.
-  const double met = solve_release(RELEASE_1_800, data, 3815.2, 1500.0, 1500.0);
+  const double met = solve_release(testing::built_in_solver(1, 2), data, 3815.2, 1500.0, 1500.0);
   const Case cases[] = {
-      {"meets the target at once", RELEASE_1_800, 3815.2, 1500.0, met},
-      {"needs the iteration cap", RELEASE_2_1100, 2602.763, 1000.0, 1000.0},
-      {"ordinary search", RELEASE_1_310, 3000.0, 900.0, 900.0},
-      {"start above the upper start", RELEASE_1_241_5, 3500.0, 8000.0, 8000.0},
-      {"negative start", RELEASE_1_1600, 6000.0, -300.0, -300.0},
+      {"meets the target at once", testing::built_in_solver(1, 2), 3815.2, 1500.0, met},
+      {"needs the iteration cap", testing::built_in_solver(2, 1), 2602.763, 1000.0, 1000.0},
+      {"ordinary search", testing::built_in_solver(1, 4), 3000.0, 900.0, 900.0},
+      {"start above the upper start", testing::built_in_solver(1, 5), 3500.0, 8000.0, 8000.0},
+      {"negative start", testing::built_in_solver(1, 1), 6000.0, -300.0, -300.0},
   };
   const int n = std::size(cases);
   std::vector<ReleaseSearchStep<TableSearch>> steps(n);
@@ -220,7 +223,7 @@ TEST(ReleaseSearchStep, SideBySideGivesEachSearchsOwnResult) {
   }
   EXPECT_EQ(rounds[0], 1);
   // Iterations that the curves' extremes settle run when the search starts.
-  EXPECT_EQ(steps[1].iterations, SOLVER_MAX_ITERATIONS);
+  EXPECT_EQ(steps[1].iterations, data.description.solver_max_iterations);
   EXPECT_GE(rounds[1], 1);
 }
 
@@ -271,9 +274,7 @@ double reference_output(const CascadeData& data, const SolverVariant& v, double 
 TEST(ReleaseSearchStep, EqualsTheReferenceAtAndAwayFromTheThresholds) {
   const CascadeData data = testing::fixture_data();
   const FastLookups look(data);
-  const SolverVariant variants[] = {RELEASE_1_1600,  RELEASE_1_800,   RELEASE_1_310,
-                                    RELEASE_1_241_5, RELEASE_2_1100,  RELEASE_2_800,
-                                    RELEASE_2_400,   RELEASE_2_241_5, RELEASE_2_71};
+  const std::vector<SolverVariant> variants = testing::built_in_solvers();
   std::mt19937 rng(53);
   std::uniform_real_distribution<double> storage(500.0, 8000.0), flow(-200.0, 20000.0);
   int crossings = 0;
@@ -359,7 +360,10 @@ TEST(ReleaseSearchStep, IterationsSettledByTheCurvesExtremesFollowTheReference) 
   };
 
   const Curves tight{{1000, 2000, 3000}, {100, 110, 120}, {0, 100, 200}, {20, 25, 30}};
-  const SolverVariant v{1, 600.0, 0.001, 5000.0};
+  SolverVariant v = testing::built_in_solver(1, 2);  // the station's numbers
+  v.target = 600.0;
+  v.tolerance = 0.001;
+  v.upper_start = 5000.0;
   const double s0 = 1000.5, inflow = 0.0;  // from 5.8 m3/s on the end level is the lowest
   auto output = [&](double q) {
     const double z1 = tight.level_of((inflow - q) * 0.0864 + s0);
@@ -408,8 +412,10 @@ TEST(ReleaseSearchStep, IterationsSettledByTheCurvesExtremesFollowTheReference) 
       c.tail.push_back(20.0 + 20.0 * u(rng));
       q += 3000.0 * u(rng);
     }
-    const SolverVariant random_variant{1, 1500.0 * u(rng), trial % 2 ? 0.01 : 0.001,
-                                       1000.0 + 4000.0 * u(rng)};
+    SolverVariant random_variant = testing::built_in_solver(1, 2);  // the station's numbers
+    random_variant.target = 1500.0 * u(rng);
+    random_variant.tolerance = trial % 2 ? 0.01 : 0.001;
+    random_variant.upper_start = 1000.0 + 4000.0 * u(rng);
     const double storage = 10000.0 * u(rng), flow = 5000.0 * u(rng) - 500.0;
     const double start = trial % 3 == 0 ? flow : 8000.0 * u(rng);
     const auto [stepped, reference] = both(c, random_variant, storage, flow, start, settled);

@@ -75,12 +75,13 @@ TEST_F(Loader, BlanksServeAsWellAsTabsAndExtraValuesAreIgnored) {
 TEST_F(Loader, MarketSeriesMayLackTheirUnusedLastDay) {
   std::ostringstream sx;
   sx.precision(17);
-  for (int s = 0; s < DAYS; ++s) sx << source.sx[s] << '\n';
+  const int days = source.days;
+  for (int s = 0; s < days; ++s) sx << source.sx[s] << '\n';
   rewrite("SX.txt", sx.str());
-  loaded->sx.fill(9.0);
+  loaded->sx.assign(days + 1, 9.0);
   ASSERT_EQ(load(), std::nullopt);
-  EXPECT_EQ(loaded->sx[DAYS - 1], source.sx[DAYS - 1]);
-  EXPECT_EQ(loaded->sx[DAYS], 0.0);
+  EXPECT_EQ(loaded->sx[days - 1], source.sx[days - 1]);
+  EXPECT_EQ(loaded->sx[days], 0.0);
 }
 
 struct MissingCase {

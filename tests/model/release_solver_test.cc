@@ -9,6 +9,7 @@
 namespace cascade {
 namespace {
 
+using testing::built_in_solver;
 using testing::straight_table;
 
 // Reservoir 2 with level = 100 + 0.02 * storage and a flat tail water, so
@@ -32,7 +33,10 @@ double output_at(const CascadeData& d, double s0, double inflow, double q) {
 TEST(SolveRelease, InitialReleaseWithinToleranceIsReturnedUnchanged) {
   const CascadeData d = flat_tailwater_station(50.0);
   // Level 200 m, head 149.4 m: 100 m3/s give 126.99 MW.
-  const SolverVariant v{2, 126.995, 0.01, 3000};
+  SolverVariant v = built_in_solver(2, 1);
+  v.target = 126.995;
+  v.tolerance = 0.01;
+  v.upper_start = 3000;
   EXPECT_EQ(solve_release(v, d, 5000, 100, 100), 100);
 }
 
@@ -42,18 +46,18 @@ TEST(SolveRelease, ToleranceDependsOnTheVariant) {
   // the target is returned by the first and refined by the second.
   const double q400 = 400.0 / (8.5 * 149.4 * 0.001);
   const double near400 = q400 * (1 + 0.005 / 400);
-  EXPECT_EQ(solve_release_2_400(d, 5000, near400, near400), near400);
+  EXPECT_EQ(solve_release(built_in_solver(2, 3), d, 5000, near400, near400), near400);
   const double q241 = 241.5 / (8.5 * 149.4 * 0.001);
   const double near241 = q241 * (1 + 0.005 / 241.5);
-  const double r = solve_release_2_241_5(d, 5000, near241, near241);
+  const double r = solve_release(built_in_solver(2, 4), d, 5000, near241, near241);
   EXPECT_NE(r, near241);
   EXPECT_LE(std::fabs(output_at(d, 5000, near241, r) - 241.5), 0.001);
 }
 
 TEST(SolveRelease, ReachableTargetIsMetWithinTolerance) {
   const CascadeData d = flat_tailwater_station(50.0);
-  for (const SolverVariant& v :
-       {RELEASE_2_1100, RELEASE_2_800, RELEASE_2_400, RELEASE_2_241_5, RELEASE_2_71}) {
+  for (int zone = 1; zone <= ZONES; ++zone) {
+    const SolverVariant& v = built_in_solver(2, zone);
     for (double inflow : {0.0, 300.0, 2500.0}) {
       const double r = solve_release(v, d, 5000, inflow, inflow);
       EXPECT_LE(std::fabs(output_at(d, 5000, inflow, r) - v.target), v.tolerance)
@@ -67,7 +71,7 @@ TEST(SolveRelease, UnreachableTargetEndsAtTheUpperStart) {
   CascadeData d;
   d.storage_level_1 = straight_table(2, 0.0, 100.0, 10000.0, 300.0);
   d.tailwater_1 = straight_table(2, 0.0, 195.0, 20000.0, 195.0);  // a head of a few metres
-  const double r = solve_release_1_1600(d, 5000, 100, 100);
+  const double r = solve_release(built_in_solver(1, 1), d, 5000, 100, 100);
   EXPECT_NEAR(r, 5000, 1e-9);
 }
 
@@ -75,7 +79,7 @@ TEST(SolveRelease, InitialReleaseAboveTheUpperStartBecomesTheBracketEnd) {
   const CascadeData d = flat_tailwater_station(50.0);
   // 2000 m3/s give far more than 71 MW: the bracket becomes [0, 2000], beyond
   // the upper start of 1500, and the next release tried is 0.6 * 2000.
-  const double r = solve_release_2_71(d, 5000, 2000, 2000);
+  const double r = solve_release(built_in_solver(2, 5), d, 5000, 2000, 2000);
   EXPECT_LE(std::fabs(output_at(d, 5000, 2000, r) - 71), 0.001);
   const double q = 71 / (8.5 * 149.4 * 0.001);
   EXPECT_NEAR(r, q, 1.0);
@@ -86,7 +90,7 @@ TEST(SolveRelease, NegativeReleaseFallsBackToFortySix) {
   // overshoots, the next release would be negative and becomes 46 m3/s, which
   // undershoots; the search then stays at 46 m3/s.
   const CascadeData d = flat_tailwater_station(400.0);
-  EXPECT_EQ(solve_release_2_71(d, 5000, -100, -100), 46);
+  EXPECT_EQ(solve_release(built_in_solver(2, 5), d, 5000, -100, -100), 46);
 }
 
 }  // namespace

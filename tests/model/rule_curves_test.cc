@@ -32,7 +32,7 @@ void expect_anchors(const std::vector<AnchorCase>& cases) {
 }
 
 TEST(DecodeRule, AllGenesZero) {
-  const RuleParameters p = decode_rule(all_genes(0.0));
+  const RuleParameters p = decode_rule(all_genes(0.0), built_in_description());
   expect_anchors({{"res1[1]", p.res1[1], {400, 395, 400}, {30, 70, 250}},
                   {"res1[2]", p.res1[2], {400, 391.8, 400}, {1, 70, 250}},
                   {"res1[3]", p.res1[3], {380, 380, 380}, {1, 122, 250}},
@@ -44,7 +44,7 @@ TEST(DecodeRule, AllGenesZero) {
 }
 
 TEST(DecodeRule, AllGenesOneReachTheTopOfEveryRange) {
-  const RuleParameters p = decode_rule(all_genes(1.0));
+  const RuleParameters p = decode_rule(all_genes(1.0), built_in_description());
   expect_anchors({{"res1[1]", p.res1[1], {400, 400, 400}, {60, 120, 360}},
                   {"res1[2]", p.res1[2], {400, 395, 400}, {29, 120, 360}},
                   {"res1[3]", p.res1[3], {391.8, 391.8, 400}, {120, 240, 360}},
@@ -58,13 +58,13 @@ TEST(DecodeRule, AllGenesOneReachTheTopOfEveryRange) {
 TEST(DecodeRule, DaysTruncateAndSortWithoutMovingLevels) {
   DecisionVector g = all_genes(0.0);
   g[12] = 0.5;
-  EXPECT_EQ(decode_rule(g).res1[1].anchor_day[0], 45);
+  EXPECT_EQ(decode_rule(g, built_in_description()).res1[1].anchor_day[0], 45);
   g[12] = 0.999999;
-  EXPECT_EQ(decode_rule(g).res1[1].anchor_day[0], 59);
+  EXPECT_EQ(decode_rule(g, built_in_description()).res1[1].anchor_day[0], 59);
 
   g[9] = 0.1, g[10] = 0.2, g[11] = 0.3;
   g[21] = 0.9, g[22] = 0.1, g[23] = 0.5;
-  const CurveAnchors a = decode_rule(g).res1[4];
+  const CurveAnchors a = decode_rule(g, built_in_description()).res1[4];
   EXPECT_EQ(a.anchor_day, (std::array<int, 3>{36, 180, 324}));
   EXPECT_EQ(a.anchor_level,
             (std::array<double, 3>{20 * 0.1 + 350, 20 * 0.2 + 350, 20 * 0.3 + 350}));
@@ -76,9 +76,9 @@ TEST(DecodeRule, ConstantGenesChangeNothing) {
   DecisionVector g;
   for (double& x : g) x = u(rng);
   RuleCurves base, changed;
-  build_rule_curves(decode_rule(g), base);
+  build_rule_curves(decode_rule(g, built_in_description()), built_in_description(), base);
   for (int i : {0, 2, 3, 5, 24, 26, 27, 29}) g[i] = 1.0 - g[i];
-  build_rule_curves(decode_rule(g), changed);
+  build_rule_curves(decode_rule(g, built_in_description()), built_in_description(), changed);
   EXPECT_EQ(base.res1, changed.res1);
   EXPECT_EQ(base.res2, changed.res2);
 }
@@ -105,7 +105,8 @@ void expect_values(const std::vector<DayValue>& cases) {
 
 TEST(BuildRuleCurves, AllGenesZero) {
   RuleCurves rc;
-  build_rule_curves(decode_rule(all_genes(0.0)), rc);
+  build_rule_curves(decode_rule(all_genes(0.0), built_in_description()), built_in_description(),
+                    rc);
   expect_values({
       {"res1[1]", rc.res1[1], 1, 30, 400, 0},
       {"res1[1]", rc.res1[1], 45, 45, 398.125, 1e-9},
@@ -128,7 +129,8 @@ TEST(BuildRuleCurves, AllGenesZero) {
 
 TEST(BuildRuleCurves, AllGenesOneCutsTheSpringLineOfCurveThree) {
   RuleCurves rc;
-  build_rule_curves(decode_rule(all_genes(1.0)), rc);
+  build_rule_curves(decode_rule(all_genes(1.0), built_in_description()), built_in_description(),
+                    rc);
   for (int d = 203; d <= 224; ++d) EXPECT_EQ(rc.res1[3][d], ramp_value(391.8, 400, 22, d - 202));
   expect_values({{"res1[3]", rc.res1[3], 224, 360, 400, 0},
                  {"res1[3]", rc.res1[3], 1, 1, 399.6064, 1e-9},
@@ -136,13 +138,13 @@ TEST(BuildRuleCurves, AllGenesOneCutsTheSpringLineOfCurveThree) {
 }
 
 TEST(BuildRuleCurves, PlainCurveSpecialDays) {
-  RuleParameters p = decode_rule(all_genes(0.0));
+  RuleParameters p = decode_rule(all_genes(0.0), built_in_description());
   // All three days equal to d > 1: day d ends on L2, days 1 and 366 on the wrap value.
   p.res1[4] = {{351, 352, 353}, {100, 100, 100}};
   // D0 = D1 = 1 < D2: the closing line runs from L2 down to L1.
   p.res2[4] = {{161, 162, 170}, {1, 1, 200}};
   RuleCurves rc;
-  build_rule_curves(p, rc);
+  build_rule_curves(p, built_in_description(), rc);
   EXPECT_EQ(rc.res1[4][100], 353);
   const double wrap = ramp_value(353, 351, 366, 267);
   EXPECT_EQ(rc.res1[4][1], wrap);
@@ -161,7 +163,7 @@ TEST(BuildRuleCurves, DayThreeSixtySixEqualsDayOneAndEverythingIsRewritten) {
   for (int trial = 0; trial < 200; ++trial) {
     DecisionVector g;
     for (double& x : g) x = u(rng);
-    build_rule_curves(decode_rule(g), rc);
+    build_rule_curves(decode_rule(g, built_in_description()), built_in_description(), rc);
     for (int c = 1; c <= 4; ++c) {
       // The closing line ends on day 1's value up to the rounding of its step.
       EXPECT_NEAR(rc.res1[c][366], rc.res1[c][1], 1e-9);

@@ -101,7 +101,7 @@ TEST_F(CascadeProblemTest, ReadsAChangedFileAtTheNextEvaluation) {
     const std::uint64_t version = problem.data_version();
 
     CascadeData dearer = *data_;
-    dearer.sx.fill(9.0);
+    dearer.sx.assign(dearer.sx.size(), 9.0);
     testing::write_data_set(dearer, dir_);
     // No refresh in between: the change counts from the next evaluation on.
     ASSERT_FALSE(problem.evaluate(first_rule, after));
@@ -136,7 +136,7 @@ TEST_F(CascadeProblemTest, ChangesTheDataVersionOnlyWhenTheDataChanged) {
   ASSERT_FALSE(problem.refresh());
   EXPECT_EQ(problem.data_version(), first);
 
-  data_->local_inflow_3[DAYS - 1] += 1.0;
+  data_->local_inflow_3[data_->days - 1] += 1.0;
   testing::write_data_set(*data_, dir_);
   ASSERT_FALSE(problem.refresh());
   const std::uint64_t second = problem.data_version();
@@ -187,7 +187,7 @@ TEST_F(CascadeProblemTest, GroupsReadAChangedFileAtTheNextEvaluation) {
   const std::vector<double> genes = two_rules();
   const GeneBatch batch{genes, GENE_COUNT};
   CascadeData dearer = *data_;
-  dearer.sx.fill(9.0);
+  dearer.sx.assign(dearer.sx.size(), 9.0);
   const std::filesystem::path beside = dir_.string() + "_beside";
   // Written in place, or written beside and renamed over the old file (as
   // editors save): the workers read the changed data for their next rules.
@@ -261,7 +261,7 @@ TEST(SameData, ComparesEveryFieldBitForBit) {
   const CascadeData base = testing::fixture_data();
   auto other = std::make_unique<CascadeData>(base);
   EXPECT_TRUE(same_data(base, *other));
-  other->gzb[MARKET_DAYS - 1] = std::nextafter(base.gzb[MARKET_DAYS - 1], 1e9);
+  other->gzb[base.days] = std::nextafter(base.gzb[base.days], 1e9);
   EXPECT_FALSE(same_data(base, *other));
   other = std::make_unique<CascadeData>(base);
   other->storage_level_2.n = 45;

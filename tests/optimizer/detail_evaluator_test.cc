@@ -32,7 +32,8 @@ struct AloneResult {
 
 void expect_same_detail(const RuleDetail& got, const RuleDetail& want, const std::string& where) {
   EXPECT_EQ(got.objectives, want.objectives) << where;
-  for (int k = 1; k <= SCENARIO_COUNT; ++k) {
+  ASSERT_EQ(got.scenario.size(), want.scenario.size()) << where;
+  for (std::size_t k = 1; k < want.scenario.size(); ++k) {
     EXPECT_EQ(got.scenario[k].mean_annual_revenue, want.scenario[k].mean_annual_revenue) << where;
     EXPECT_EQ(got.scenario[k].guarantee_rate, want.scenario[k].guarantee_rate) << where;
     EXPECT_EQ(got.scenario[k].spill_rate, want.scenario[k].spill_rate) << where;

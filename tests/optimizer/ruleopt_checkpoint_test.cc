@@ -281,7 +281,8 @@ TEST_F(RuleoptCheckpointTest, RefusesACheckpointOfAnotherRunOrABrokenOneBeforeTo
        "is of another search: generations 5 in it, 6 here"},
       {"other data set",
        {"--data", "other_data"},
-       "is of another data set: the data files differ from those it was written with"},
+       "is of another data set: the data files or the cascade description differ from those it "
+       "was written with"},
       {"truncated", {}, "is truncated: "},
       {"flipped byte", {}, "is damaged: its checksum does not match its content"},
       {"not a checkpoint", {}, "is not a ruleopt checkpoint"},

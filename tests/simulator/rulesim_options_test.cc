@@ -15,8 +15,9 @@
 namespace rulesim_test {
 namespace {
 
-using cascade::DAYS;
-using cascade::SCENARIO_COUNT;
+// The built-in period and scenarios, which the test data set follows.
+constexpr int DAYS = 4383;
+constexpr int SCENARIO_COUNT = 6;
 using cascade::testing::folder_snapshot;
 using cascade::testing::snapshot_difference;
 

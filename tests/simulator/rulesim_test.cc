@@ -20,8 +20,9 @@
 namespace rulesim_test {
 namespace {
 
-using cascade::DAYS;
-using cascade::SCENARIO_COUNT;
+// The built-in period and scenarios, which the test data set follows.
+constexpr int DAYS = 4383;
+constexpr int SCENARIO_COUNT = 6;
 
 // Record d-th of the series files: days 4263..4382, then 0..4262.
 std::vector<int> record_days() {
@@ -60,8 +61,9 @@ std::unique_ptr<Expected> compute_expected(const fs::path& dir, const std::vecto
   auto ws = std::make_unique<cascade::EvaluationWorkspace>();
   cascade::DecisionVector vector{};
   std::copy(genes.begin(), genes.end(), vector.begin());
-  ws->params = cascade::decode_rule(vector);
-  cascade::build_rule_curves(ws->params, ws->curves);
+  const cascade::CascadeDescription& description = data->description;
+  ws->params = cascade::decode_rule(vector, description);
+  cascade::build_rule_curves(ws->params, description, ws->curves);
 
   auto e = std::make_unique<Expected>();
   for (int day = 1; day <= 366; ++day) {
@@ -71,24 +73,26 @@ std::unique_ptr<Expected> compute_expected(const fs::path& dir, const std::vecto
     e->curves2.push_back(g_record({c2[1][day], c2[2][day], c2[3][day], c2[4][day]}));
   }
 
-  const auto year_length = cascade::build_year_length();
-  cascade::set_initial_state(ws->series);
+  const auto year_length = cascade::build_year_length(description.period);
+  cascade::set_initial_state(*data, ws->series);
+  ws->market.size_for(data->days);
   cascade::reset_scenario_sums(ws->totals, ws->market_totals);
   cascade::OperationContext ctx{*data, ws->curves, ws->series, ws->totals};
   cascade::NoDayRecording none;
-  double demand = cascade::first_demand_level();
+  double demand = 6.3 - 2.5 * 0.45;
   double revenue = 0, guarantee = 0, spill = 0, generation = 0, gap_sum = 0;
   for (int k = 1; k <= SCENARIO_COUNT; ++k) {
     cascade::simulate_days(ctx, year_length, demand, ws->market, ws->market_totals, none);
     const auto& s = ws->series;
     const auto& m = ws->market;
-    const double w = cascade::SCENARIO_WEIGHT[k];
+    const double w = description.scenario_weight(k);
     double energy = 0;
     for (int d = 0; d < DAYS; ++d) {
       energy += cascade::daily_energy(s.output[1][d], s.output[2][d], s.output[3][d]);
       gap_sum += (m.price[d] - data->cor_price[k][d]) / data->cor_price[k][d] * 100 * w;
     }
-    const cascade::ScenarioResult r = cascade::scenario_result(ws->totals, ws->market_totals);
+    const cascade::ScenarioResult r =
+        cascade::scenario_result(ws->totals, ws->market_totals, *data);
     revenue = r.mean_annual_revenue * w + revenue;
     guarantee = r.guarantee_rate * w + guarantee;
     spill = r.spill_rate * w + spill;
@@ -105,7 +109,7 @@ std::unique_ptr<Expected> compute_expected(const fs::path& dir, const std::vecto
     e->typical_year += g_record({years[1], years[2], years[3]}) + '\n' + '\0';
 
     cascade::reset_scenario_sums(ws->totals, ws->market_totals);
-    demand += cascade::DEMAND_STEP;
+    demand += 0.45;
   }
   e->multi_scenario = g(revenue) + "\n" + g(guarantee) + "\n" + g(spill) +
                       "\n\nPOWER_GENERATION(100GWH)=" + g(generation) +

@@ -19,7 +19,20 @@ CurveTable straight_table(int n, double x0, double y0, double x1, double y1) {
 }
 
 CascadeData fixture_data() {
+  return fixture_data(built_in_description());
+}
+
+CascadeData fixture_data(const CascadeDescription& description) {
   CascadeData d;
+  d.description = description;
+  d.days = period_days(description.period);
+  const int days = d.days, scenarios = description.scenario_count();
+  for (DailySeries* series : {&d.inflow_1, &d.local_inflow_2, &d.local_inflow_3}) {
+    series->assign(days, 0.0);
+  }
+  d.sx.assign(days + 1, 0.0);
+  d.gzb.assign(days + 1, 0.0);
+  d.cor_price.assign(scenarios + 1, DailySeries(days, 0.0));
   // Storage -> level: reservoir 1 reaches 391.8 m near 3815 (10^6 m3).
   d.storage_level_1 = straight_table(17, 0.0, 300.0, 8000.0, 492.0);
   d.storage_level_2 = straight_table(46, 0.0, 120.0, 5000.0, 261.0);
@@ -33,15 +46,15 @@ CascadeData fixture_data() {
   d.output_limit_1 = straight_table(14, 100.0, 1000.0, 220.0, 2200.0);
   d.output_limit_2 = straight_table(11, 60.0, 500.0, 130.0, 1300.0);
   d.output_limit_3 = straight_table(14, 10.0, 60.0, 40.0, 300.0);
-  for (int s = 0; s < DAYS; ++s) {
+  for (int s = 0; s < days; ++s) {
     const double season = std::sin(2.0 * M_PI * s / 365.25);
     const double year = 1.0 + 0.2 * std::sin(2.0 * M_PI * s / (365.25 * 3.7));
     d.inflow_1[s] = (1200.0 + 900.0 * season) * year;
     d.local_inflow_2[s] = 80.0 + 40.0 * season;
     d.local_inflow_3[s] = 20.0 + 10.0 * season;
-    for (int k = 1; k <= SCENARIO_COUNT; ++k) d.cor_price[k][s] = 0.25 + 0.01 * k + 0.02 * season;
+    for (int k = 1; k <= scenarios; ++k) d.cor_price[k][s] = 0.25 + 0.01 * k + 0.02 * season;
   }
-  for (int s = 0; s < MARKET_DAYS; ++s) {
+  for (int s = 0; s <= days; ++s) {
     d.sx[s] = 5.0 + 2.0 * std::sin(2.0 * M_PI * s / 97.0);
     d.gzb[s] = 0.9 + 0.5 * std::cos(2.0 * M_PI * s / 61.0);
   }
@@ -56,8 +69,7 @@ void write_table(const std::filesystem::path& path, const CurveTable& t) {
   for (int i = 0; i < t.n; ++i) out << t.x[i] << '\t' << t.y[i] << '\n';
 }
 
-template <std::size_t N>
-void write_series(const std::filesystem::path& path, const std::array<double, N>& v) {
+void write_series(const std::filesystem::path& path, const std::vector<double>& v) {
   std::ofstream out(path);
   out.precision(17);
   for (double x : v) out << x << '\n';
@@ -83,12 +95,29 @@ void write_data_set(const CascadeData& d, const std::filesystem::path& dir) {
   write_series(dir / "GZB.txt", d.gzb);
   std::ofstream flow(dir / "intervalflow.txt");
   flow.precision(17);
-  for (int s = 0; s < DAYS; ++s) flow << d.local_inflow_2[s] << '\t' << d.local_inflow_3[s] << '\n';
+  for (int s = 0; s < d.days; ++s) {
+    flow << d.local_inflow_2[s] << '\t' << d.local_inflow_3[s] << '\n';
+  }
   std::ofstream price(dir / "COR_PRICE.txt");
   price.precision(17);
-  for (int s = 0; s < DAYS; ++s) {
-    for (int k = 1; k <= SCENARIO_COUNT; ++k) price << d.cor_price[k][s] << (k < 6 ? '\t' : '\n');
+  const int scenarios = static_cast<int>(d.cor_price.size()) - 1;
+  for (int s = 0; s < d.days; ++s) {
+    for (int k = 1; k <= scenarios; ++k) {
+      price << d.cor_price[k][s] << (k < scenarios ? '\t' : '\n');
+    }
   }
+}
+
+const SolverVariant& built_in_solver(int reservoir, int zone) {
+  return built_in_description().reservoir[reservoir].zone_solver[zone - 1];
+}
+
+std::vector<SolverVariant> built_in_solvers() {
+  std::vector<SolverVariant> solvers;
+  for (int r = 1; r <= 2; ++r) {
+    for (int z = 1; z <= ZONES; ++z) solvers.push_back(built_in_solver(r, z));
+  }
+  return solvers;
 }
 
 std::filesystem::path fresh_temp_dir(const std::string& name) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 #include "cascade_data.h"
 
@@ -13,11 +14,19 @@ namespace cascade::testing {
 CurveTable straight_table(int n, double x0, double y0, double x1, double y1);
 
 // A complete data set: every table with the row count of its file, daily
-// series that vary over the season and from year to year.
+// series that vary over the season and from year to year, for the built-in
+// description or the period and scenarios of `description`.
 CascadeData fixture_data();
+CascadeData fixture_data(const CascadeDescription& description);
 
-// Writes `data` as the 17 data files (tab separated) into `dir`.
+// Writes `data` as the 17 data files (tab separated) into `dir`; not its
+// description.
 void write_data_set(const CascadeData& data, const std::filesystem::path& dir);
+
+// The release solver of zone 1..5 of reservoir 1 or 2 in the built-in
+// description, and all ten of them (reservoir 1's first).
+const SolverVariant& built_in_solver(int reservoir, int zone);
+std::vector<SolverVariant> built_in_solvers();
 
 // A fresh empty folder below the system's temporary folder.
 std::filesystem::path fresh_temp_dir(const std::string& name);

@@ -74,12 +74,20 @@ TEST_F(RuleCheck, CleanDataSetGivesOneLinePerFileAndStatusZero) {
       lines_starting(r.out, "TGRZV_2.txt: 46 rows of 2; storage 0 .. 5000, water level 120 .. 261"),
       std::vector<std::string>{
           "TGRZV_2.txt: 46 rows of 2; storage 0 .. 5000, water level 120 .. 261"});
+  // A line for the description (none here: the built-in numbers) and one per data file.
+  EXPECT_EQ(lines_starting(r.out, "cascade.toml"),
+            std::vector<std::string>{"cascade.toml: not there; the built-in numbers apply"});
   std::istringstream in(r.out);
   int lines = 0;
   for (std::string line; std::getline(in, line);) ++lines;
-  EXPECT_EQ(lines, 17);
+  EXPECT_EQ(lines, 18);
+  // The sample's description has weights that add up to 0.9973: its only warning.
   const ProgramRun sample = testing::run_program(RULECHECK_PATH, {CASCADE_SAMPLE_DIR}, dir);
-  EXPECT_EQ(sample.status, 0) << sample.out;
+  EXPECT_EQ(sample.status, 1) << sample.out;
+  EXPECT_EQ(lines_starting(sample.out, "warning:"),
+            std::vector<std::string>{
+                "warning: cascade.toml: scenario.weight: the scenario weights add up to 0.9973, "
+                "not 1; the objectives' weighted sums are not divided by it"});
 }
 
 struct Slip {

@@ -145,7 +145,7 @@ TEST_F(RuleEval, DetailAddsRatesAndTheRevenueOfEveryScenario) {
       std::snprintf(number, sizeof number, " %.17g", v);
       line += number;
     }
-    for (int k = 1; k <= SCENARIO_COUNT; ++k) {
+    for (std::size_t k = 1; k < d.scenario.size(); ++k) {
       std::snprintf(number, sizeof number, " %.17g", d.scenario[k].mean_annual_revenue);
       line += number;
     }

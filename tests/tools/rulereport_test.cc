@@ -290,11 +290,13 @@ TEST_F(RuleReportRun, EmbeddedDataMatchesTheFiles) {
   // Model facts that the page shows come with the data, not as literals in
   // the markup: the script fills each <span data-fact> from the constants.
   const Json& constants = data["constants"];
-  EXPECT_EQ(constants["firm_output"].number, cascade::FIRM_OUTPUT);
+  const cascade::CascadeDescription& built_in = cascade::built_in_description();
+  EXPECT_EQ(constants["firm_output"].number, built_in.market.firm_output);
+  EXPECT_EQ(constants["description"].text, "built-in");
   double weight_sum = 0.0;
   for (int k = 1; k <= 6; ++k) {
-    EXPECT_EQ(constants["weights"][k - 1].number, cascade::SCENARIO_WEIGHT[k]);
-    weight_sum += cascade::SCENARIO_WEIGHT[k];
+    EXPECT_EQ(constants["weights"][k - 1].number, built_in.scenario_weight(k));
+    weight_sum += built_in.scenario_weight(k);
   }
   EXPECT_EQ(constants["weight_sum"].number, weight_sum);
   EXPECT_EQ(constants["genes"].number, cascade::GENE_COUNT);
@@ -593,8 +595,9 @@ TEST_F(EvaluatedRun, EmbeddedObjectivesEqualRuleevalsForEveryCandidate) {
     double guarantee = 0.0;
     double spill = 0.0;
     for (int k = 1; k <= 6; ++k) {
-      guarantee = candidates["guarantee"][i].number * cascade::SCENARIO_WEIGHT[k] + guarantee;
-      spill = candidates["spill"][i].number * cascade::SCENARIO_WEIGHT[k] + spill;
+      const double w = cascade::built_in_description().scenario_weight(k);
+      guarantee = candidates["guarantee"][i].number * w + guarantee;
+      spill = candidates["spill"][i].number * w + spill;
     }
     EXPECT_EQ(200.0 - guarantee, ruleeval_[i][1]);
     EXPECT_EQ(spill, ruleeval_[i][2]);
@@ -681,7 +684,7 @@ TEST_F(EvaluatedRun, ChangedDataSetIsToldByItsFingerprint) {
     EXPECT_EQ(contains(run.err,
                        "rulereport: warning: The data set in this folder is not the one "
                        "the search ran on. The fingerprint (CRC-32) of its data files "
-                       "is "),
+                       "and cascade description is "),
               c.warned)
         << run.err;
     if (!c.warned) continue;
@@ -834,7 +837,8 @@ TEST(CurveKnots, EveryDayWithinAMillimetre) {
   std::size_t longest = 0;
   for (const cascade::DecisionVector& genes : rules) {
     cascade::RuleCurves curves;
-    cascade::build_rule_curves(cascade::decode_rule(genes), curves);
+    const cascade::CascadeDescription& d = cascade::built_in_description();
+    cascade::build_rule_curves(cascade::decode_rule(genes, d), d, curves);
     for (int c = 1; c <= 4; ++c) {
       for (const auto* curve : {&curves.res1[c], &curves.res2[c]}) {
         const std::span<const double> days = std::span(*curve).subspan(1);

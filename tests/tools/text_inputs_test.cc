@@ -39,7 +39,8 @@ TEST(TextInputs, ByteOrderMarkIsSkippedByEveryReader) {
   const Case cases[] = {
       {"data table", "TGRZQ.txt", RULESIM_EXE, "", "rule_curves.txt", 0},
       {"data series", "qintenday.txt", RULEEVAL_EXE, "xinput.txt", nullptr, 0},
-      {"data table", "TGRZV.txt", RULECHECK_EXE, ".", nullptr, 0},
+      // The sample description's weights add up to 0.9973: a warning (status 1).
+      {"data table", "TGRZV.txt", RULECHECK_EXE, ".", nullptr, 1},
       {"rule", "xinput.txt", RULESIM_EXE, "", "rule_curves.txt", 0},
       {"rule", "xinput.txt", RULEEVAL_EXE, "xinput.txt", nullptr, 0},
       {"rule on standard input", "xinput.txt", RULEEVAL_EXE, "< xinput.txt", nullptr, 0},

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cascade_data.h"
+#include "cascade_description_file.h"
 #include "data_text.h"
 #include "evaluation.h"
 #include "exit_status.h"
@@ -111,17 +112,21 @@ struct LevelRange {
   double lower;
   double upper;
 };
-LevelRange level_range(int reservoir) {
-  const LevelBounds summer = level_bounds(reservoir, SeasonWindow::may_sep);
-  const LevelBounds rest = level_bounds(reservoir, SeasonWindow::oct_dec);
-  return {std::min(summer.lower, rest.lower), std::max(summer.upper, rest.upper)};
+LevelRange level_range(const CascadeDescription& description, int reservoir) {
+  const ReservoirDescription& r = description.reservoir[reservoir];
+  return {std::min({r.may_sep.lower, r.oct_dec.lower, r.jan_apr.lower}),
+          std::max({r.may_sep.upper, r.oct_dec.upper, r.jan_apr.upper})};
 }
 
 class FileCheck {
  public:
   FileCheck(const std::filesystem::path& dir, const DataFileSpec& spec,
-            std::vector<Finding>& findings)
-      : dir_(dir), spec_(spec), meaning_(meaning_of(spec.name)), findings_(findings) {}
+            const CascadeDescription& description, std::vector<Finding>& findings)
+      : dir_(dir),
+        spec_(spec),
+        description_(description),
+        meaning_(meaning_of(spec.name)),
+        findings_(findings) {}
 
   void run() {
     std::vector<double> values;
@@ -246,7 +251,7 @@ class FileCheck {
   void check_level_column(int column) {
     const std::vector<double>& v = column_values_[column];
     const auto [low, high] = std::minmax_element(v.begin(), v.end());
-    const LevelRange range = level_range(meaning_.reservoir);
+    const LevelRange range = level_range(description_, meaning_.reservoir);
     if (*low <= range.lower && *high >= range.upper) return;
     std::ostringstream s;
     s << "column " << column + 1 << " (water level) spans " << number(*low) << " .. "
@@ -273,7 +278,7 @@ class FileCheck {
   void check_below_level(int column) {
     const std::vector<double>& v = column_values_[column];
     const double high = *std::max_element(v.begin(), v.end());
-    const LevelRange range = level_range(meaning_.reservoir);
+    const LevelRange range = level_range(description_, meaning_.reservoir);
     if (high < range.upper) return;
     const bool head = meaning_.columns[column].role == Role::head;
     std::ostringstream s;
@@ -295,8 +300,9 @@ class FileCheck {
       if (role == Role::below_dam || role == Role::head) check_below_level(c);
     }
     if (meaning_.storage_table) {
-      check_start(0, INITIAL_STORAGE[meaning_.reservoir], "storage", " (10^6 m3)");
-      check_start(1, INITIAL_LEVEL[meaning_.reservoir], "level", " m");
+      const ReservoirDescription& r = description_.reservoir[meaning_.reservoir];
+      check_start(0, r.initial_storage, "storage", " (10^6 m3)");
+      check_start(1, r.initial_level, "level", " m");
     }
   }
 
@@ -324,6 +330,7 @@ class FileCheck {
 
   const std::filesystem::path& dir_;
   const DataFileSpec& spec_;
+  const CascadeDescription& description_;
   FileMeaning meaning_;
   std::vector<Finding>& findings_;
   int rows_read_ = 0;
@@ -332,9 +339,37 @@ class FileCheck {
 
 }  // namespace
 
+namespace {
+
+// The folder's description: an error when it cannot be used (the files are
+// then checked against the built-in numbers), its warnings, or a note that
+// the built-in numbers apply.
+CascadeDescription check_description(const std::filesystem::path& dir,
+                                     std::vector<Finding>& findings) {
+  CascadeDescription description;
+  if (auto failure = load_description(dir, description)) {
+    findings.push_back({Severity::error, failure->message});
+    findings.push_back({Severity::note, "the data files are checked against the built-in numbers"});
+    return built_in_description();
+  }
+  if (description.checksum.empty()) {
+    findings.push_back({Severity::note, std::string(CASCADE_DESCRIPTION_FILE) +
+                                            ": not there; the built-in numbers apply"});
+    return description;
+  }
+  findings.push_back({Severity::note, "cascade description: " + description_label(description)});
+  for (const std::string& warning : description_warnings(description)) {
+    findings.push_back({Severity::warning, std::string(CASCADE_DESCRIPTION_FILE) + ": " + warning});
+  }
+  return description;
+}
+
+}  // namespace
+
 std::vector<Finding> check_data_set(const std::filesystem::path& dir) {
   std::vector<Finding> findings;
-  for (const DataFileSpec& spec : data_file_specs(DataSetKind::simulator)) {
+  const CascadeDescription description = check_description(dir, findings);
+  for (const DataFileSpec& spec : data_file_specs(DataSetKind::simulator, description)) {
     const bool only_simulator = std::string_view(spec.name) == "COR_PRICE.txt";
     if (only_simulator && !something_is_at(dir / spec.name)) {
       findings.push_back({Severity::note, std::string(spec.name) +
@@ -342,7 +377,7 @@ std::vector<Finding> check_data_set(const std::filesystem::path& dir) {
                                               "reference prices)"});
       continue;
     }
-    FileCheck(dir, spec, findings).run();
+    FileCheck(dir, spec, description, findings).run();
   }
   return findings;
 }

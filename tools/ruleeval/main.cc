@@ -214,7 +214,7 @@ class RuleEvaluator {
     std::vector<double> values(d.objectives.begin(), d.objectives.end());
     values.push_back(d.scenario[1].guarantee_rate);
     values.push_back(d.scenario[1].spill_rate);
-    for (int k = 1; k <= cascade::SCENARIO_COUNT; ++k)
+    for (std::size_t k = 1; k < d.scenario.size(); ++k)
       values.push_back(d.scenario[k].mean_annual_revenue);
     append_values(values, text);
   }

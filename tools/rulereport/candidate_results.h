@@ -19,7 +19,7 @@ inline constexpr int RULE_CURVE_COUNT = 8;  // reservoir 1 curves 1..4, then res
 
 struct CandidateResult {
   ObjectiveVector objectives{};
-  std::array<ScenarioResult, SCENARIO_COUNT + 1> scenario{};  // index 1..6
+  std::vector<ScenarioResult> scenario;  // index 1..K; 0 unused
   // Knots (see curve_knots.h) of res1[1..4], then res2[1..4].
   std::array<std::vector<long long>, RULE_CURVE_COUNT> curve_knots;
 };
@@ -41,7 +41,7 @@ struct CandidateEvaluation {
   // any, else from the file's.
   std::array<double, VALUE_COUNT> largest_difference{};
   // The per-scenario results of the rule of xinput.txt, when it was given.
-  std::optional<std::array<ScenarioResult, SCENARIO_COUNT + 1>> rule_scenarios;
+  std::optional<std::vector<ScenarioResult>> rule_scenarios;  // index 1..K
 };
 
 // Front rank (1 = first front) of every candidate, by the values as the file

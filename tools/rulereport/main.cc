@@ -8,6 +8,7 @@
 #include <string_view>
 #include <thread>
 
+#include "cascade_description_file.h"
 #include "chart_runtime.h"
 #include "command_line.h"
 #include "data_fingerprint.h"
@@ -194,7 +195,16 @@ std::vector<std::filesystem::path> report_inputs(const Options& options) {
     inputs.push_back(options.folder / name);
   }
   inputs.push_back(options.reference.value_or(options.folder / REFERENCE_PRICE_FILE));
-  for (const std::string& name : result_file_names()) inputs.push_back(options.folder / name);
+  // The scenarios of the folder's description decide rulesim's files; a
+  // description that cannot be read stops the report when it is read.
+  cascade::CascadeDescription description;
+  if (load_description(options.folder, description))
+    description = built_in_description();
+  else
+    inputs.push_back(options.folder / CASCADE_DESCRIPTION_FILE);
+  for (const std::string& name : result_file_names(description.scenario_count())) {
+    inputs.push_back(options.folder / name);
+  }
   return inputs;
 }
 

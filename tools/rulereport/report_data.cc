@@ -1,5 +1,6 @@
 #include "report_data.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "curve_knots.h"
@@ -12,6 +13,60 @@
 #include "text_number.h"
 
 namespace cascade {
+
+namespace {
+
+constexpr const char* MONTH_NAMES[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr const char* FULL_MONTH_NAMES[] = {"January",   "February", "March",    "April",
+                                            "May",       "June",     "July",     "August",
+                                            "September", "October",  "November", "December"};
+
+std::chrono::year_month_day date_of(int first_year, int day_index) {
+  using namespace std::chrono;
+  return year_month_day{sys_days{year{first_year} / May / 1} + days{day_index}};
+}
+
+std::string date_text(const std::chrono::year_month_day& date, const char* const* months) {
+  return std::to_string(static_cast<unsigned>(date.day())) + " " +
+         months[static_cast<unsigned>(date.month()) - 1] + " " +
+         std::to_string(static_cast<int>(date.year()));
+}
+
+// "2009" when the span is that whole calendar year, else its two dates.
+std::string span_label(int first_year, const DaySpan& span) {
+  using namespace std::chrono;
+  const year_month_day first = date_of(first_year, span.first);
+  const year_month_day last = date_of(first_year, span.last);
+  if (first.year() == last.year() && first.month() == January && first.day() == day{1} &&
+      last.month() == December && last.day() == day{31}) {
+    return std::to_string(static_cast<int>(first.year()));
+  }
+  return date_text(first, MONTH_NAMES) + "-" + date_text(last, MONTH_NAMES);
+}
+
+}  // namespace
+
+std::string day_date_text(int first_year, int day_index) {
+  return date_text(date_of(first_year, day_index), FULL_MONTH_NAMES);
+}
+
+std::string period_text(const CascadeDescription& description) {
+  const PeriodDescription& p = description.period;
+  return day_date_text(p.first_year, 0) + " to " + day_date_text(p.first_year, period_days(p) - 1);
+}
+
+std::vector<std::string> typical_year_labels(const CascadeDescription& description) {
+  std::vector<std::string> labels;
+  for (const std::vector<DaySpan>& spans : description.period.typical_years) {
+    std::string label;
+    for (const DaySpan& span : spans) {
+      label += (label.empty() ? "" : " + ") + span_label(description.period.first_year, span);
+    }
+    labels.push_back(label);
+  }
+  return labels;
+}
 
 std::vector<bool> rule_matches(const RunInputs& inputs) {
   if (!inputs.population) return {};
@@ -51,34 +106,45 @@ void write_pair(JsonText& json, const LevelBounds& bounds) {
   json.begin_array().number(bounds.lower).number(bounds.upper).end_array();
 }
 
-void write_constants(JsonText& json) {
+void write_constants(JsonText& json, const RunInputs& inputs) {
+  const CascadeDescription& d = inputs.description;
   json.key("constants").begin_object();
-  json.key("days").integer(DAYS);
-  json.key("firm_output").number(FIRM_OUTPUT);
-  json.key("price_floor").number(PRICE_FLOOR);
-  json.key("price_cap").number(PRICE_CAP);
+  json.key("description").string(description_label(d));
+  json.key("first_year").integer(d.period.first_year);
+  json.key("years").integer(d.period.years);
+  json.key("typical_year_labels").begin_array();
+  for (const std::string& label : typical_year_labels(d)) json.string(label);
+  json.end_array();
+  json.key("days").integer(inputs.days);
+  json.key("firm_output").number(d.market.firm_output);
+  json.key("price_floor").number(d.market.price_floor);
+  json.key("price_cap").number(d.market.price_cap);
   json.key("bounds").begin_array();
   for (int reservoir = 1; reservoir <= 3; ++reservoir) {
     json.begin_object().key("summer");
-    write_pair(json, level_bounds(reservoir, SeasonWindow::may_sep));
+    write_pair(json, level_bounds(d, reservoir, SeasonWindow::may_sep));
     json.key("other");
-    write_pair(json, level_bounds(reservoir, SeasonWindow::oct_dec));
+    write_pair(json, level_bounds(d, reservoir, SeasonWindow::oct_dec));
     json.end_object();
   }
   json.end_array();
   json.key("fixed_levels").begin_array();
-  json.begin_array().number(RES1_SUMMER_LEVEL).number(RES1_FULL_LEVEL).end_array();
-  json.begin_array().number(RES2_SUMMER_LEVEL).number(RES2_FULL_LEVEL).end_array();
+  for (int reservoir = 1; reservoir <= 2; ++reservoir) {
+    const ReservoirDescription& r = d.reservoir[reservoir];
+    json.begin_array().number(r.summer_level).number(r.full_level).end_array();
+  }
   json.end_array();
   json.key("zone_targets").begin_array();
-  json.numbers({RELEASE_1_1600.target, RELEASE_1_800.target, RELEASE_1_800.target,
-                RELEASE_1_310.target, RELEASE_1_241_5.target});
-  json.numbers({RELEASE_2_1100.target, RELEASE_2_800.target, RELEASE_2_400.target,
-                RELEASE_2_241_5.target, RELEASE_2_71.target});
+  for (int reservoir = 1; reservoir <= 2; ++reservoir) {
+    std::vector<double> targets;
+    for (const SolverVariant& v : d.reservoir[reservoir].zone_solver) targets.push_back(v.target);
+    json.numbers(targets);
+  }
   json.end_array();
-  json.key("weights").numbers(
-      std::vector<double>(SCENARIO_WEIGHT.begin() + 1, SCENARIO_WEIGHT.end()));
-  json.key("weight_sum").number(scenario_weight_sum());
+  std::vector<double> weights;
+  for (const ScenarioDescription& s : d.scenarios) weights.push_back(s.weight);
+  json.key("weights").numbers(weights);
+  json.key("weight_sum").number(scenario_weight_sum(d));
   json.key("objective_base").number(OBJECTIVE_BASE);
   json.key("genes").integer(GENE_COUNT);
   json.end_object();
@@ -111,15 +177,16 @@ void write_population(JsonText& json, const RunInputs& inputs) {
 // The rate of a candidate once when all six scenarios agree, else per scenario.
 template <class Field>
 void write_rate(JsonText& json, const CandidateResult& result, Field field) {
+  const int count = static_cast<int>(result.scenario.size()) - 1;
   bool same = true;
-  for (int k = 2; k <= SCENARIO_COUNT; ++k)
+  for (int k = 2; k <= count; ++k)
     same = same && field(result.scenario[k]) == field(result.scenario[1]);
   if (same) {
     json.number(field(result.scenario[1]));
     return;
   }
   json.begin_array();
-  for (int k = 1; k <= SCENARIO_COUNT; ++k) json.number(field(result.scenario[k]));
+  for (int k = 1; k <= count; ++k) json.number(field(result.scenario[k]));
   json.end_array();
 }
 
@@ -131,7 +198,9 @@ void write_evaluated(JsonText& json, const std::vector<CandidateResult>& results
   json.end_array();
   json.key("revenue").begin_array();
   for (const CandidateResult& r : results) {
-    for (int k = 1; k <= SCENARIO_COUNT; ++k) json.number(r.scenario[k].mean_annual_revenue);
+    for (std::size_t k = 1; k < r.scenario.size(); ++k) {
+      json.number(r.scenario[k].mean_annual_revenue);
+    }
   }
   json.end_array();
   json.key("guarantee").begin_array();
@@ -252,7 +321,7 @@ void write_index(JsonText& json, const char* key, const std::optional<Series>& s
 void write_scenarios(JsonText& json, const RunInputs& inputs) {
   SeriesPool pool;
   json.key("scenarios").begin_array();
-  for (int k = 1; k <= SCENARIO_COUNT; ++k) {
+  for (int k = 1; k <= inputs.description.scenario_count(); ++k) {
     const ScenarioDays& days = inputs.scenarios[k - 1];
     const auto single = [&](const DaySeriesValues& s) { json.integer(pool.add(s)); };
     const auto triple = [&](const ReservoirSeries& s) {
@@ -306,7 +375,7 @@ void write_history(JsonText& json, const RunInputs& inputs) {
 std::string report_data_json(const RunInputs& inputs, const ReportFindings& findings) {
   JsonText json;
   json.begin_object();
-  write_constants(json);
+  write_constants(json, inputs);
   write_population(json, inputs);
   write_candidates(json, inputs, findings);
   write_simulation_check(json, findings.simulation);

@@ -36,6 +36,17 @@ struct ReportFindings {
 // depend on the market) is held once and referred to by its index.
 std::string report_data_json(const RunInputs& inputs, const ReportFindings& findings);
 
+// "1 May 2008" for day 0 of a period that starts in 2008.
+std::string day_date_text(int first_year, int day_index);
+
+// "1 May 2008 to 30 April 2020": the period of the description.
+std::string period_text(const CascadeDescription& description);
+
+// What each typical year covers, from its spans: "2009" for a calendar year,
+// else each span's first and last day ("2 Jan 2020-30 Apr 2020 + 1 May
+// 2008-31 Dec 2008"), joined in the description's order.
+std::vector<std::string> typical_year_labels(const CascadeDescription& description);
+
 // Candidates whose genes, as My_NSGA2.txt writes them or as the search found
 // them (My_NSGA2.exact.csv), are exactly the rule of xinput.txt.
 std::vector<bool> rule_matches(const RunInputs& inputs);

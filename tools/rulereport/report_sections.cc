@@ -119,18 +119,19 @@ bool has_any_series(const ScenarioDays& days) {
 
 std::string scenario_select(const RunInputs& inputs) {
   std::string html = "<p class=\"controls\"><label>Scenario <select id=\"scenario\">";
-  for (int k = 1; k <= SCENARIO_COUNT; ++k) {
+  const CascadeDescription& d = inputs.description;
+  for (int k = 1; k <= d.scenario_count(); ++k) {
     if (!has_any_series(inputs.scenarios[k - 1])) continue;
     html += "<option value=\"" + std::to_string(k) + "\">" + std::to_string(k) + " (weight " +
-            format_number(SCENARIO_WEIGHT[k]) + ")</option>";
+            format_number(d.scenario_weight(k)) + ")</option>";
   }
   html += "</select></label>";
-  // The script adds the twelve operating years to the year selector.
+  // The script adds the operating years to the year selector.
   html +=
       " <label>Reservoir <select id=\"daily-reservoir\"><option value=\"all\">all three</option>"
       "<option value=\"1\">1</option><option value=\"2\">2</option><option value=\"3\">3</option>"
-      "</select></label> <label>Year <select id=\"daily-year\"><option value=\"all\">all "
-      "twelve</option></select></label>";
+      "</select></label> <label>Year <select id=\"daily-year\"><option value=\"all\">all " +
+      std::to_string(d.period.years) + "</option></select></label>";
   return html + " <span id=\"daily-note\"></span></p>\n";
 }
 
@@ -142,14 +143,17 @@ std::string reservoir_charts(int reservoir) {
          "</h3>\n" + chart("levels-" + r) + chart("release-" + r) + "</div>\n";
 }
 
-std::string typical_years_table(const TypicalYearTable& table) {
-  std::string html =
-      "<table>\n<thead><tr><th>Scenario</th><th>Weight</th><th>Year 1<br><span class=\"unit\">"
-      "May-Dec 2008 + Jan-Apr 2020</span></th><th>Year 2<br><span class=\"unit\">2009</span>"
-      "</th><th>Year 3<br><span class=\"unit\">2012</span></th></tr></thead>\n<tbody>\n";
-  for (int k = 1; k <= SCENARIO_COUNT; ++k) {
-    html +=
-        "<tr><td>" + std::to_string(k) + "</td><td>" + format_number(SCENARIO_WEIGHT[k]) + "</td>";
+std::string typical_years_table(const TypicalYearTable& table, const CascadeDescription& d) {
+  std::string html = "<table>\n<thead><tr><th>Scenario</th><th>Weight</th>";
+  const std::vector<std::string> labels = typical_year_labels(d);
+  for (std::size_t t = 0; t < labels.size(); ++t) {
+    html += "<th>Year " + std::to_string(t + 1) + "<br><span class=\"unit\">" +
+            html_escape(labels[t]) + "</span></th>";
+  }
+  html += "</tr></thead>\n<tbody>\n";
+  for (int k = 1; k <= d.scenario_count(); ++k) {
+    html += "<tr><td>" + std::to_string(k) + "</td><td>" + format_number(d.scenario_weight(k)) +
+            "</td>";
     for (const ShownNumber& year : table[k - 1]) html += "<td>" + html_escape(year.text) + "</td>";
     html += "</tr>\n";
   }
@@ -187,7 +191,8 @@ std::string rule_rate_row(const RunInputs& inputs, const ReportFindings& finding
   const double first = field((*scenarios)[1]);
   bool same = true;
   std::string each;
-  for (int k = 1; k <= SCENARIO_COUNT; ++k) {
+  const int count = inputs.description.scenario_count();
+  for (int k = 1; k <= count; ++k) {
     const double rate = field((*scenarios)[k]);
     same = same && rate == first;
     each += (k > 1 ? ", " : "") + six_decimal_text(rate);
@@ -195,7 +200,8 @@ std::string rule_rate_row(const RunInputs& inputs, const ReportFindings& finding
   if (!same) {
     return "<tr class=\"unweighted\" id=\"rule-" + name + "\"><td>" + label +
            ", unweighted, per scenario</td><td>" + each + "</td><td class=\"unit\">" + unit +
-           ", recomputed for the rule of xinput.txt (scenarios 1 to 6)</td></tr>\n";
+           ", recomputed for the rule of xinput.txt (scenarios 1 to " + std::to_string(count) +
+           ")</td></tr>\n";
   }
   return row + "<td title=\"" + exact_text(first) + "\">" + six_decimal_text(first) +
          "</td><td class=\"unit\">" + unit + ", recomputed for the rule of xinput.txt</td></tr>\n";
@@ -244,9 +250,13 @@ std::string front_section(const RunInputs& inputs, const ReportFindings& finding
           " of them on the first front (no other candidate is at least as good in all three "
           "values and better in one). Higher revenue and guarantee rate are better, lower "
           "spill rate is better.</p>\n";
+  html += "<p id=\"description\">The cascade's numbers (period, market, scenarios, reservoirs): " +
+          html_escape(description_label(inputs.description)) + ".</p>\n";
   html +=
       "<p>The three values f1, f2 and f3 of My_NSGA2.txt are <strong>weighted</strong>: each "
-      "is the sum over the six market scenarios of the scenario's result times its weight; "
+      "is the sum over the " +
+      std::to_string(inputs.description.scenario_count()) +
+      " market scenarios of the scenario's result times its weight; "
       "the weights add up to " +
       fact("weight_sum") +
       " and the sums are not divided by that, so a weighted guarantee rate lies below the "
@@ -332,10 +342,10 @@ std::string daily_section(const RunInputs& inputs, const ReportFindings& finding
                       "Not shown: none of the 24 series files (sce1PP.txt to sce6PRICE.txt) "
                       "was found in the run folder.");
   }
-  html +=
-      "<p>1 May 2008 to 30 April 2020, one value per day. Choose a reservoir to see its level and "
-      "release alone, or an operating year (1 May to 30 April) to see its days. Drag a chart "
-      "sideways to pan, use the mouse wheel to zoom, double-click to reset.</p>\n";
+  html += "<p>" + period_text(inputs.description) +
+          ", one value per day. Choose a reservoir to see its level and "
+          "release alone, or an operating year (1 May to 30 April) to see its days. Drag a chart "
+          "sideways to pan, use the mouse wheel to zoom, double-click to reset.</p>\n";
   html += scenario_select(inputs);
   if (!inputs.scenarios[0].reference) {
     html += note_missing(
@@ -353,11 +363,14 @@ std::string typical_years_section(const RunInputs& inputs, const ReportFindings&
     return html + note_missing(std::string("Not shown: ") + TYPICAL_YEAR_SHOWN +
                                " (typical-year revenues) was not found in the run folder.");
   }
+  const std::vector<std::string> labels = typical_year_labels(inputs.description);
   html +=
       "<p>The cascade's revenue in three typical years per market scenario, in p.u. × 100 GWh "
-      "(year 1 joins 1 May-31 December 2008 with 2 January-30 April 2020).</p>\n";
+      "(year 1: " +
+      html_escape(labels[0]) + "; year 2: " + html_escape(labels[1]) +
+      "; year 3: " + html_escape(labels[2]) + ").</p>\n";
   html += chart("typical-chart");
-  return html + typical_years_table(*inputs.typical_years);
+  return html + typical_years_table(*inputs.typical_years, inputs.description);
 }
 
 std::string weighted_section(const RunInputs& inputs, const ReportFindings& findings) {
@@ -392,10 +405,12 @@ std::string weighted_section(const RunInputs& inputs, const ReportFindings& find
                        w.price_gap, "%, weighted (" + weights + ")");
   html += "</tbody>\n</table>\n";
   std::string listed;
-  for (int k = 1; k <= SCENARIO_COUNT; ++k)
-    listed += (k > 1 ? ", " : "") + format_number(SCENARIO_WEIGHT[k]);
-  return html +
-         "<p class=\"hint\">Each weighted value is the sum over the six scenarios of the "
+  const CascadeDescription& d = inputs.description;
+  for (int k = 1; k <= d.scenario_count(); ++k)
+    listed += (k > 1 ? ", " : "") + format_number(d.scenario_weight(k));
+  return html + "<p class=\"hint\">Each weighted value is the sum over the " +
+         std::to_string(d.scenario_count()) +
+         " scenarios of the "
          "scenario's result times its weight (" +
          listed + "; they add up to " + fact("weight_sum") +
          " and the sum is not divided by that). The unweighted rates are those of the days "

@@ -29,7 +29,7 @@ void add_data_set_warning(const RunInputs& inputs, const ReportFindings& finding
                           std::vector<ReportWarning>& warnings) {
   const DataSetCheck& check = findings.data_set;
   if (!check.changed()) return;
-  std::string details = "The fingerprint (CRC-32) of its data files is " +
+  std::string details = "The fingerprint (CRC-32) of its data files and cascade description is " +
                         fingerprint_text(*check.current) + "; the search recorded " +
                         fingerprint_text(*check.recorded) + " in " + EXACT_FILE + ".";
   const CandidateEvaluation& evaluation = findings.evaluation;

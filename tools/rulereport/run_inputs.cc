@@ -99,16 +99,25 @@ std::optional<std::string> read_rule(const Path& path, const std::string& shown,
 
 std::optional<std::string> read_scenario_files(FolderReader& reader, InputStatus& status,
                                                RunInputs& inputs) {
-  for (int k = 1; k <= SCENARIO_COUNT; ++k) {
+  const int day_count = inputs.days;
+  const auto single = [day_count](const Path& path, const std::string& shown,
+                                  DaySeriesValues& series) {
+    return read_single_series(day_count, path, shown, series);
+  };
+  const auto per_reservoir = [day_count](const Path& path, const std::string& shown,
+                                         ReservoirSeries& series) {
+    return read_reservoir_series(day_count, path, shown, series);
+  };
+  for (int k = 1; k <= inputs.description.scenario_count(); ++k) {
     ScenarioDays& days = inputs.scenarios[k - 1];
     const auto read = [&](SeriesKind kind, auto& slot, auto read_file) {
       return reader.read(series_file_name(k, kind), status, slot, read_file);
     };
     std::optional<std::string> e;
-    if ((e = read(SeriesKind::output, days.output, read_single_series)) ||
-        (e = read(SeriesKind::level, days.level, read_reservoir_series)) ||
-        (e = read(SeriesKind::release, days.release, read_reservoir_series)) ||
-        (e = read(SeriesKind::price, days.price, read_single_series))) {
+    if ((e = read(SeriesKind::output, days.output, single)) ||
+        (e = read(SeriesKind::level, days.level, per_reservoir)) ||
+        (e = read(SeriesKind::release, days.release, per_reservoir)) ||
+        (e = read(SeriesKind::price, days.price, single))) {
       return e;
     }
   }
@@ -119,12 +128,16 @@ std::optional<std::string> read_reference(FolderReader& reader, const Path& path
                                           RunInputs& inputs) {
   InputStatus& status = reader.status(path.filename().string(), "reference price per scenario");
   std::optional<ReferencePrices> prices;
-  if (auto error =
-          reader.read_at(path, path.filename().string(), status, prices, read_reference_prices)) {
+  const int days = inputs.days, scenarios = inputs.description.scenario_count();
+  const auto read_prices = [days, scenarios](const Path& file, const std::string& shown,
+                                             ReferencePrices& values) {
+    return read_reference_prices(days, scenarios, file, shown, values);
+  };
+  if (auto error = reader.read_at(path, path.filename().string(), status, prices, read_prices)) {
     return error;
   }
   if (prices) {
-    for (int k = 0; k < SCENARIO_COUNT; ++k) inputs.scenarios[k].reference = (*prices)[k];
+    for (int k = 0; k < scenarios; ++k) inputs.scenarios[k].reference = (*prices)[k];
   }
   return std::nullopt;
 }
@@ -138,6 +151,10 @@ std::optional<std::string> read_run_inputs(const Path& folder, const Path& refer
   if (!std::filesystem::is_directory(folder)) {
     return "the run folder " + folder.string() + " does not exist or is not a folder";
   }
+  if (auto failure = load_description(folder, inputs.description)) return failure->message;
+  inputs.days = period_days(inputs.description.period);
+  const int scenarios = inputs.description.scenario_count();
+  inputs.scenarios.assign(scenarios, {});
   FolderReader reader(folder, inputs);
   if (auto e = reader.read(POPULATION_FILE, reader.status(POPULATION_FILE, "final population"),
                            inputs.population, read_population)) {
@@ -152,14 +169,17 @@ std::optional<std::string> read_run_inputs(const Path& folder, const Path& refer
   if (auto e = reader.read(RULE_CURVES_1_FILE, curves, inputs.curves_1, read_curve_file)) return e;
   if (auto e = reader.read(RULE_CURVES_2_FILE, curves, inputs.curves_2, read_curve_file)) return e;
   InputStatus& series =
-      reader.status("sce1PP.txt ... sce6PRICE.txt", "daily output, levels, releases and prices",
-                    4 * SCENARIO_COUNT);
+      reader.status("sce1PP.txt ... sce" + std::to_string(scenarios) + "PRICE.txt",
+                    "daily output, levels, releases and prices", 4 * scenarios);
   if (auto e = read_scenario_files(reader, series, inputs)) return e;
   if (auto e = read_reference(reader, reference_prices, inputs)) return e;
   InputStatus& typical = reader.status(TYPICAL_YEAR_SHOWN, "revenue of the typical years");
-  if (auto e = reader.read_at(summary_path(folder, TYPICAL_YEAR_FILE, TYPICAL_YEAR_SHOWN),
-                              TYPICAL_YEAR_SHOWN, typical, inputs.typical_years,
-                              read_typical_year_file)) {
+  if (auto e = reader.read_at(
+          summary_path(folder, TYPICAL_YEAR_FILE, TYPICAL_YEAR_SHOWN), TYPICAL_YEAR_SHOWN, typical,
+          inputs.typical_years,
+          [scenarios](const Path& path, const std::string& shown, TypicalYearTable& table) {
+            return read_typical_year_file(scenarios, path, shown, table);
+          })) {
     return e;
   }
   InputStatus& weighted = reader.status(MULTI_SCENARIO_SHOWN, "weighted results");

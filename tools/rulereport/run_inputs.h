@@ -39,15 +39,19 @@ struct InputStatus {
 
 struct RunInputs {
   std::filesystem::path folder;
+  // The folder's cascade description (or the built-in one): the period and
+  // scenarios of rulesim's files.
+  CascadeDescription description = built_in_description();
+  int days = 0;
   std::optional<std::vector<Candidate>> population;  // My_NSGA2.txt
   // My_NSGA2.exact.csv, when it is there and belongs to My_NSGA2.txt.
   std::optional<ExactResults> exact;
   // Why an exact file that is there was set aside (it is of another run).
   std::string exact_set_aside;
-  std::optional<DecisionVector> rule;                  // xinput.txt
-  std::optional<CurveSet> curves_1;                    // rule_curves.txt
-  std::optional<CurveSet> curves_2;                    // rule_curves2.txt
-  std::array<ScenarioDays, SCENARIO_COUNT> scenarios;  // scenario k at [k - 1]
+  std::optional<DecisionVector> rule;   // xinput.txt
+  std::optional<CurveSet> curves_1;     // rule_curves.txt
+  std::optional<CurveSet> curves_2;     // rule_curves2.txt
+  std::vector<ScenarioDays> scenarios;  // scenario k at [k - 1]
   std::optional<TypicalYearTable> typical_years;
   std::optional<WeightedSummary> weighted;
   std::optional<SearchHistory> history;

@@ -72,22 +72,22 @@ std::optional<std::string> read_numbers(const std::filesystem::path& path,
 }
 
 // Record r of a series file belongs to the r-th day of the file's day order.
-std::vector<int> record_days() {
+std::vector<int> record_days(int day_count) {
   std::vector<int> days;
-  days.reserve(DAYS);
-  for_each_record_day([&](int d) { days.push_back(d); });
+  days.reserve(day_count);
+  for_each_record_day(day_count, [&](int d) { days.push_back(d); });
   return days;
 }
 
-std::optional<std::string> read_series_columns(const std::filesystem::path& path,
+std::optional<std::string> read_series_columns(int day_count, const std::filesystem::path& path,
                                                const std::string& shown_name, std::size_t columns,
                                                std::vector<DaySeriesValues*> out) {
   std::vector<ShownNumber> numbers;
-  if (auto error = read_numbers(path, shown_name, DAYS, columns, Extra::refuse, numbers)) {
+  if (auto error = read_numbers(path, shown_name, day_count, columns, Extra::refuse, numbers)) {
     return error;
   }
-  for (DaySeriesValues* series : out) series->assign(DAYS, 0.0);
-  const std::vector<int> days = record_days();
+  for (DaySeriesValues* series : out) series->assign(day_count, 0.0);
+  const std::vector<int> days = record_days(day_count);
   for (std::size_t r = 0; r < days.size(); ++r) {
     for (std::size_t c = 0; c < columns; ++c) (*out[c])[days[r]] = numbers[r * columns + c].value;
   }
@@ -96,16 +96,17 @@ std::optional<std::string> read_series_columns(const std::filesystem::path& path
 
 }  // namespace
 
-std::optional<std::string> read_single_series(const std::filesystem::path& path,
+std::optional<std::string> read_single_series(int days, const std::filesystem::path& path,
                                               const std::string& shown_name,
                                               DaySeriesValues& series) {
-  return read_series_columns(path, shown_name, 1, {&series});
+  return read_series_columns(days, path, shown_name, 1, {&series});
 }
 
-std::optional<std::string> read_reservoir_series(const std::filesystem::path& path,
+std::optional<std::string> read_reservoir_series(int days, const std::filesystem::path& path,
                                                  const std::string& shown_name,
                                                  ReservoirSeries& series) {
-  return read_series_columns(path, shown_name, RESERVOIRS, {&series[0], &series[1], &series[2]});
+  return read_series_columns(days, path, shown_name, RESERVOIRS,
+                             {&series[0], &series[1], &series[2]});
 }
 
 std::optional<std::string> read_curve_file(const std::filesystem::path& path,
@@ -124,15 +125,16 @@ std::optional<std::string> read_curve_file(const std::filesystem::path& path,
   return std::nullopt;
 }
 
-std::optional<std::string> read_typical_year_file(const std::filesystem::path& path,
+std::optional<std::string> read_typical_year_file(int scenarios, const std::filesystem::path& path,
                                                   const std::string& shown_name,
                                                   TypicalYearTable& table) {
   std::vector<ShownNumber> numbers;
   if (auto error =
-          read_numbers(path, shown_name, SCENARIO_COUNT, TYPICAL_YEARS, Extra::refuse, numbers)) {
+          read_numbers(path, shown_name, scenarios, TYPICAL_YEARS, Extra::refuse, numbers)) {
     return error;
   }
-  for (int k = 0; k < SCENARIO_COUNT; ++k) {
+  table.assign(scenarios, {});
+  for (int k = 0; k < scenarios; ++k) {
     for (int t = 0; t < TYPICAL_YEARS; ++t) table[k][t] = numbers[k * TYPICAL_YEARS + t];
   }
   return std::nullopt;
@@ -174,16 +176,17 @@ std::optional<std::string> read_multi_scenario_file(const std::filesystem::path&
   return std::nullopt;
 }
 
-std::optional<std::string> read_reference_prices(const std::filesystem::path& path,
+std::optional<std::string> read_reference_prices(int days, int scenarios,
+                                                 const std::filesystem::path& path,
                                                  const std::string& shown_name,
                                                  ReferencePrices& prices) {
   std::vector<ShownNumber> numbers;
-  if (auto error = read_numbers(path, shown_name, DAYS, SCENARIO_COUNT, Extra::ignore, numbers)) {
+  if (auto error = read_numbers(path, shown_name, days, scenarios, Extra::ignore, numbers)) {
     return error;
   }
-  for (auto& column : prices) column.assign(DAYS, 0.0);
-  for (int d = 0; d < DAYS; ++d) {
-    for (int k = 0; k < SCENARIO_COUNT; ++k) prices[k][d] = numbers[d * SCENARIO_COUNT + k].value;
+  prices.assign(scenarios, DaySeriesValues(days, 0.0));
+  for (int d = 0; d < days; ++d) {
+    for (int k = 0; k < scenarios; ++k) prices[k][d] = numbers[d * scenarios + k].value;
   }
   return std::nullopt;
 }

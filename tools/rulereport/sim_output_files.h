@@ -1,6 +1,7 @@
 // Readers for the files that rulesim leaves in a run folder, and for the
 // reference prices of the data set. Series come back in day_index order
-// (day 0 = 1 May 2008), whatever the record order of the file.
+// (day 0 = 1 May of the period's first year), whatever the record order of
+// the file; `days` is the period's length.
 #pragma once
 
 #include <array>
@@ -18,7 +19,7 @@ constexpr int RESERVOIRS = 3;
 constexpr int CURVES_PER_RESERVOIR = 4;
 constexpr int CURVE_FILE_DAYS = 366;
 
-using DaySeriesValues = std::vector<double>;  // DAYS values, day_index order
+using DaySeriesValues = std::vector<double>;  // a value per day, day_index order
 using ReservoirSeries = std::array<DaySeriesValues, RESERVOIRS>;
 using CurveSet = std::array<std::vector<double>, CURVES_PER_RESERVOIR>;  // days 1..366
 
@@ -29,12 +30,12 @@ struct ShownNumber {
 };
 
 // Reads the output or price file of a scenario (one value per record).
-std::optional<std::string> read_single_series(const std::filesystem::path& path,
+std::optional<std::string> read_single_series(int days, const std::filesystem::path& path,
                                               const std::string& shown_name,
                                               DaySeriesValues& series);
 
 // Reads the level or release file of a scenario (reservoirs 1, 2, 3 per record).
-std::optional<std::string> read_reservoir_series(const std::filesystem::path& path,
+std::optional<std::string> read_reservoir_series(int days, const std::filesystem::path& path,
                                                  const std::string& shown_name,
                                                  ReservoirSeries& series);
 
@@ -43,9 +44,10 @@ std::optional<std::string> read_reservoir_series(const std::filesystem::path& pa
 std::optional<std::string> read_curve_file(const std::filesystem::path& path,
                                            const std::string& shown_name, CurveSet& curves);
 
-// Reads the typical-year file: per scenario 1..6 the revenues of typical years 1..3.
-using TypicalYearTable = std::array<std::array<ShownNumber, TYPICAL_YEARS>, SCENARIO_COUNT>;
-std::optional<std::string> read_typical_year_file(const std::filesystem::path& path,
+// Reads the typical-year file: per scenario 1..K the revenues of typical
+// years 1..3 (scenario k at [k - 1]).
+using TypicalYearTable = std::vector<std::array<ShownNumber, TYPICAL_YEARS>>;
+std::optional<std::string> read_typical_year_file(int scenarios, const std::filesystem::path& path,
                                                   const std::string& shown_name,
                                                   TypicalYearTable& table);
 
@@ -61,11 +63,12 @@ std::optional<std::string> read_multi_scenario_file(const std::filesystem::path&
                                                     const std::string& shown_name,
                                                     WeightedSummary& summary);
 
-// Reads the reference prices of the data set (COR_PRICE.txt): DAYS rows of six
-// values, column k belonging to scenario k. Like the model's loader it reads
-// the first DAYS x 6 numbers and ignores anything after them.
-using ReferencePrices = std::array<DaySeriesValues, SCENARIO_COUNT>;  // [k - 1][day]
-std::optional<std::string> read_reference_prices(const std::filesystem::path& path,
+// Reads the reference prices of the data set (COR_PRICE.txt): a row per day of
+// K values, column k belonging to scenario k. Like the model's loader it
+// reads the first days x K numbers and ignores anything after them.
+using ReferencePrices = std::vector<DaySeriesValues>;  // [k - 1][day]
+std::optional<std::string> read_reference_prices(int days, int scenarios,
+                                                 const std::filesystem::path& path,
                                                  const std::string& shown_name,
                                                  ReferencePrices& prices);
 

@@ -37,7 +37,7 @@ void check_curves(const RunInputs& inputs, SimulationCheck& check) {
   if (!inputs.rule || (!inputs.curves_1 && !inputs.curves_2)) return;
   check.curves_checked = true;
   const auto curves = std::make_unique<RuleCurves>();
-  build_rule_curves(decode_rule(*inputs.rule), *curves);
+  build_rule_curves(decode_rule(*inputs.rule, inputs.description), inputs.description, *curves);
   std::string difference;
   if (inputs.curves_1)
     difference = curve_difference(curves->res1, *inputs.curves_1, "rule_curves.txt");
@@ -50,13 +50,15 @@ void check_curves(const RunInputs& inputs, SimulationCheck& check) {
   }
 }
 
-void check_weighted(const RunInputs& inputs,
-                    const std::array<ScenarioResult, SCENARIO_COUNT + 1>& scenarios,
+void check_weighted(const RunInputs& inputs, const std::vector<ScenarioResult>& scenarios,
                     SimulationCheck& check) {
   if (!inputs.weighted) return;
   check.weighted_checked = true;
   WeightedResults weighted;
-  for (int k = 1; k <= SCENARIO_COUNT; ++k) add_weighted(weighted, scenarios[k], k);
+  const CascadeDescription& description = inputs.description;
+  for (int k = 1; k <= description.scenario_count(); ++k) {
+    add_weighted(weighted, scenarios[k], description.scenario_weight(k));
+  }
   const std::tuple<const char*, double, double> rows[] = {
       {"mean annual revenue", weighted.weighted_revenue, inputs.weighted->revenue.value},
       {"guarantee rate", weighted.weighted_guarantee, inputs.weighted->guarantee.value},
@@ -76,8 +78,7 @@ void check_weighted(const RunInputs& inputs,
 }  // namespace
 
 SimulationCheck check_simulation_files(
-    const RunInputs& inputs,
-    const std::optional<std::array<ScenarioResult, SCENARIO_COUNT + 1>>& rule_scenarios) {
+    const RunInputs& inputs, const std::optional<std::vector<ScenarioResult>>& rule_scenarios) {
   SimulationCheck check;
   check_curves(inputs, check);
   if (rule_scenarios) check_weighted(inputs, *rule_scenarios, check);

@@ -24,7 +24,6 @@ struct SimulationCheck {
 
 // Values are compared as rulesim prints them (six significant digits).
 SimulationCheck check_simulation_files(
-    const RunInputs& inputs,
-    const std::optional<std::array<ScenarioResult, SCENARIO_COUNT + 1>>& rule_scenarios);
+    const RunInputs& inputs, const std::optional<std::vector<ScenarioResult>>& rule_scenarios);
 
 }  // namespace cascade

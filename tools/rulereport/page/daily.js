@@ -1,9 +1,9 @@
-// Daily operation over the twelve years, one scenario at a time: levels,
+// Daily operation over the period's years, one scenario at a time: levels,
 // releases, output and prices from rulesim's files. The level and release of
 // each reservoir have charts of their own, shown for all three reservoirs or
-// one; every chart covers all twelve operating years or one of them.
+// one; every chart covers all the operating years or one of them.
 
-const OPERATING_YEARS = X.operatingYears(C.days, 2008);
+const OPERATING_YEARS = X.operatingYears(C.days, C.first_year);
 const RESERVOIR_COLOURS = ['#1f5fa8', '#e08214', '#7b3294'];
 const LEVEL_FILL = '#dce8f4';
 const OUTPUT_COLOUR = '#2a7f62';
@@ -16,11 +16,11 @@ function boundsText(pair) {
 }
 
 function dayText(index) {
-  const date = new Date(Date.UTC(2008, 4, 1 + index));
+  const date = new Date(Date.UTC(C.first_year, 4, 1 + index));
   return date.getUTCDate() + ' ' + MONTHS[date.getUTCMonth()] + ' ' + date.getUTCFullYear();
 }
 
-// The operating year chosen ({label, from, to}), or null for all twelve.
+// The operating year chosen ({label, from, to}), or null for all of them.
 function chosenYear() {
   return OPERATING_YEARS.find((y) => y.label === daily.year) || null;
 }

@@ -13,7 +13,7 @@ const MONTH_STARTS = [1, 32, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335];
 const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
 const DAY_INDEX = Array.from({length: C.days}, (_, i) => i);
 const YEAR_DAYS = Array.from({length: 366}, (_, i) => i + 1);
-const TYPICAL_YEARS = ['Year 1 (May-Dec 2008 + Jan-Apr 2020)', 'Year 2 (2009)', 'Year 3 (2012)'];
+const TYPICAL_YEARS = C.typical_year_labels.map((label, t) => 'Year ' + (t + 1) + ' (' + label + ')');
 
 const EMBED_OPTIONS = {
   mode: 'vega-lite',
@@ -99,7 +99,7 @@ function dailyData(fields, span) {
     datasets: {days: [row]},
     transform: [
       {flatten: Object.keys(row)},
-      {calculate: 'utc(2008, 4, 1 + datum.s)', as: 'date'},
+      {calculate: 'utc(' + C.first_year + ', 4, 1 + datum.s)', as: 'date'},
     ],
   };
 }

@@ -117,6 +117,24 @@ void BM_RuleSetGrouped(benchmark::State& state) {
 }
 BENCHMARK(BM_RuleSetGrouped)->DenseRange(1, MAX_GROUP_SIZE)->Unit(benchmark::kMillisecond);
 
+// The grouped evaluation of the same 24 rules with the numbers built in (0)
+// and read from the sample's cascade.toml (1): the same numbers either way, so
+// the same speed is expected.
+void BM_RuleSetDescribed(benchmark::State& state) {
+  auto data = std::make_unique<CascadeData>(sample_data());
+  if (state.range(0) == 0) data->description = built_in_description();
+  const PreparedDataSet prepared(*data);
+  RuleGroup group(GROUP_SIZE);
+  const std::vector<DecisionVector> rules = rule_set();
+  std::vector<ObjectiveVector> out(rules.size());
+  for (auto _ : state) {
+    evaluate_rules_grouped(prepared, rules, out, group);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * RULE_SET_SIZE);
+}
+BENCHMARK(BM_RuleSetDescribed)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
 // The search's batch evaluator on a generation's worth of rules, on
 // `workers` threads with groups of `group` rules (1: one rule at a time), the
 // data set read once (0, ruleopt) or watched for changes (1, rulesearch), with

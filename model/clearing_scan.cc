@@ -38,7 +38,7 @@ double binade_top(double g) {
 }  // namespace
 
 ScanConstants::ScanConstants(const MarketDescription& m)
-    : market(&m),
+    : market(m),
       inverse_slope(1 / m.demand_slope),
       inverse_step(1 / m.clearing_step),
       qa(m.demand_slope * m.supply_quadratic),
@@ -53,7 +53,7 @@ ClearingScan::ClearingScan(const ScanConstants& constants, double supply_offset)
       exact_(std::isfinite(supply_offset) && supply_offset >= 1.0 && supply_offset < 1e12) {
   if (!exact_) return;
   const int last_step = k_.last_step;
-  const double clearing_step = k_.market->clearing_step;
+  const double clearing_step = k_.market.clearing_step;
   int n = 0;
   double g = f_;
   for (;;) {
@@ -80,7 +80,7 @@ ClearingScan::ClearingScan(const ScanConstants& constants, double supply_offset)
   }
   // The supply price never falls along the scan, so the first step above the
   // cap is found by walking from the smooth curve's answer.
-  const MarketDescription& m = *k_.market;
+  const MarketDescription& m = k_.market;
   auto above_cap = [&](int k) { return supply_price(m, quantity(k) - f_) > m.price_cap; };
   int c = k_.smooth_cap_step;
   while (c > 0 && above_cap(c - 1)) --c;
@@ -97,18 +97,18 @@ double ClearingScan::quantity(int n) const {
 
 ClearingScan::Gap ClearingScan::gap(double e, int n) const {
   const double g = quantity(n);
-  const MarketDescription& m = *k_.market;
+  const MarketDescription& m = k_.market;
   const double mcp = supply_price(m, g - f_);
   return {(e * k_.inverse_slope - mcp) * m.demand_slope - g, g, mcp};
 }
 
 double ClearingScan::accepted_price(double e, const Gap& close) const {
-  if (std::fabs(close.gap) <= k_.market->clearing_step && e >= close.quantity) return close.price;
+  if (std::fabs(close.gap) <= k_.market.clearing_step && e >= close.quantity) return close.price;
   return gap(e, k_.last_step).price;
 }
 
 double ClearingScan::price(double e) const {
-  const MarketDescription& m = *k_.market;
+  const MarketDescription& m = k_.market;
   if (!(e >= f_)) return m.price_floor;
   if (!exact_ || !std::isfinite(e)) {
     return market_clearing_price_from_offset(m, f_, m.demand_slope, e);
@@ -126,7 +126,7 @@ bool ClearingScan::sweeps() const {
 }
 
 double ClearingScan::clamped_price(double e) const {
-  if (!sweeps() || !(e >= f_) || !std::isfinite(e)) return clamp_price(*k_.market, price(e));
+  if (!sweeps() || !(e >= f_) || !std::isfinite(e)) return clamp_price(k_.market, price(e));
   int from = 0;
   return clamped_price_from(e, from, estimated_step(e));
 }
@@ -137,8 +137,8 @@ double ClearingScan::clamped_price_from(double e, int& from, int guess) const {
   // Demand met at the first step above the cap or later, or never: either
   // way the scan's price lies above the cap. A step the scan does not accept
   // sends it on to its last step, above the cap too.
-  if (from >= cap_step_) return k_.market->price_cap;
-  return clamp_price(*k_.market, accepted_price(e, close));
+  if (from >= cap_step_) return k_.market.price_cap;
+  return clamp_price(k_.market, accepted_price(e, close));
 }
 
 // Everything it calls is inlined: the searches of six scenarios a day are
@@ -146,7 +146,7 @@ double ClearingScan::clamped_price_from(double e, int& from, int guess) const {
 [[gnu::flatten]] void ClearingScan::clamped_prices(const double* e, double* out, int count) const {
   // The gap rises with demand only for a positive demand slope, which the
   // description's checks require.
-  const MarketDescription& m = *k_.market;
+  const MarketDescription& m = k_.market;
   if (!sweeps()) {
     for (int k = 0; k < count; ++k) out[k] = clamp_price(m, price(e[k]));
     return;
@@ -180,7 +180,7 @@ int ClearingScan::estimated_step(double e) const {
   // d*a x^2 + (d*b + 1) x - (e - f - step) = 0. Only a guess, so divisions by
   // constants are products with their reciprocals.
   const double qa = k_.qa, qb = k_.qb;
-  const double qc = -(e - f_ - k_.market->clearing_step);
+  const double qc = -(e - f_ - k_.market.clearing_step);
   const double n = std::ceil((std::sqrt(qb * qb - 4 * qa * qc) - qb) * k_.steps_per_x);
   // A guess that is not a number (no quadratic term) starts at the first step.
   if (!(n >= 0)) return 0;
@@ -195,7 +195,7 @@ int ClearingScan::first_close_step(double e, int from, int last, int first_guess
   // lo = from), then bisect.
   int lo = from, hi = last;
   const int guess = std::clamp(first_guess, from, last);
-  const double clearing_step = k_.market->clearing_step;
+  const double clearing_step = k_.market.clearing_step;
   Gap g = gap(e, guess);
   if (g.gap <= clearing_step) {
     hi = guess;

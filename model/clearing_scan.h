@@ -9,10 +9,12 @@
 namespace cascade {
 
 // What every day's scan derives from the market's numbers, formed once per
-// data set: the reciprocals are the very doubles 1 / x gives.
+// data set: the reciprocals are the very doubles 1 / x gives. The market's
+// numbers are kept as a copy, one step away from the scan that reads them
+// at every step.
 struct ScanConstants {
   explicit ScanConstants(const MarketDescription& market);
-  const MarketDescription* market;
+  MarketDescription market;
   double inverse_slope;  // 1 / demand_slope
   double inverse_step;   // 1 / clearing_step
   // The smooth curves' quadratic for the first guess of a search.

@@ -2,6 +2,8 @@
 // policy (PlainLookups or FastLookups of station_lookups.h).
 #pragma once
 
+#include <array>
+
 #include "daily_step.h"
 #include "release_solver.h"
 
@@ -12,27 +14,41 @@ class DailyOperation {
  public:
   DailyOperation(const Lookups& look, const RuleCurves& curves, CascadeSeries& series,
                  ScenarioTotals& totals)
-      : look_(look), d_(look.data().description), curves_(curves), c_(series), totals_(totals) {}
+      : look_(look),
+        d_(look.data().description),
+        curves_(curves),
+        inflow_1_(look.data().inflow_1.data()),
+        local_inflow_2_(look.data().local_inflow_2.data()),
+        local_inflow_3_(look.data().local_inflow_3.data()),
+        totals_(totals) {
+    // The series' own arrays, so that a day's values are one step away.
+    for (int i = 1; i <= 3; ++i) {
+      inflow_[i] = series.inflow[i].data();
+      release_[i] = series.release[i].data();
+      output_[i] = series.output[i].data();
+      storage_[i] = series.storage[i].data();
+      level_[i] = series.level[i].data();
+    }
+  }
 
   void clamp_level(int i, int s, double upper, double lower, double substitute) {
-    c_.storage[i][s + 1] =
-        (c_.inflow[i][s] - c_.release[i][s]) * WATER_BALANCE_FACTOR + c_.storage[i][s];
-    c_.level[i][s + 1] = look_.level_from_storage(i, c_.storage[i][s + 1]);
-    if (c_.level[i][s + 1] > upper) hold_at_bound(i, s, upper, substitute);
-    if (c_.level[i][s + 1] < lower) hold_at_bound(i, s, lower, substitute);
+    storage_[i][s + 1] = (inflow_[i][s] - release_[i][s]) * WATER_BALANCE_FACTOR + storage_[i][s];
+    level_[i][s + 1] = look_.level_from_storage(i, storage_[i][s + 1]);
+    if (level_[i][s + 1] > upper) hold_at_bound(i, s, upper, substitute);
+    if (level_[i][s + 1] < lower) hold_at_bound(i, s, lower, substitute);
   }
 
   void station_output(int i, int s) {
     const ReservoirDescription& st = d_.reservoir[i];
-    totals_.release_total[i] += c_.release[i][s];
-    const double tw = look_.tailwater(i, c_.release[i][s]);
-    const double head = (c_.level[i][s] + c_.level[i][s + 1]) / 2 - tw - st.head_loss;
+    totals_.release_total[i] += release_[i][s];
+    const double tw = look_.tailwater(i, release_[i][s]);
+    const double head = (level_[i][s] + level_[i][s + 1]) / 2 - tw - st.head_loss;
     const double max_output = look_.output_limit(i, head);
-    c_.output[i][s] = st.output_coefficient * head * c_.release[i][s] * 0.001;
-    if (c_.output[i][s] >= max_output) c_.output[i][s] = max_output;
+    output_[i][s] = st.output_coefficient * head * release_[i][s] * 0.001;
+    if (output_[i][s] >= max_output) output_[i][s] = max_output;
     // A station without head passes no water through its turbines.
     const double generation_flow =
-        head > 0 ? c_.output[i][s] * 1000 / (st.output_coefficient * head) : 0.0;
+        head > 0 ? output_[i][s] * 1000 / (st.output_coefficient * head) : 0.0;
     totals_.generation_flow_total[i] += generation_flow;
   }
 
@@ -54,10 +70,10 @@ class DailyOperation {
     }
     // The minimum applies only to a release below the maximum.
     const double qmax = look_.release_limit(1, z);
-    if (c_.release[1][s] >= qmax) {
-      c_.release[1][s] = qmax;
-    } else if (c_.release[1][s] <= d_.reservoir[1].min_release) {
-      c_.release[1][s] = d_.reservoir[1].min_release;
+    if (release_[1][s] >= qmax) {
+      release_[1][s] = qmax;
+    } else if (release_[1][s] <= d_.reservoir[1].min_release) {
+      release_[1][s] = d_.reservoir[1].min_release;
     }
     finish_day(1, s, window);
   }
@@ -80,16 +96,15 @@ class DailyOperation {
     }
     // Two independent limits: the minimum wins over a maximum below it.
     const double qmax = look_.release_limit(2, z);
-    if (c_.release[2][s] >= qmax) c_.release[2][s] = qmax;
-    if (c_.release[2][s] <= d_.reservoir[2].min_release)
-      c_.release[2][s] = d_.reservoir[2].min_release;
+    if (release_[2][s] >= qmax) release_[2][s] = qmax;
+    if (release_[2][s] <= d_.reservoir[2].min_release) release_[2][s] = d_.reservoir[2].min_release;
     finish_day(2, s, window);
   }
 
   void reservoir_3(int s, SeasonWindow window) {
     const double z = start_day(3, s);
     const double qmax = look_.release_limit(3, z);
-    if (c_.release[3][s] >= qmax) c_.release[3][s] = qmax;
+    if (release_[3][s] >= qmax) release_[3][s] = qmax;
     finish_day(3, s, window);
   }
 
@@ -115,11 +130,11 @@ class DailyOperation {
   }
 
   void reservoir_1_limits(int s, SeasonWindow window) {
-    const double qmax = look_.release_limit(1, c_.level[1][s]);
-    if (c_.release[1][s] >= qmax) {
-      c_.release[1][s] = qmax;
-    } else if (c_.release[1][s] <= d_.reservoir[1].min_release) {
-      c_.release[1][s] = d_.reservoir[1].min_release;
+    const double qmax = look_.release_limit(1, level_[1][s]);
+    if (release_[1][s] >= qmax) {
+      release_[1][s] = qmax;
+    } else if (release_[1][s] <= d_.reservoir[1].min_release) {
+      release_[1][s] = d_.reservoir[1].min_release;
     }
     finish_day(1, s, window);
   }
@@ -138,33 +153,31 @@ class DailyOperation {
   }
 
   void reservoir_2_limits(int s, SeasonWindow window) {
-    const double qmax = look_.release_limit(2, c_.level[2][s]);
-    if (c_.release[2][s] >= qmax) c_.release[2][s] = qmax;
-    if (c_.release[2][s] <= d_.reservoir[2].min_release)
-      c_.release[2][s] = d_.reservoir[2].min_release;
+    const double qmax = look_.release_limit(2, level_[2][s]);
+    if (release_[2][s] >= qmax) release_[2][s] = qmax;
+    if (release_[2][s] <= d_.reservoir[2].min_release) release_[2][s] = d_.reservoir[2].min_release;
     finish_day(2, s, window);
   }
 
   // What a release search of reservoir i on day s starts from: the start-of-day
   // storage, the inflow and the provisional release.
-  double start_storage(int i, int s) const { return c_.storage[i][s]; }
-  double inflow(int i, int s) const { return c_.inflow[i][s]; }
-  double release(int i, int s) const { return c_.release[i][s]; }
-  void set_release(int i, int s, double q) { c_.release[i][s] = q; }
+  double start_storage(int i, int s) const { return storage_[i][s]; }
+  double inflow(int i, int s) const { return inflow_[i][s]; }
+  double release(int i, int s) const { return release_[i][s]; }
+  void set_release(int i, int s, double q) { release_[i][s] = q; }
 
   // The inflows of reservoirs 1, 2 and 3 on day s, each set just before that
   // reservoir's day.
-  void set_inflow_1(int s) { c_.inflow[1][s] = look_.data().inflow_1[s]; }
-  void set_inflow_2(int s) { c_.inflow[2][s] = c_.release[1][s] + look_.data().local_inflow_2[s]; }
-  void set_inflow_3(int s) { c_.inflow[3][s] = c_.release[2][s] + look_.data().local_inflow_3[s]; }
+  void set_inflow_1(int s) { inflow_[1][s] = inflow_1_[s]; }
+  void set_inflow_2(int s) { inflow_[2][s] = release_[1][s] + local_inflow_2_[s]; }
+  void set_inflow_3(int s) { inflow_[3][s] = release_[2][s] + local_inflow_3_[s]; }
 
   void cascade_day(int s, SeasonWindow window, int curve_day) {
-    const CascadeData& data = look_.data();
-    c_.inflow[1][s] = data.inflow_1[s];
+    inflow_[1][s] = inflow_1_[s];
     reservoir_1(s, window, curve_day);
-    c_.inflow[2][s] = c_.release[1][s] + data.local_inflow_2[s];
+    inflow_[2][s] = release_[1][s] + local_inflow_2_[s];
     reservoir_2(s, window, curve_day);
-    c_.inflow[3][s] = c_.release[2][s] + data.local_inflow_3[s];
+    inflow_[3][s] = release_[2][s] + local_inflow_3_[s];
     reservoir_3(s, window);
   }
 
@@ -176,28 +189,26 @@ class DailyOperation {
 
   // Provisional release = inflow; the start level is derived anew from the storage.
   double start_day(int i, int s) {
-    c_.release[i][s] = c_.inflow[i][s];
-    c_.level[i][s] = look_.level_from_storage(i, c_.storage[i][s]);
-    return c_.level[i][s];
+    release_[i][s] = inflow_[i][s];
+    level_[i][s] = look_.level_from_storage(i, storage_[i][s]);
+    return level_[i][s];
   }
 
   // The zone's solver, started from the provisional release (the inflow).
   void solve(const SolverVariant& variant, int i, int s) {
-    c_.release[i][s] = look_.solve(variant, c_.storage[i][s], c_.inflow[i][s], c_.release[i][s]);
+    release_[i][s] = look_.solve(variant, storage_[i][s], inflow_[i][s], release_[i][s]);
   }
 
   // Moves the end-of-day level to `bound` by changing the release; a negative
   // release becomes `substitute` and the level stays where that leaves it.
   void hold_at_bound(int i, int s, double bound, double substitute) {
-    c_.level[i][s + 1] = bound;
-    c_.storage[i][s + 1] = look_.storage_from_level(i, bound);
-    c_.release[i][s] =
-        (c_.storage[i][s] - c_.storage[i][s + 1]) / WATER_BALANCE_FACTOR + c_.inflow[i][s];
-    if (c_.release[i][s] < 0) {
-      c_.release[i][s] = substitute;
-      c_.storage[i][s + 1] =
-          (c_.inflow[i][s] - c_.release[i][s]) * WATER_BALANCE_FACTOR + c_.storage[i][s];
-      c_.level[i][s + 1] = look_.level_from_storage(i, c_.storage[i][s + 1]);
+    level_[i][s + 1] = bound;
+    storage_[i][s + 1] = look_.storage_from_level(i, bound);
+    release_[i][s] = (storage_[i][s] - storage_[i][s + 1]) / WATER_BALANCE_FACTOR + inflow_[i][s];
+    if (release_[i][s] < 0) {
+      release_[i][s] = substitute;
+      storage_[i][s + 1] = (inflow_[i][s] - release_[i][s]) * WATER_BALANCE_FACTOR + storage_[i][s];
+      level_[i][s + 1] = look_.level_from_storage(i, storage_[i][s + 1]);
     }
   }
 
@@ -210,7 +221,13 @@ class DailyOperation {
   const Lookups& look_;
   const CascadeDescription& d_;
   const RuleCurves& curves_;
-  CascadeSeries& c_;
+  // The data set's daily inflows.
+  const double* inflow_1_;
+  const double* local_inflow_2_;
+  const double* local_inflow_3_;
+  // The arrays of the series, by reservoir 1..3 (sized for the period
+  // before the operation starts).
+  std::array<double*, 4> inflow_{}, release_{}, output_{}, storage_{}, level_{};
   ScenarioTotals& totals_;
 };
 

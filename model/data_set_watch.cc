@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "cascade_description_file.h"
+
 namespace cascade {
 namespace {
 
@@ -40,6 +42,7 @@ DataSetStamps stamp_data_set(const std::filesystem::path& dir, DataSetKind kind)
       kind == DataSetKind::search ? search_names : simulator_names;
   DataSetStamps stamps;
   for (const std::string& name : names) stamps.files[stamps.count++] = stamp(dir / name);
+  stamps.description = stamp(dir / CASCADE_DESCRIPTION_FILE);
   return stamps;
 }
 
@@ -60,6 +63,8 @@ bool is_symbolic_link(const std::filesystem::path& path) {
 
 DataSetChangeWatch::DataSetChangeWatch(const std::filesystem::path& dir, DataSetKind kind)
     : names_(data_file_names(kind)) {
+  // The description is read with the data files, so a change to it counts too.
+  names_.emplace_back(CASCADE_DESCRIPTION_FILE);
   for (const std::string& name : names_) {
     if (is_symbolic_link(dir / name)) return;
   }

@@ -26,6 +26,8 @@ struct FileStamp {
 struct DataSetStamps {
   std::array<FileStamp, 17> files{};
   int count = 0;
+  // The cascade description, read with the data files; a folder may have none.
+  FileStamp description{};
   bool operator==(const DataSetStamps&) const = default;
   // A missing file makes a set of stamps that never matches, so that the next
   // read reports it.

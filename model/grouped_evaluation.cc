@@ -26,7 +26,11 @@ struct alignas(128) RuleGroup::Lane {
   int searching = 0;  // the reservoir whose release search is running
   ReleaseSearchStep<TableSearch> search;
 
-  const CalendarDay& day() const { return rule.prepared->calendar[s]; }
+  // The rule's calendar and its length, kept here while the rule runs.
+  const CalendarDay* calendar = nullptr;
+  int days = 0;
+
+  const CalendarDay& day() const { return calendar[s]; }
 
   void start_search(const SolverVariant& v, int i) {
     const FastLookups& fast = rule.prepared->lookups;
@@ -68,7 +72,7 @@ struct alignas(128) RuleGroup::Lane {
       op->reservoir_2_limits(s, window);
       op->set_inflow_3(s);
       op->reservoir_3(s, window);
-      if (++s == rule.prepared->data.days) return false;
+      if (++s == days) return false;
       if (start_day()) return true;
       i = 1;
     }
@@ -85,6 +89,8 @@ struct alignas(128) RuleGroup::Lane {
     w.totals = ScenarioTotals{};
     look.emplace(rule.prepared->lookups);
     op.emplace(*look, w.curves, w.series, w.totals);
+    calendar = rule.prepared->calendar.data();
+    days = rule.prepared->data.days;
     s = 0;
     return start_day() || run_to_next_search(1);
   }

@@ -58,21 +58,20 @@ double search_release_paired(const SolverVariant& variant, LevelOf&& level_of,
                              double initial_release, SearchHints& start_hints) {
   using Hints = SearchHints;
   const double target = variant.target;
-  const double head_loss = variant.head_loss;
-  const double coefficient = variant.output_coefficient;
-  const double fallback = variant.negative_fallback;
   const int max_iterations = variant.max_iterations;
   const double z0 = level_of(start_storage, start_hints.level);
+  // The station's numbers are read from the variant where they are used: the
+  // three chains of a round keep many values in registers already.
   auto output_at = [&](double q, Hints& h) {
     const double end_storage = (inflow - q) * 0.0864 + start_storage;
     const double z1 = level_of(end_storage, h.level);
     const double zt = tailwater_of(q, h.tailwater);
-    const double head = ((z0 + z1) / 2 - zt) - head_loss;
-    return ((coefficient * q) * head) * 0.001;
+    const double head = ((z0 + z1) / 2 - zt) - variant.head_loss;
+    return ((variant.output_coefficient * q) * head) * 0.001;
   };
-  auto next_release = [fallback](double lower, double upper) {
+  auto next_release = [&variant](double lower, double upper) {
     const double q = 0.4 * lower + 0.6 * upper;
-    return q < 0 ? fallback : q;
+    return q < 0 ? variant.negative_fallback : q;
   };
   double lower = 0.0;
   double upper = variant.upper_start;
@@ -113,7 +112,7 @@ double search_release_paired(const SolverVariant& variant, LevelOf&& level_of,
     if (target > next_output) lower = q;
     q = next_release(lower, upper);
   }
-  if (q < 0) q = fallback;
+  if (q < 0) q = variant.negative_fallback;
   return q;
 }
 
@@ -140,7 +139,6 @@ struct ReleaseSearchStep {
   double head_loss = 0.0;
   double coefficient = 0.0;  // the station's output coefficient
   double fallback = 0.0;     // the release tried instead of a negative one
-  int max_iterations = 0;
   double start_storage = 0.0;
   double inflow = 0.0;
   double start_level = 0.0;
@@ -148,6 +146,7 @@ struct ReleaseSearchStep {
   double upper = 0.0;
   double q = 0.0;  // the release to try next; the result once ended
   int iterations = 0;
+  int max_iterations = 0;
   int level_hint = 1;
   int tailwater_hint = 1;
 

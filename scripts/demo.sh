@@ -21,7 +21,9 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)" --target ruleopt rulepick rulesim rulereport >/dev/null
 
 run=$(mktemp -d /tmp/cascade-run.XXXXXX)
-find "$root/data/sample" -maxdepth 1 -name '*.txt' ! -name xinput.txt -exec cp {} "$run" \;
+# The data files and the cascade's description (cascade.toml), without the sample rule.
+find "$root/data/sample" -maxdepth 1 \( -name '*.txt' -o -name cascade.toml \) ! -name xinput.txt \
+  -exec cp {} "$run" \;
 cd "$run"
 echo "Run folder: $run"
 

@@ -35,17 +35,19 @@ std::string sim_words(const ArgumentError& error) {
 }
 
 const char* const ABOUT =
-    "Simulates one operating rule of the cascade over the twelve years and six\n"
-    "market scenarios and writes 28 result files: sce1PP.txt, sce1Zup.txt,\n"
+    "Simulates one operating rule of the cascade over the period and market\n"
+    "scenarios of the data set (the sample: twelve years, six scenarios) and writes\n"
+    "28 result files (four more per scenario beyond six): sce1PP.txt, sce1Zup.txt,\n"
     "sce1Qout.txt, sce1PRICE.txt ... sce6PRICE.txt (total output in MW, the three\n"
     "start-of-day levels in m, the three releases in m3/s, the clamped price), the\n"
     "typical-year revenue file, the multi-scenario result file, rule_curves.txt\n"
     "and rule_curves2.txt. Without options it reads xinput.txt and the data set\n"
-    "(TGRZQ.txt ... GZB.txt, COR_PRICE.txt) of the working directory and writes\n"
-    "its results there.\n";
+    "(TGRZQ.txt ... GZB.txt, COR_PRICE.txt, and cascade.toml when there is one) of\n"
+    "the working directory and writes its results there.\n";
 
 const char* const DETAILS =
-    "Prints nothing on success, unless --summary is given. Exit status: 0 done; 2 bad options, "
+    "Prints nothing on success, unless --summary is given or the data set has a\n"
+    "cascade.toml (then its first line names it). Exit status: 0 done; 2 bad options, "
     "result folder\n"
     "or CSV file that another run writes (named with its process in one line),\n"
     "data set or rule unreadable (nothing is written then), or a result file not\n"

@@ -231,6 +231,60 @@ class DataSetTest(unittest.TestCase):
                                      "data set drives the model out of range; run rulecheck on it")
 
 
+class DescriptionTest(unittest.TestCase):
+    GENERATOR = Path(__file__).resolve().parents[2] / "data" / "make_sample_data.py"
+
+    def test_describe_gives_the_folders_cascade_toml_or_the_built_in_numbers(self):
+        with tempfile.TemporaryDirectory() as folder:
+            DataSetTest.copy_sample(self, folder)
+            described = cascade_rules.Model(folder, threads=1).describe()
+            os.remove(Path(folder) / "cascade.toml")
+            built_in = cascade_rules.Model(folder, threads=1).describe()
+        self.assertEqual(described["source"], str(Path(folder) / "cascade.toml"))
+        self.assertEqual(len(described["checksum"]), 8)
+        self.assertEqual((built_in["source"], built_in["checksum"]), ("built-in", ""))
+        for d in (described, built_in):
+            self.assertEqual(d["period"], {"first_year": 2008, "years": 12, "days": 4383,
+                                           "typical_years": [[(4263, 4382), (0, 244)],
+                                                             [(245, 609)], [(1340, 1705)]]})
+            self.assertEqual(d["market"]["firm_output"], 617.5)
+            self.assertEqual([s["demand_level"] for s in d["scenario"]],
+                             [5.175, 5.625, 6.075, 6.525, 6.9750000000000005, 7.425000000000001])
+            self.assertEqual(d["reservoir2"]["may_sep"], {"upper_level": 193.6, "lower_level": 170.0})
+            self.assertEqual(d["reservoir1"]["zone_solver"][0],
+                             {"target": 1600.0, "tolerance": 0.01, "upper_start": 5000.0})
+            self.assertEqual(d["reservoir2"]["curve"][1]["level_high"], [200.0, 194.9, 200.0])
+            self.assertNotIn("zone_solver", d["reservoir3"])
+        for key in ("period", "market", "scenario", "solver", "reservoir1", "reservoir2",
+                    "reservoir3"):
+            self.assertEqual(described[key], built_in[key], key)
+
+    def test_another_period_evaluates_as_ruleeval_does_on_it(self):
+        with tempfile.TemporaryDirectory() as folder:
+            subprocess.run([sys.executable, str(self.GENERATOR), "--years", "3", "--first-year",
+                            "2008", folder], check=True, capture_output=True)
+            model = cascade_rules.Model(folder, threads=2)
+            self.assertEqual(model.describe()["period"]["days"], 1095)
+            rules = random_rules(5, 23)
+            text = "".join(" ".join(repr(float(g)) for g in rule) + "\n" for rule in rules)
+            run = subprocess.run([RULEEVAL, "--data", folder], input=text, capture_output=True,
+                                 text=True, check=True)
+            expected = np.array([[float(v) for v in line.split()]
+                                 for line in run.stdout.splitlines()])
+            self.assertTrue(same_bits(model.evaluate(rules), expected))
+            self.assertEqual(model.evaluate_detail(rules)["revenue"].shape, (5, 6))
+
+    def test_a_bad_description_raises_value_error_naming_the_key(self):
+        with tempfile.TemporaryDirectory() as folder:
+            DataSetTest.copy_sample(self, folder)
+            path = Path(folder) / "cascade.toml"
+            path.write_text(path.read_text().replace("firm_output = 617.5", "firm_output = -1"))
+            with self.assertRaises(ValueError) as raised:
+                cascade_rules.Model(folder)
+            self.assertTrue(str(raised.exception).startswith("cascade.toml: market.firm_output -1"),
+                            str(raised.exception))
+
+
 class ThreadCountTest(unittest.TestCase):
     def test_a_thread_count_beyond_the_programs_limit_is_refused(self):
         for threads in (-1, cascade_rules.MAX_THREADS + 1, 100000):

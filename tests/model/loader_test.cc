@@ -285,6 +285,7 @@ TEST_F(Loader, StampsNoticeRewrittenRemovedAndReplacedFiles) {
   const Change changes[] = {
       {"a rewritten file", [&] { rewrite("qintenday.txt", read("qintenday.txt") + "\n"); }},
       {"a removed file", [&] { std::filesystem::remove(dir / "SX.txt"); }},
+      {"a cascade description added", [&] { rewrite("cascade.toml", "[period]\n"); }},
       {"changed access rights",
        [&] {
          std::filesystem::permissions(dir / "GZB.txt", std::filesystem::perms::owner_write,
@@ -293,6 +294,7 @@ TEST_F(Loader, StampsNoticeRewrittenRemovedAndReplacedFiles) {
   };
   for (const Change& c : changes) {
     testing::write_data_set(source, dir);
+    std::filesystem::remove(dir / "cascade.toml");
     const DataSetStamps before = stamp_data_set(dir, DataSetKind::search);
     c.make();
     EXPECT_FALSE(unchanged(before, stamp_data_set(dir, DataSetKind::search))) << c.what;
@@ -322,6 +324,7 @@ TEST_F(Loader, ChangeWatchReportsEveryChangeOfADataFileOnce) {
                                       std::filesystem::perm_options::remove);
        },
        true},
+      {"a cascade description written", [&] { rewrite("cascade.toml", "[period]\n"); }, true},
       {"the result file written", [&] { std::ofstream(dir / "My_NSGA2.txt") << "0 1 2\n"; }, false},
       {"a log written beside", [&] { std::ofstream(dir / "run.log") << "The 499 generation\n"; },
        false},

@@ -265,6 +265,13 @@ TEST_F(RuleoptCheckpointTest, RefusesACheckpointOfAnotherRunOrABrokenOneBeforeTo
   CascadeData data = testing::fixture_data();
   data.sx[100] += 1.0;
   testing::write_data_set(data, other_data);
+  // The same data files with a description that raises the firm output.
+  const std::filesystem::path other_description = dir_ / "other_description";
+  std::filesystem::create_directory(other_description);
+  testing::write_data_set(testing::fixture_data(), other_description);
+  std::string description = read_file(std::filesystem::path(SAMPLE_DATA_DIR) / "cascade.toml");
+  description.replace(description.find("firm_output = 617.5"), 19, "firm_output = 700.0");
+  write_file(other_description / "cascade.toml", description);
 
   struct Case {
     std::string what;
@@ -281,6 +288,10 @@ TEST_F(RuleoptCheckpointTest, RefusesACheckpointOfAnotherRunOrABrokenOneBeforeTo
        "is of another search: generations 5 in it, 6 here"},
       {"other data set",
        {"--data", "other_data"},
+       "is of another data set: the data files or the cascade description differ from those it "
+       "was written with"},
+      {"other cascade description",
+       {"--data", "other_description"},
        "is of another data set: the data files or the cascade description differ from those it "
        "was written with"},
       {"truncated", {}, "is truncated: "},

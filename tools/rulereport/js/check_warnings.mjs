@@ -28,7 +28,7 @@ try {
     const alert = alerts.find((a) => a.id === 'alert-data-set');
     if (!alert) {
       problems.push('no warning that the data set changed; warnings: ' + JSON.stringify(alerts));
-    } else if (!/fingerprint \(CRC-32\) of its data files is [0-9a-f]{8}; the search recorded [0-9a-f]{8}/.test(alert.text)) {
+    } else if (!/fingerprint \(CRC-32\) of its data files and cascade description is [0-9a-f]{8}; the search recorded [0-9a-f]{8}/.test(alert.text)) {
       problems.push('the data-set warning does not name the fingerprints: ' + alert.text);
     }
   } else {

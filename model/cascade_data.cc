@@ -169,6 +169,12 @@ std::optional<Failure> load_description(const std::filesystem::path& dir,
   return read_cascade_description(file, description);
 }
 
+int described_scenario_count(const std::filesystem::path& dir) {
+  CascadeDescription description;
+  if (load_description(dir, description)) return built_in_description().scenario_count();
+  return description.scenario_count();
+}
+
 std::optional<Failure> load_data_set(const std::filesystem::path& dir, DataSetKind kind,
                                      CascadeData& data) {
   if (auto failure = load_description(dir, data.description)) return failure;

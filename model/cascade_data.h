@@ -67,6 +67,12 @@ std::vector<std::string> data_file_names(DataSetKind kind);
 std::optional<Failure> load_description(const std::filesystem::path& dir,
                                         CascadeDescription& description);
 
+// The number of market scenarios of the folder's description, for the names
+// of the files a run writes before the data set is read: the built-in count
+// when the folder has no description or one that cannot be read (loading the
+// data set reports that).
+int described_scenario_count(const std::filesystem::path& dir);
+
 // Reads the description of `dir` (see load_description), then every data
 // file of `kind` into `data`, strictly one after the other in the fixed order,
 // as many values as the description's period and scenarios need. The values of a file are read as

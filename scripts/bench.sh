@@ -96,7 +96,9 @@ echo "$described"
 # REV's code in a worktree of its own, its bench built there. Then both benches
 # run at the same time, each pinned to a core of its own, and swap cores every
 # round: whatever else the machine does slows both alike, and each pair gives a
-# ratio. Six pairs; the median ratio is printed (one core: one after the other).
+# ratio. Six pairs, three on each placement, so that a faster core favours
+# each side equally often; their geometric mean is printed (one core: one
+# after the other).
 other=$(mktemp -d "${TMPDIR:-/tmp}/cascade-bench-XXXXXX")
 rmdir "$other"
 git -C "$root" worktree add --detach --quiet "$other" "$against"
@@ -110,10 +112,10 @@ for round in 1 2 3 4 5 6; do
   run_on() {  # core, bench, output
     if [ "$(nproc)" -ge 2 ]; then
       taskset -c "$1" "$2" --benchmark_filter="$filter" --benchmark_min_time=3 \
-        --benchmark_out="$3" --benchmark_out_format=json >/dev/null
+        --benchmark_out="$3" --benchmark_out_format=json >/dev/null 2>&1
     else
       "$2" --benchmark_filter="$filter" --benchmark_min_time=3 --benchmark_out="$3" \
-        --benchmark_out_format=json >/dev/null
+        --benchmark_out_format=json >/dev/null 2>&1
     fi
   }
   if [ "$(nproc)" -ge 2 ]; then
@@ -127,19 +129,21 @@ for round in 1 2 3 4 5 6; do
   pairs+=("$json.before.$round" "$json.now.$round")
 done
 python3 - "$against" "$group_size" "${pairs[@]}" <<'PY'
-import json, statistics, sys
+import json, math, statistics, sys
 against, group, files = sys.argv[1], sys.argv[2], sys.argv[3:]
 def rates(path):
     return {b["name"]: b["items_per_second"] for b in json.load(open(path))["benchmarks"]}
 print()
 print(f"against {against}: both at once on cores of their own, six pairs (evaluations/s on one thread):")
+def geometric_mean(values):
+    return math.exp(sum(math.log(v) for v in values) / len(values))
 for name, label in (("BM_RuleSetSingle", "one rule at a time"),
                     (f"BM_RuleSetGrouped/{group}", f"groups of {group}")):
     before = [rates(files[i])[name] for i in range(0, len(files), 2)]
     now = [rates(files[i])[name] for i in range(1, len(files), 2)]
     ratios = [n / b for b, n in zip(before, now)]
     print(f"  {label:20s} {against}: median {statistics.median(before):7.1f}   now: median "
-          f"{statistics.median(now):7.1f}   ratio now / before: median {statistics.median(ratios):5.3f} "
-          f"(pairs {min(ratios):5.3f} .. {max(ratios):5.3f})")
+          f"{statistics.median(now):7.1f}   ratio now / before: {geometric_mean(ratios):5.3f} "
+          f"(geometric mean of the pairs, {min(ratios):5.3f} .. {max(ratios):5.3f})")
 PY
 rm -f "$json".before.* "$json".now.*

@@ -58,15 +58,10 @@ std::vector<std::filesystem::path> inputs_of(const SimOptions& options) {
 // rule or data, or be replaced itself.
 std::optional<std::string> output_clash(const SimOptions& options) {
   std::vector<std::filesystem::path> inputs = inputs_of(options);
-  // The scenarios decide the result files; a description that cannot be
-  // read is reported when the data set is loaded.
-  CascadeDescription description;
-  if (load_description(options.data_dir, description))
-    description = built_in_description();
-  else
-    inputs.push_back(options.data_dir / CASCADE_DESCRIPTION_FILE);
+  inputs.push_back(options.data_dir / CASCADE_DESCRIPTION_FILE);
+  // The description's scenarios decide the result files.
   std::vector<std::filesystem::path> results;
-  for (const std::string& name : result_file_names(description.scenario_count())) {
+  for (const std::string& name : result_file_names(described_scenario_count(options.data_dir))) {
     results.push_back(options.out_dir / name);
   }
   for (const std::filesystem::path& result : results) {

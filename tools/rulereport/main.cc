@@ -195,14 +195,9 @@ std::vector<std::filesystem::path> report_inputs(const Options& options) {
     inputs.push_back(options.folder / name);
   }
   inputs.push_back(options.reference.value_or(options.folder / REFERENCE_PRICE_FILE));
-  // The scenarios of the folder's description decide rulesim's files; a
-  // description that cannot be read stops the report when it is read.
-  cascade::CascadeDescription description;
-  if (load_description(options.folder, description))
-    description = built_in_description();
-  else
-    inputs.push_back(options.folder / CASCADE_DESCRIPTION_FILE);
-  for (const std::string& name : result_file_names(description.scenario_count())) {
+  // The scenarios of the folder's description decide rulesim's files.
+  inputs.push_back(options.folder / CASCADE_DESCRIPTION_FILE);
+  for (const std::string& name : result_file_names(described_scenario_count(options.folder))) {
     inputs.push_back(options.folder / name);
   }
   return inputs;

@@ -104,9 +104,10 @@ void BM_RuleSetSingle(benchmark::State& state) {
 }
 BENCHMARK(BM_RuleSetSingle)->Unit(benchmark::kMillisecond);
 
-void BM_RuleSetGrouped(benchmark::State& state) {
-  const PreparedDataSet prepared(sample_data());
-  RuleGroup group(static_cast<int>(state.range(0)));
+// The rule set evaluated in groups of `lane_count` on `data`.
+void time_grouped(benchmark::State& state, const CascadeData& data, int lane_count) {
+  const PreparedDataSet prepared(data);
+  RuleGroup group(lane_count);
   const std::vector<DecisionVector> rules = rule_set();
   std::vector<ObjectiveVector> out(rules.size());
   for (auto _ : state) {
@@ -114,6 +115,10 @@ void BM_RuleSetGrouped(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
   state.SetItemsProcessed(state.iterations() * RULE_SET_SIZE);
+}
+
+void BM_RuleSetGrouped(benchmark::State& state) {
+  time_grouped(state, sample_data(), static_cast<int>(state.range(0)));
 }
 BENCHMARK(BM_RuleSetGrouped)->DenseRange(1, MAX_GROUP_SIZE)->Unit(benchmark::kMillisecond);
 
@@ -123,15 +128,7 @@ BENCHMARK(BM_RuleSetGrouped)->DenseRange(1, MAX_GROUP_SIZE)->Unit(benchmark::kMi
 void BM_RuleSetDescribed(benchmark::State& state) {
   auto data = std::make_unique<CascadeData>(sample_data());
   if (state.range(0) == 0) data->description = built_in_description();
-  const PreparedDataSet prepared(*data);
-  RuleGroup group(GROUP_SIZE);
-  const std::vector<DecisionVector> rules = rule_set();
-  std::vector<ObjectiveVector> out(rules.size());
-  for (auto _ : state) {
-    evaluate_rules_grouped(prepared, rules, out, group);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetItemsProcessed(state.iterations() * RULE_SET_SIZE);
+  time_grouped(state, *data, GROUP_SIZE);
 }
 BENCHMARK(BM_RuleSetDescribed)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 

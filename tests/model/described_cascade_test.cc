@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "evaluation.h"
@@ -16,15 +15,7 @@
 namespace cascade {
 namespace {
 
-std::vector<DecisionVector> some_rules(int count, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> u(0.0, 1.0);
-  std::vector<DecisionVector> rules(count);
-  for (DecisionVector& g : rules) {
-    for (double& x : g) x = u(rng);
-  }
-  return rules;
-}
+using testing::random_rules;
 
 CascadeDescription with_period(int first_year, int years) {
   CascadeDescription d = built_in_description();
@@ -71,7 +62,7 @@ TEST(DescribedCascade, EveryEvaluationPathAgreesOnAnyPeriodAndScenarioCount) {
   for (const PathCase& c : cases) {
     const CascadeData data = testing::fixture_data(c.description);
     const PreparedDataSet prepared(data);
-    const std::vector<DecisionVector> rules = some_rules(6, 71);
+    const std::vector<DecisionVector> rules = random_rules(6, 71);
     std::vector<ObjectiveVector> grouped(rules.size());
     evaluate_rules_grouped(prepared, rules, grouped, group);
     for (std::size_t i = 0; i < rules.size(); ++i) {
@@ -118,7 +109,7 @@ struct EffectCase {
 };
 
 TEST(DescribedCascade, OneChangedNumberChangesWhatItShould) {
-  const DecisionVector rule = some_rules(1, 5).front();
+  const DecisionVector rule = random_rules(1, 5).front();
   const RuleRun base = run_rule(built_in_description(), rule);
   const int days = period_days(built_in_description().period);
   const EffectCase cases[] = {

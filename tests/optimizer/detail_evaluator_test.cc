@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "fixture_data.h"
@@ -14,15 +13,7 @@
 namespace cascade {
 namespace {
 
-std::vector<DecisionVector> random_rules(int count, unsigned seed) {
-  std::mt19937_64 random(seed);
-  std::uniform_real_distribution<double> gene(0.0, 1.0);
-  std::vector<DecisionVector> rules(count);
-  for (DecisionVector& rule : rules) {
-    for (double& g : rule) g = gene(random);
-  }
-  return rules;
-}
+using testing::random_rules;
 
 // What evaluating one rule alone, with a fresh workspace, gives.
 struct AloneResult {

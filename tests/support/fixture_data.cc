@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <random>
 
 namespace cascade::testing {
 
@@ -106,6 +107,16 @@ void write_data_set(const CascadeData& d, const std::filesystem::path& dir) {
       price << d.cor_price[k][s] << (k < scenarios ? '\t' : '\n');
     }
   }
+}
+
+std::vector<DecisionVector> random_rules(int count, unsigned seed) {
+  std::mt19937_64 random(seed);
+  std::uniform_real_distribution<double> gene(0.0, 1.0);
+  std::vector<DecisionVector> rules(count);
+  for (DecisionVector& rule : rules) {
+    for (double& g : rule) g = gene(random);
+  }
+  return rules;
 }
 
 const SolverVariant& built_in_solver(int reservoir, int zone) {

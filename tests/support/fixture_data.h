@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cascade_data.h"
+#include "rule_curves.h"
 
 namespace cascade::testing {
 
@@ -27,6 +28,9 @@ void write_data_set(const CascadeData& data, const std::filesystem::path& dir);
 // description, and all ten of them (reservoir 1's first).
 const SolverVariant& built_in_solver(int reservoir, int zone);
 std::vector<SolverVariant> built_in_solvers();
+
+// `count` rules of genes drawn uniformly from [0, 1], the same for the same seed.
+std::vector<DecisionVector> random_rules(int count, unsigned seed);
 
 // A fresh empty folder below the system's temporary folder.
 std::filesystem::path fresh_temp_dir(const std::string& name);

@@ -1,0 +1,178 @@
+#include "robustness_file.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "data_fingerprint.h"
+#include "text_number.h"
+
+namespace cascade {
+
+namespace {
+
+constexpr std::array<const char*, 8> SPREAD_NAMES = {"historical", "mean",  "sd",     "p10",
+                                                     "p90",        "worst", "regret", "max_regret"};
+
+std::array<double*, 8> spread_fields(ValueSpread& s) {
+  return {&s.historical, &s.mean, &s.sd, &s.p10, &s.p90, &s.worst, &s.regret, &s.max_regret};
+}
+
+std::vector<std::string> split_commas(const std::string& line) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = line.find(',', start);
+    parts.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) return parts;
+    start = end + 1;
+  }
+}
+
+// The "# key: value" lines in the order they are written.
+std::vector<std::pair<std::string, std::string>> run_lines(const RobustnessRun& run) {
+  return {{"front", run.front},
+          {"records", std::to_string(run.records)},
+          {"method", run.method},
+          {"seed", std::to_string(run.seed)},
+          {"inflow scale", exact_text(run.inflow_scale)},
+          {"spread", exact_text(run.spread)},
+          {"require", run.require.empty() ? "none" : run.require},
+          {"data set fingerprint", fingerprint_text(run.fingerprint)}};
+}
+
+std::optional<std::string> take_run_line(const std::string& key, const std::string& value,
+                                         RobustnessRun& run) {
+  const auto bad = [&] { return "\"" + value + "\" is not a valid " + key; };
+  if (key == "front") {
+    run.front = value;
+  } else if (key == "records") {
+    const auto n = parse_count(value);
+    if (!n || *n < 1 || *n > 1000000000) return bad();
+    run.records = static_cast<int>(*n);
+  } else if (key == "method") {
+    if (value != "bootstrap" && value != "generator") return bad();
+    run.method = value;
+  } else if (key == "seed") {
+    const auto n = parse_count(value);
+    if (!n) return bad();
+    run.seed = static_cast<std::uint64_t>(*n);
+  } else if (key == "inflow scale" || key == "spread") {
+    const auto x = parse_finite_number(value);
+    if (!x) return bad();
+    (key == "spread" ? run.spread : run.inflow_scale) = *x;
+  } else if (key == "require") {
+    run.require = value == "none" ? "" : value;
+  } else if (key == "data set fingerprint") {
+    const auto f = parse_fingerprint(value);
+    if (!f) return bad();
+    run.fingerprint = *f;
+  }
+  return std::nullopt;  // a key of a later version: skipped
+}
+
+std::optional<std::string> parse_row(const std::string& line, std::size_t columns,
+                                     RobustnessRow& row) {
+  const std::vector<std::string> cells = split_commas(line);
+  if (cells.size() != columns)
+    return std::to_string(cells.size()) + " values where the header has " + std::to_string(columns);
+  const auto position = parse_count(cells[0]);
+  if (!position || *position > 1000000000) return "\"" + cells[0] + "\" is not a position";
+  row.position = static_cast<int>(*position);
+  std::size_t i = 1;
+  for (ValueSpread& spread : row.value) {
+    for (double* field : spread_fields(spread)) {
+      const auto x = parse_finite_number(cells[i]);
+      if (!x) return "\"" + cells[i] + "\" is not a number";
+      *field = *x;
+      ++i;
+    }
+  }
+  if (!cells[i].empty()) {
+    const auto share = parse_finite_number(cells[i]);
+    if (!share || *share < 0.0 || *share > 1.0) return "\"" + cells[i] + "\" is not a share";
+    row.share_meeting = *share;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::string> robustness_columns() {
+  std::vector<std::string> columns{"position"};
+  for (const char* value : ROBUST_VALUE_NAMES)
+    for (const char* spread : SPREAD_NAMES) columns.push_back(std::string(spread) + "_" + value);
+  columns.push_back("share_meeting");
+  return columns;
+}
+
+std::string robustness_text(const RobustnessRun& run, const std::vector<RobustnessRow>& rows) {
+  std::string text = "# rulerobust " + run.version + "\n";
+  for (const auto& [key, value] : run_lines(run)) text += "# " + key + ": " + value + "\n";
+  const std::vector<std::string> columns = robustness_columns();
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) text += ',';
+    text += columns[i];
+  }
+  text += '\n';
+  for (RobustnessRow row : rows) {
+    text += std::to_string(row.position);
+    for (ValueSpread& spread : row.value)
+      for (double* field : spread_fields(spread)) {
+        text += ',';
+        text += exact_text(*field);
+      }
+    text += ',';
+    if (row.share_meeting) text += exact_text(*row.share_meeting);
+    text += '\n';
+  }
+  return text;
+}
+
+std::optional<std::string> read_robustness_file(const std::filesystem::path& path,
+                                                RobustnessRun& run,
+                                                std::vector<RobustnessRow>& rows) {
+  const std::string name = path.string();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return name + ": cannot be opened";
+  run = RobustnessRun{};
+  rows.clear();
+  const std::vector<std::string> columns = robustness_columns();
+  std::string line;
+  int number = 0;
+  bool header = false;
+  const auto at = [&](const std::string& what) {
+    return name + ": line " + std::to_string(number) + ": " + what;
+  };
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (number == 1) {
+      if (line.rfind("# rulerobust ", 0) != 0) return at("not a robustness file of rulerobust");
+      run.version = line.substr(13);
+      continue;
+    }
+    if (!header && line.rfind("# ", 0) == 0) {
+      const std::size_t colon = line.find(": ");
+      if (colon == std::string::npos) return at("a \"# key: value\" line was expected");
+      if (auto error = take_run_line(line.substr(2, colon - 2), line.substr(colon + 2), run))
+        return at(*error);
+      continue;
+    }
+    if (!header) {
+      if (split_commas(line) != columns) return at("the header is not that of rulerobust");
+      header = true;
+      continue;
+    }
+    if (line.empty()) continue;
+    RobustnessRow row;
+    if (auto error = parse_row(line, columns.size(), row)) return at(*error);
+    rows.push_back(row);
+  }
+  if (in.bad()) return name + ": cannot be read";
+  if (number == 0) return name + ": is empty";
+  if (!header) return name + ": has no header line";
+  if (run.records == 0 || run.method.empty()) return name + ": says neither records nor method";
+  return std::nullopt;
+}
+
+}  // namespace cascade

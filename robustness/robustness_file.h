@@ -1,0 +1,58 @@
+// robustness.csv, what rulerobust writes beside the result file: a few lines of
+// "# key: value" that say how the records were made, a header line, then one
+// row per candidate, every number with 17 significant digits:
+//
+//   # rulerobust 1.0.0
+//   # front: My_NSGA2.txt
+//   # records: 100
+//   # method: bootstrap
+//   # seed: 1
+//   # inflow scale: 1
+//   # spread: 1
+//   # require: revenue>=95,guarantee>=90,spill<=5     ("none" without thresholds)
+//   # data set fingerprint: 1a2b3c4d
+//   position,historical_revenue,mean_revenue,sd_revenue,p10_revenue,p90_revenue,
+//     worst_revenue,regret_revenue,max_regret_revenue,historical_guarantee,...,
+//     max_regret_spill,share_meeting
+//   0,50.68...,...
+//
+// (the header is one line). share_meeting is empty when no thresholds were given.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "robustness_measures.h"
+
+namespace cascade {
+
+inline constexpr const char* ROBUSTNESS_FILE = "robustness.csv";
+
+// How the records of a robustness file were made.
+struct RobustnessRun {
+  std::string version;  // of the program that wrote it
+  std::string front;    // the result file's name
+  int records = 0;
+  std::string method;  // "bootstrap" or "generator"
+  std::uint64_t seed = 1;
+  double inflow_scale = 1.0;
+  double spread = 1.0;
+  std::string require;  // as requirements_text writes it; "" for none
+  std::uint32_t fingerprint = 0;
+};
+
+// The column names, in order, from "position" to "share_meeting".
+std::vector<std::string> robustness_columns();
+
+std::string robustness_text(const RobustnessRun& run, const std::vector<RobustnessRow>& rows);
+
+// Reads a robustness file. A one-line message naming the file and, where there
+// is one, the line for a file that cannot be read or is not one.
+std::optional<std::string> read_robustness_file(const std::filesystem::path& path,
+                                                RobustnessRun& run,
+                                                std::vector<RobustnessRow>& rows);
+
+}  // namespace cascade

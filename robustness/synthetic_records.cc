@@ -1,0 +1,1 @@
+#include "synthetic_records.h"

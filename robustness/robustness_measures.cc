@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "text_number.h"
 
@@ -17,18 +18,26 @@ std::optional<int> value_index(const std::string& name) {
   return std::nullopt;
 }
 
+// `text` in double quotes, for a message.
+std::string quoted(std::string_view text) {
+  std::string q = "\"";
+  q += text;
+  q += '"';
+  return q;
+}
+
 std::optional<std::string> parse_one(const std::string& item, std::vector<Requirement>& out) {
   const std::size_t op = item.find_first_of("<>");
   if (op == std::string::npos || op + 1 >= item.size() || item[op + 1] != '=')
-    return "\"" + item + "\" is not NAME>=LIMIT or NAME<=LIMIT";
+    return quoted(item) + " is not NAME>=LIMIT or NAME<=LIMIT";
   const std::optional<int> value = value_index(item.substr(0, op));
-  if (!value) return "\"" + item.substr(0, op) + "\" is not revenue, guarantee or spill";
+  if (!value) return quoted(item.substr(0, op)) + " is not revenue, guarantee or spill";
   const bool at_least = item[op] == '>';
   if (at_least != higher_is_better(*value))
     return std::string(ROBUST_VALUE_NAMES[*value]) +
            (higher_is_better(*value) ? " takes >=" : " takes <=");
   const std::optional<double> limit = parse_finite_number(item.substr(op + 2));
-  if (!limit) return "\"" + item.substr(op + 2) + "\" is not a number";
+  if (!limit) return quoted(item.substr(op + 2)) + " is not a number";
   for (const Requirement& r : out)
     if (r.value == *value) return std::string(ROBUST_VALUE_NAMES[*value]) + " is given twice";
   out.push_back({*value, at_least, *limit});

@@ -60,8 +60,10 @@ int month_start(int month, int year_length);
 
 // What the generator learns from the record, per site: mean and standard
 // deviation of each month's log flow (of the month's mean daily flow) over the
-// historical years, and the upper Cholesky factors of the months'
-// correlation, within a year and across the turn of the year.
+// historical years, and the upper Cholesky factor of the correlation of all
+// months of a record: within a year as the record's months correlate, and
+// from each of November..April to each of May..October of the next year as
+// they correlate across the turn of the year.
 struct MonthlyStatistics {
   // [year][site][month]: the month's mean daily flow.
   std::vector<std::array<std::array<double, MONTHS>, FLOW_SITES>> flow;
@@ -69,9 +71,9 @@ struct MonthlyStatistics {
   std::vector<std::array<std::array<double, MONTHS>, FLOW_SITES>> standard;
   std::array<std::array<double, MONTHS>, FLOW_SITES> log_mean{};
   std::array<std::array<double, MONTHS>, FLOW_SITES> log_sd{};
-  using Factor = std::array<std::array<double, MONTHS>, MONTHS>;
-  std::array<Factor, FLOW_SITES> upper{};          // months May..April
-  std::array<Factor, FLOW_SITES> upper_shifted{};  // November..April then May..October
+  // Per site, row-major, (12 years) x (12 years): U with U^T U the record's
+  // correlation (made positive definite where it is not).
+  std::array<std::vector<double>, FLOW_SITES> record_factor;
 };
 
 // Makes the records of one setting from a data set's historical record. Fitted

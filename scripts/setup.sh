@@ -24,6 +24,8 @@ command -v python3 >/dev/null || need+=(python3)
 [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
 # The reader of the cascade's description, cascade.toml.
 [ -f /usr/include/toml++/toml.h ] || need+=(libtomlplusplus-dev)
+# The synthetic inflow generator: the correlation of a record's months, factored.
+[ -f /usr/include/eigen3/Eigen/Cholesky ] || need+=(libeigen3-dev)
 command -v mpicxx >/dev/null || need+=(libopenmpi-dev)
 command -v mpirun >/dev/null || need+=(openmpi-bin)
 command -v faketime >/dev/null || need+=(faketime)

@@ -109,6 +109,11 @@ CLI::Option* CommandLine::add_value(const std::string& name, const std::string& 
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
+CLI::Option* CommandLine::add_optional_value(const std::string& name, const std::string& value_name,
+                                             const std::string& help, ValueReader read) {
+  return add_value(name, value_name, help, std::move(read))->expected(0, 1);
+}
+
 CLI::Option* CommandLine::add_name(const std::string& name, const std::string& value_name,
                                    const std::string& help,
                                    std::function<void(const std::string&)> take) {

@@ -56,6 +56,9 @@ class CommandLine {
   // Given more than once, the last value counts.
   CLI::Option* add_value(const std::string& name, const std::string& value_name,
                          const std::string& help, ValueReader read);
+  // An option whose value may be left out: given alone it is read as "".
+  CLI::Option* add_optional_value(const std::string& name, const std::string& value_name,
+                                  const std::string& help, ValueReader read);
   // An option with a value that must not be empty (a file or folder name).
   CLI::Option* add_name(const std::string& name, const std::string& value_name,
                         const std::string& help, std::function<void(const std::string&)> take);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "population_file.h"
 #include "population_text.h"
 #include "program_run.h"
+#include "robustness_file.h"
 
 namespace tools_test {
 
@@ -141,6 +143,307 @@ TEST_F(RulePickRun, NeverOverwritesWithoutForce) {
   EXPECT_EQ(read_file(xinput()), gene_file_text(3));
   // Nothing else is left behind, neither by the refusal nor by the replacement.
   EXPECT_EQ(entry_names(dir_.path()), (std::set<std::string>{"My_NSGA2.txt", "xinput.txt"}));
+}
+
+// Four candidates and their robustness over 100 records. The values of the
+// result file do not matter to a choice by robustness.
+const std::vector<Values> FOUR = {
+    {150.0, 72.0, 4.0}, {120.0, 95.0, 6.0}, {110.0, 85.0, 1.0}, {140.0, 88.0, 2.5}};
+
+// share_meeting and p10_revenue as given for each of the four; sd_revenue
+// is lowest for 0 (highest for 2) and worst_spill lowest for 2 (highest for 1),
+// so that a column ranked the wrong way round takes another candidate.
+std::vector<cascade::RobustnessRow> robustness_rows(const std::vector<std::optional<double>>& share,
+                                                    const std::vector<double>& p10) {
+  const double sd_revenue[] = {1.5, 3.0, 4.0, 2.0};
+  const double worst_spill[] = {5.0, 7.0, 4.0, 6.0};
+  std::vector<cascade::RobustnessRow> rows(FOUR.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    rows[i].position = static_cast<int>(i);
+    rows[i].value[0].p10 = p10[i];
+    rows[i].value[0].sd = sd_revenue[i];
+    rows[i].value[2].worst = worst_spill[i];
+    rows[i].share_meeting = share[i];
+  }
+  return rows;
+}
+
+// The run that made `rows`: with thresholds when the rows have share_meeting.
+cascade::RobustnessRun robustness_run(const std::vector<cascade::RobustnessRow>& rows,
+                                      std::uint32_t fingerprint = 0) {
+  cascade::RobustnessRun run;
+  run.version = "1.0.0";
+  run.front = "My_NSGA2.txt";
+  run.records = 100;
+  run.method = "bootstrap";
+  run.require = rows[0].share_meeting ? "revenue>=95,guarantee>=90" : "";
+  run.fingerprint = fingerprint;
+  return run;
+}
+
+const std::vector<std::optional<double>> NO_SHARES(4);
+// 1 and 2 share the highest share_meeting, 2 has the higher p10_revenue; 3 has
+// the highest p10_revenue of all.
+const std::vector<std::optional<double>> SHARES = {0.6, 0.9, 0.9, 0.5};
+const std::vector<double> P10 = {140.0, 120.0, 130.0, 150.0};
+
+TEST(RulePickRobust, EachRankingTakesItsCandidate) {
+  struct Case {
+    const char* what;
+    std::vector<std::optional<double>> share;
+    std::vector<double> p10;
+    std::vector<std::string> args;
+    int expected;
+    std::string says;
+    const char* result_file = "My_NSGA2.txt";
+    const char* robust_file = "robustness.csv";
+  };
+  const Case cases[] = {
+      {"share ties broken by p10 revenue",
+       SHARES,
+       P10,
+       {"--robust"},
+       2,
+       "Candidate 2 of 4 in My_NSGA2.txt, chosen by the highest share_meeting of all 4 in "
+       "robustness.csv:\n"},
+      {"share and p10 revenue tie",
+       {0.6, 0.9, 0.9, 0.9},
+       {140.0, 130.0, 130.0, 120.0},
+       {"--robust"},
+       1,
+       "2 candidates share this share_meeting and p10_revenue; the lowest "
+       "position decided\n"},
+      {"no thresholds",
+       NO_SHARES,
+       P10,
+       {"--robust"},
+       3,
+       "chosen by the highest p10_revenue of all 4 in robustness.csv (no thresholds there, so no "
+       "share_meeting):\n"},
+      {"named column", SHARES, P10, {"--robust=p10_revenue"}, 3, "highest p10_revenue of all 4"},
+      {"spread of revenue, lower is better",
+       SHARES,
+       P10,
+       {"--robust", "sd_revenue"},
+       0,
+       "lowest sd_revenue"},
+      {"worst spill, lower is better",
+       NO_SHARES,
+       P10,
+       {"--robust", "worst_spill"},
+       2,
+       "Over 100 records (bootstrap; no thresholds): worst_spill 4.000000, p10_revenue "
+       "130.000000\n"},
+      {"named file",
+       SHARES,
+       P10,
+       {"--robust", "--robustness", "wet/records.csv"},
+       2,
+       "in wet/records.csv:\n",
+       "My_NSGA2.txt",
+       "wet/records.csv"},
+      {"result file in a folder",
+       SHARES,
+       P10,
+       {"--robust", "--input", "run/My_NSGA2.txt"},
+       2,
+       "in run/robustness.csv:\n",
+       "run/My_NSGA2.txt",
+       "run/robustness.csv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    fs::create_directories(dir.path() / fs::path(c.result_file).parent_path());
+    fs::create_directories(dir.path() / fs::path(c.robust_file).parent_path());
+    write_file(dir.path() / c.result_file, population_text(FOUR));
+    const auto rows = robustness_rows(c.share, c.p10);
+    write_file(dir.path() / c.robust_file, cascade::robustness_text(robustness_run(rows), rows));
+    const ProgramRun run = run_program(RULEPICK_EXE, c.args, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(read_file(dir.path() / "xinput.txt"), gene_file_text(c.expected));
+    EXPECT_NE(run.out.find("Candidate " + std::to_string(c.expected) + " of 4"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(objective_text(FOUR[c.expected]) + "\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+  }
+}
+
+// The default choice in full: why it was made and what it wrote.
+TEST(RulePickRobust, SaysWhyWithTheCandidatesNumbers) {
+  TempDir dir;
+  write_file(dir.path() / "My_NSGA2.txt", population_text(FOUR));
+  const auto rows = robustness_rows(SHARES, P10);
+  write_file(dir.path() / "robustness.csv", cascade::robustness_text(robustness_run(rows), rows));
+  const ProgramRun run = run_program(RULEPICK_EXE, {"--robust"}, dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "Candidate 2 of 4 in My_NSGA2.txt, chosen by the highest share_meeting of all 4 in "
+            "robustness.csv:\n" +
+                objective_text(FOUR[2]) +
+                "\nOver 100 records (bootstrap; require revenue>=95,guarantee>=90): "
+                "share_meeting 0.900000, p10_revenue 130.000000\n"
+                "2 candidates share this share_meeting; the highest p10_revenue decided\n"
+                "Wrote its 48 genes to xinput.txt rounded to six decimals, as My_NSGA2.txt "
+                "shows them; My_NSGA2.exact.csv was not found, so rulesim on these rounded "
+                "genes may give values that differ from the ones above in the last decimals\n");
+}
+
+// With the exact companion the genes are the search's own. A robustness file
+// made on another data set than the search's is named, and the choice stands.
+TEST(RulePickRobust, ExactCompanionGivesTheGenesAndTheSearchsDataSet) {
+  std::vector<cascade::ResultParent> parents;
+  std::vector<cascade::ExactCandidate> exact(FOUR.size());
+  for (std::size_t i = 0; i < FOUR.size(); ++i) {
+    exact[i].position = static_cast<int>(i);
+    exact[i].values = FOUR[i];
+    for (int g = 0; g < cascade::GENE_COUNT; ++g) exact[i].genes[g] = std::stod(gene_lines(i)[g]);
+    parents.push_back({exact[i].genes, {200.0 - FOUR[i][0], 200.0 - FOUR[i][1], FOUR[i][2]}});
+  }
+  const std::uint32_t search_data = 0x1a2b3c4d;
+  for (const std::uint32_t robust_data : {search_data, 0x5e6f7a8bu}) {
+    SCOPED_TRACE(robust_data);
+    TempDir dir;
+    write_file(dir.path() / "My_NSGA2.txt", population_text(FOUR));
+    write_file(dir.path() / "My_NSGA2.exact.csv",
+               cascade::exact_results_text(parents, "My_NSGA2.txt", search_data));
+    const auto rows = robustness_rows(SHARES, P10);
+    write_file(dir.path() / "robustness.csv",
+               cascade::robustness_text(robustness_run(rows, robust_data), rows));
+    const ProgramRun run = run_program(RULEPICK_EXE, {"--robust"}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_file(dir.path() / "xinput.txt"), cascade::exact_gene_file_text(exact[2]));
+    if (robust_data == search_data) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_EQ(run.err,
+                "rulepick: robustness.csv was made on another data set (fingerprint 5e6f7a8b) "
+                "than the search's (1a2b3c4d in My_NSGA2.exact.csv); the choice follows its "
+                "records all the same\n");
+    }
+  }
+}
+
+// A robustness file that is not there, cannot be read or is not of the
+// result file's candidates stops rulepick with one line and nothing written.
+TEST(RulePickRobust, RobustnessFileOfOtherCandidatesIsRefused) {
+  const auto rows = robustness_rows(SHARES, P10);
+  const std::string good = cascade::robustness_text(robustness_run(rows), rows);
+  const auto with_positions = [&](const std::vector<int>& positions) {
+    std::vector<cascade::RobustnessRow> moved;
+    for (const int p : positions) {
+      moved.push_back(rows[p % rows.size()]);
+      moved.back().position = p;
+    }
+    return cascade::robustness_text(robustness_run(rows), moved);
+  };
+  auto other_front = robustness_run(rows);
+  other_front.front = "wet/My_NSGA2_wet.txt";
+  auto one_share_missing = rows;
+  one_share_missing[3].share_meeting.reset();
+  struct Case {
+    const char* what;
+    std::optional<std::string> content;  // nothing: no file
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no file",
+       std::nullopt,
+       {"--robust"},
+       "rulepick: robustness.csv not found beside My_NSGA2.txt: run rulerobust first\n"},
+      {"no file beside the result file",
+       good,
+       {"--robust", "--input", "run/My_NSGA2.txt"},
+       "rulepick: robustness.csv not found beside run/My_NSGA2.txt: run rulerobust first\n"},
+      {"named file not there",
+       good,
+       {"--robust", "--robustness", "dry.csv"},
+       "rulepick: dry.csv not found\n"},
+      {"share not a number",
+       good.substr(0, good.size() - 1) + "abc\n",
+       {"--robust"},
+       "rulepick: robustness.csv: line 14: \"0.5abc\" is not a share\n"},
+      {"not a robustness file",
+       "position,f1\n",
+       {"--robust"},
+       "rulepick: robustness.csv: line 1: not a robustness file of rulerobust\n"},
+      {"a candidate the result file lacks",
+       with_positions({0, 1, 2, 3, 4}),
+       {"--robust"},
+       "rulepick: robustness.csv has candidate 4, but My_NSGA2.txt holds candidates 0 to 3: it "
+       "is of another front (run rulerobust again)\n"},
+      {"a candidate missing",
+       with_positions({0, 1, 3}),
+       {"--robust"},
+       "rulepick: robustness.csv has no row for candidate 2 of My_NSGA2.txt: it is of another "
+       "front (run rulerobust again)\n"},
+      {"a candidate twice",
+       with_positions({0, 1, 1, 2, 3}),
+       {"--robust"},
+       "rulepick: robustness.csv has candidate 1 twice\n"},
+      {"made for another result file",
+       cascade::robustness_text(other_front, rows),
+       {"--robust"},
+       "rulepick: robustness.csv was made for My_NSGA2_wet.txt, not My_NSGA2.txt (its \"# front:\" "
+       "line)\n"},
+      {"share_meeting on some rows only",
+       cascade::robustness_text(robustness_run(rows), one_share_missing),
+       {"--robust"},
+       "rulepick: robustness.csv: candidate 3 has no share_meeting, but the file gives "
+       "thresholds\n"},
+      {"share_meeting asked of a file without thresholds",
+       [] {
+         const auto plain = robustness_rows(NO_SHARES, P10);
+         return cascade::robustness_text(robustness_run(plain), plain);
+       }(),
+       {"--robust", "share_meeting"},
+       "rulepick: robustness.csv has no share_meeting: rulerobust was given no thresholds; rank "
+       "by another column, such as p10_revenue\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    fs::create_directory(dir.path() / "run");
+    write_file(dir.path() / "My_NSGA2.txt", population_text(FOUR));
+    write_file(dir.path() / "run" / "My_NSGA2.txt", population_text(FOUR));
+    if (c.content) write_file(dir.path() / "robustness.csv", *c.content);
+    const std::set<std::string> before = entry_names(dir.path());
+    const ProgramRun run = run_program(RULEPICK_EXE, c.args, dir.path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(entry_names(dir.path()), before);
+    EXPECT_EQ(entry_names(dir.path() / "run"), std::set<std::string>{"My_NSGA2.txt"});
+  }
+}
+
+TEST(RulePickRobust, OtherChoicesAndStrayOptionsAreRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--robust", "--position", "1"}, "give one of --position, --criterion and --robust"},
+      {{"--criterion", "spill", "--robust", "sd_spill"},
+       "give one of --position, --criterion and --robust"},
+      {{"--robustness", "robustness.csv"}, "--robustness is the file of --robust: give both"},
+      {{"--robust", "position"}, "unknown robustness column \"position\""},
+      {{"--robust", "p10_inflow"}, "unknown robustness column \"p10_inflow\""},
+  };
+  TempDir dir;
+  write_file(dir.path() / "My_NSGA2.txt", population_text(FOUR));
+  const auto rows = robustness_rows(SHARES, P10);
+  write_file(dir.path() / "robustness.csv", cascade::robustness_text(robustness_run(rows), rows));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const ProgramRun run = run_program(RULEPICK_EXE, c.args, dir.path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("rulepick: " + c.message), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("(see rulepick --help)\n"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "xinput.txt"));
+  }
 }
 
 TEST(RulePickText, GenesAreCopiedAsWritten) {

@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "command_line.h"
+#include "data_fingerprint.h"
 #include "exact_results.h"
 #include "exit_status.h"
 #include "front_pick.h"
 #include "population_file.h"
 #include "program_version.h"
+#include "robust_pick.h"
+#include "robustness_file.h"
 #include "text_number.h"
 #include "whole_file.h"
 
@@ -53,18 +56,39 @@ const char* const DETAILS =
     "             Euclidean distance sqrt(s1^2 + s2^2 + s3^2) to (0, 0, 0) wins\n"
     "Ties go to the lowest position.\n"
     "\n"
-    "Prints the candidate taken, its objective line as the result file shows it\n"
-    "and, from the exact companion, its values with 17 significant digits.\n"
+    "Robustness (--robust [COLUMN], among all candidates): by the robustness file\n"
+    "that rulerobust writes beside the result file (robustness.csv, or\n"
+    "--robustness FILE), which tells how each candidate fares over many inflow\n"
+    "records.\n"
+    "  default    highest share_meeting, the share of records that meet the\n"
+    "             thresholds rulerobust was given; without thresholds the file\n"
+    "             has no share_meeting and the highest p10_revenue wins\n"
+    "  COLUMN     share_meeting or MEASURE_VALUE, MEASURE one of historical,\n"
+    "             mean, sd, p10, p90, worst, regret, max_regret and VALUE one\n"
+    "             of revenue, guarantee, spill: lowest wins for sd, regret,\n"
+    "             max_regret and every spill column, highest for the others\n"
+    "Ties go to the highest p10_revenue, then to the lowest position. A file\n"
+    "made for another result file, or without one row for each candidate, is\n"
+    "refused; one made on another data set than the search's (the fingerprints\n"
+    "of the file and the exact companion differ) is named on standard error.\n"
+    "\n"
+    "Prints the candidate taken, its objective line as the result file shows it,\n"
+    "with --robust the numbers of the robustness file that chose it and, from the\n"
+    "exact companion, its values with 17 significant digits.\n"
     "Exit status: 0 done; 2 bad options, result file unreadable, empty, cut short\n"
-    "or malformed, position out of range, or gene file exists or cannot be written.\n"
-    "An exact companion that is damaged or of another run is named on standard\n"
-    "error and the rounded genes are written.\n";
+    "or malformed, position out of range, robustness file missing, malformed or\n"
+    "not of the result file's candidates, or gene file exists or cannot be\n"
+    "written. An exact companion that is damaged or of another run is named on\n"
+    "standard error and the rounded genes are written.\n";
 
 struct Options {
   std::string input = "My_NSGA2.txt";
   std::string output = "xinput.txt";
   std::optional<long long> position;
   std::optional<PickCriterion> criterion;
+  bool robust = false;
+  std::optional<RobustColumn> robust_column;  // named after --robust
+  std::optional<std::string> robustness;      // --robustness FILE
   bool force = false;
   bool help = false;
 };
@@ -101,8 +125,9 @@ std::string rulepick_words(const cli::ArgumentError& error) {
 cli::CommandLine command_line(Options& options) {
   cli::CommandLine line(
       "rulepick",
-      "rulepick [--position N | --criterion NAME] [--input FILE] [--output FILE] [--force]", ABOUT,
-      DETAILS);
+      "rulepick [--position N | --criterion NAME | --robust [COLUMN]] [--robustness FILE]\n"
+      "                [--input FILE] [--output FILE] [--force]",
+      ABOUT, DETAILS);
   line.add_value("--position", "N",
                  "the candidate shown as \"The N generation situation:\" (positions count from 0 "
                  "in file order)",
@@ -120,6 +145,21 @@ cli::CommandLine command_line(Options& options) {
                    return "unknown criterion \"" + text +
                           "\": use revenue, guarantee, spill or balanced";
                  });
+  line.add_optional_value(
+      "--robust", "[COLUMN]",
+      "choose by how the candidates fare over many inflow records, from the robustness file "
+      "rulerobust writes; by COLUMN of it when named (see below)",
+      [&options](const std::string& text) -> std::optional<std::string> {
+        options.robust = true;
+        if (text.empty()) return std::nullopt;
+        options.robust_column = robust_column(text);
+        if (options.robust_column) return std::nullopt;
+        return "unknown robustness column \"" + text +
+               "\": use share_meeting or MEASURE_VALUE, such as p10_revenue or sd_spill";
+      });
+  line.add_name("--robustness", "FILE",
+                "robustness file for --robust (default: robustness.csv beside the result file)",
+                [&options](const std::string& text) { options.robustness = text; });
   line.add_value("--input", "FILE", "result file to read (default: My_NSGA2.txt)",
                  [&options](const std::string& text) {
                    options.input = text;
@@ -138,7 +178,11 @@ std::optional<std::string> parse_options(int argc, char** argv, Options& options
   cli::CommandLine line = command_line(options);
   if (auto error = line.parse(cli::arguments(argc, argv))) return rulepick_words(*error);
   options.help = line.help_requested();
-  if (options.position && options.criterion) return "give --position or --criterion, not both";
+  const int choices =
+      int{options.position.has_value()} + int{options.criterion.has_value()} + int{options.robust};
+  if (choices > 1) return "give one of --position, --criterion and --robust, not more";
+  if (options.robustness && !options.robust)
+    return "--robustness is the file of --robust: give both";
   return std::nullopt;
 }
 
@@ -182,8 +226,97 @@ void print_genes_written(const Options& options, const ExactCandidate* exact) {
       exact_results_path(options.input).string().c_str());
 }
 
-std::string choice_description(const Options& options, const std::vector<Candidate>& all) {
+// A choice by the robustness file: the file, how its records were made, the
+// column ranked by and the row taken.
+struct RobustPick {
+  std::string file;
+  RobustnessRun run;
+  RobustColumn column;
+  RobustChoice choice;
+  RobustnessRow row;
+};
+
+// Takes the candidate with the best robustness column (see DETAILS). The
+// file must hold the candidates of the result file; one made on another data
+// set than the search's is named on standard error.
+std::optional<std::string> pick_robust(const Options& options,
+                                       const std::vector<Candidate>& candidates,
+                                       const std::optional<ExactResults>& exact, RobustPick& pick) {
+  namespace fs = std::filesystem;
+  const bool beside = !options.robustness;
+  pick.file = beside ? (fs::path(options.input).parent_path() / ROBUSTNESS_FILE).string()
+                     : *options.robustness;
+  std::error_code error;
+  const fs::file_status status = fs::status(pick.file, error);
+  if (status.type() == fs::file_type::not_found) {
+    if (!beside) return pick.file + " not found";
+    return std::string(ROBUSTNESS_FILE) + " not found beside " + options.input +
+           ": run rulerobust first";
+  }
+  if (fs::is_directory(status)) return pick.file + " is a folder, not a robustness file";
+  std::vector<RobustnessRow> rows;
+  if (auto failure = read_robustness_file(pick.file, pick.run, rows)) return failure;
+  if (auto failure = robustness_mismatch(pick.run, rows, candidates, pick.file, options.input))
+    return failure;
+  const bool thresholds = !pick.run.require.empty();
+  pick.column = options.robust_column.value_or(default_robust_column(thresholds));
+  if (!thresholds && pick.column.value < 0) {
+    return pick.file +
+           " has no share_meeting: rulerobust was given no thresholds; rank by another column, "
+           "such as p10_revenue";
+  }
+  pick.choice = best_robust_row(rows, pick.column);
+  pick.row = rows[pick.choice.row];
+  if (exact && exact->fingerprint != pick.run.fingerprint) {
+    std::fprintf(stderr,
+                 "rulepick: %s was made on another data set (fingerprint %s) than the search's "
+                 "(%s in %s); the choice follows its records all the same\n",
+                 pick.file.c_str(), fingerprint_text(pick.run.fingerprint).c_str(),
+                 fingerprint_text(exact->fingerprint).c_str(),
+                 exact_results_path(options.input).string().c_str());
+  }
+  return std::nullopt;
+}
+
+// The picked row's numbers that decided: the ranked column, then share_meeting
+// and p10_revenue, each once.
+void print_robustness(const RobustPick& pick) {
+  std::vector<std::string> names = {pick.column.name};
+  for (const char* name : {"share_meeting", "p10_revenue"})
+    if (name != pick.column.name) names.emplace_back(name);
+  std::string numbers;
+  for (const std::string& name : names) {
+    const std::optional<double> value = column_value(*robust_column(name), pick.row);
+    if (!value) continue;
+    numbers += (numbers.empty() ? "" : ", ") + name + " " + six_decimal_text(*value);
+  }
+  const std::string require =
+      pick.run.require.empty() ? "no thresholds" : "require " + pick.run.require;
+  std::printf("Over %d records (%s; %s): %s\n", pick.run.records, pick.run.method.c_str(),
+              require.c_str(), numbers.c_str());
+  if (pick.choice.tied == 1) return;
+  const std::string& name = pick.column.name;
+  if (name == "p10_revenue") {
+    std::printf("%d candidates share this p10_revenue; the lowest position decided\n",
+                pick.choice.tied);
+  } else if (pick.choice.tied_on_p10 == 1) {
+    std::printf("%d candidates share this %s; the highest p10_revenue decided\n", pick.choice.tied,
+                name.c_str());
+  } else {
+    std::printf("%d candidates share this %s and p10_revenue; the lowest position decided\n",
+                pick.choice.tied_on_p10, name.c_str());
+  }
+}
+
+std::string choice_description(const Options& options, const std::vector<Candidate>& all,
+                               const RobustPick& robust) {
   if (options.position) return "by position";
+  if (options.robust) {
+    const std::string how = robust.column.higher_is_better ? "highest " : "lowest ";
+    const bool no_share = !options.robust_column && robust.run.require.empty();
+    return "by the " + how + robust.column.name + " of all " + std::to_string(all.size()) + " in " +
+           robust.file + (no_share ? " (no thresholds there, so no share_meeting)" : "");
+  }
   const std::vector<bool> mask = first_front_mask(all);
   const auto front = std::count(mask.begin(), mask.end(), true);
   const std::string how = options.criterion == PickCriterion::balanced
@@ -197,7 +330,11 @@ int run(const Options& options) {
   if (auto error = read_population_file(options.input, candidates)) return input_error(*error);
   const std::optional<ExactResults> exact = exact_companion(options, candidates);
   std::size_t index = 0;
-  if (options.position) {
+  RobustPick robust;
+  if (options.robust) {
+    if (auto error = pick_robust(options, candidates, exact, robust)) return input_error(*error);
+    index = static_cast<std::size_t>(robust.row.position);
+  } else if (options.position) {
     if (*options.position >= static_cast<long long>(candidates.size())) {
       return input_error("position " + std::to_string(*options.position) +
                          " is out of range: " + options.input + " holds candidates 0 to " +
@@ -220,8 +357,9 @@ int run(const Options& options) {
                        (exists ? " (use --force to replace it)" : ""));
   }
   std::printf("Candidate %d of %zu in %s, chosen %s:\n", picked.position, candidates.size(),
-              options.input.c_str(), choice_description(options, candidates).c_str());
+              options.input.c_str(), choice_description(options, candidates, robust).c_str());
   std::printf("%s\n", objective_line(picked).c_str());
+  if (options.robust) print_robustness(robust);
   print_genes_written(options, exact_picked);
   return EXIT_DONE;
 }
@@ -236,6 +374,7 @@ int main(int argc, char** argv) {
     std::fputs(help_text().c_str(), stdout);
     return EXIT_DONE;
   }
-  if (!options.position && !options.criterion) options.criterion = PickCriterion::balanced;
+  if (!options.position && !options.criterion && !options.robust)
+    options.criterion = PickCriterion::balanced;
   return run(options);
 }

@@ -14,32 +14,9 @@
 
 #include "batch_evaluator.h"
 #include "cascade_problem.h"
+#include "mpi_session.h"
 
 namespace cascade {
-
-// True when an MPI launcher (mpirun, or srun with PMI/PMIx) started this
-// process. Only then is MPI started, so that a run on its own needs none.
-bool started_by_mpi_launcher();
-
-// The number of processes that the launcher says it started, when it says so.
-std::optional<int> launcher_world_size();
-
-// MPI for the life of the object: started in the constructor, ended in the
-// destructor. Only the constructing thread calls MPI.
-class MpiSession {
- public:
-  MpiSession(int& argc, char**& argv);
-  ~MpiSession();
-  MpiSession(const MpiSession&) = delete;
-  MpiSession& operator=(const MpiSession&) = delete;
-
-  int rank() const { return rank_; }
-  int size() const { return size_; }
-
- private:
-  int rank_ = 0;
-  int size_ = 1;
-};
 
 // Rank 0's side: the worker ranks as a batch evaluator.
 class MpiEvaluator final : public BatchEvaluator {

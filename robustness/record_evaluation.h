@@ -1,0 +1,64 @@
+// Every candidate of a front evaluated on one inflow record after another:
+// the record put into a working copy of the data set, its look-ups prepared,
+// then the candidates shared out, a few rules side by side, on a fixed set of
+// threads. One record is held at a time, so memory does not grow with the
+// number of records.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cascade_data.h"
+#include "fast_evaluation.h"
+#include "inflow_record.h"
+#include "robustness_measures.h"
+#include "rule_curves.h"
+
+namespace cascade {
+
+class WorkerPool;
+
+// The three values as the result file shows them: revenue, guarantee rate and
+// spill rate.
+RecordValues record_values(const ObjectiveVector& objectives);
+
+class RecordEvaluator {
+ public:
+  // `data` (the historical data set) must outlive the evaluator; `threads` >= 1.
+  RecordEvaluator(const CascadeData& data, std::span<const DecisionVector> candidates, int threads);
+  ~RecordEvaluator();
+  RecordEvaluator(const RecordEvaluator&) = delete;
+  RecordEvaluator& operator=(const RecordEvaluator&) = delete;
+
+  int candidate_count() const { return static_cast<int>(genes_.size()) / GENE_COUNT; }
+
+  // out[c] = the values of candidate c on the data set's own record.
+  std::optional<std::string> evaluate_historical(std::span<RecordValues> out);
+  // out[c] = the values of candidate c on `record`. A message naming the
+  // candidate (by `positions`) when the record drives the model out of range
+  // for it; `source` names the record.
+  std::optional<std::string> evaluate(const InflowRecord& record, std::span<RecordValues> out,
+                                      const std::string& source);
+
+  // Positions of the candidates, for messages (default: 0, 1, ...).
+  void set_positions(std::vector<int> positions) { positions_ = std::move(positions); }
+
+ private:
+  std::optional<std::string> evaluate_prepared(const PreparedDataSet& prepared,
+                                               std::span<RecordValues> out,
+                                               const std::string& source);
+
+  class GroupFeed;
+  const CascadeData& data_;
+  CascadeData working_;  // the data set with the record's series
+  std::vector<double> genes_;
+  std::vector<int> positions_;
+  std::vector<std::array<double, 3>> objectives_;
+  const PreparedDataSet* prepared_ = nullptr;  // of the record being evaluated
+  std::unique_ptr<WorkerPool> pool_;
+};
+
+}  // namespace cascade

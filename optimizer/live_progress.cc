@@ -19,9 +19,9 @@ std::string clock_text(double seconds) {
 }  // namespace
 
 std::string progress_text(int generation, int generation_count, double evaluations_per_second,
-                          double seconds_left) {
-  char text[128];
-  std::snprintf(text, sizeof text, "generation %d/%d, %.1f evaluations/s, %s left", generation,
+                          double seconds_left, const char* unit) {
+  char text[160];
+  std::snprintf(text, sizeof text, "%s %d/%d, %.1f evaluations/s, %s left", unit, generation,
                 generation_count, evaluations_per_second, clock_text(seconds_left).c_str());
   return text;
 }
@@ -37,8 +37,8 @@ double generation_seconds_left(int origin_generation, double origin_seconds, int
   return left > 0.0 ? left : 0.0;
 }
 
-LiveProgress::LiveProgress(std::FILE* terminal, int generation_count)
-    : terminal_(terminal), generation_count_(generation_count) {}
+LiveProgress::LiveProgress(std::FILE* terminal, int generation_count, const char* unit)
+    : terminal_(terminal), generation_count_(generation_count), unit_(unit) {}
 
 void LiveProgress::set_evaluations(std::int64_t evaluations) {
   evaluations_ = evaluations;
@@ -89,7 +89,8 @@ void LiveProgress::redraw() {
   if (terminal_ == nullptr) return;
   std::fprintf(
       terminal_, "\r\033[K%s",
-      progress_text(generation_, generation_count_, evaluation_rate(), seconds_left()).c_str());
+      progress_text(generation_, generation_count_, evaluation_rate(), seconds_left(), unit_)
+          .c_str());
   std::fflush(terminal_);
   shown_ = true;
   last_draw_ = Clock::now();

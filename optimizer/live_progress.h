@@ -11,8 +11,9 @@ namespace cascade {
 
 // "generation 12/500, 310.4 evaluations/s, 0:12:34 left"; the time left is
 // "--:--:--" until a generation has finished. Negative seconds mean unknown.
+// `unit` names the steps ("record 12/100, ..." for a run over inflow records).
 std::string progress_text(int generation, int generation_count, double evaluations_per_second,
-                          double seconds_left);
+                          double seconds_left, const char* unit = "generation");
 
 // The time left, from whole generations only: the mean time of the generations
 // done since `origin_generation` (the start of the search, or the generation
@@ -27,7 +28,8 @@ double generation_seconds_left(int origin_generation, double origin_seconds, int
 class LiveProgress {
  public:
   // `terminal` is the stream to draw on, or nullptr to draw nothing.
-  LiveProgress(std::FILE* terminal, int generation_count);
+  // `unit` names a step as the line shows it.
+  LiveProgress(std::FILE* terminal, int generation_count, const char* unit = "generation");
 
   void set_evaluations(std::int64_t evaluations);
   // A generation has ended; the first call marks where the search began (0,
@@ -52,6 +54,7 @@ class LiveProgress {
 
   std::FILE* terminal_;
   int generation_count_;
+  const char* unit_;
   int generation_ = 0;
   std::int64_t evaluations_ = 0;
   std::int64_t base_evaluations_ = 0;  // done before this process started

@@ -1,0 +1,159 @@
+#include "robust_options.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "command_line.h"
+#include "robustness_file.h"
+#include "shared_options.h"
+#include "text_number.h"
+
+namespace cascade {
+
+namespace {
+
+const char* const ABOUT =
+    "Tests every candidate of a search's result file on many synthetic inflow\n"
+    "records: years that did not happen, but could have. Each record is as long\n"
+    "as the data set's period and replaces its daily inflows (to reservoir 1 and\n"
+    "the local inflows to reservoirs 2 and 3) and its two market series:\n"
+    "  bootstrap  whole historical years (1 May to 30 April) drawn at random,\n"
+    "             every series of a year together; a 29 February is dropped or\n"
+    "             28 February repeated where a year lands in a slot of the other\n"
+    "             length\n"
+    "  generator  monthly flows drawn with each month's mean and spread of the\n"
+    "             log flows and the months' correlation (also across the turn of\n"
+    "             the year), spread over the days like a historical month of\n"
+    "             similar volume (see docs/rulerobust.md)\n"
+    "Record i of a seed is the same whatever the number of records, threads or\n"
+    "MPI ranks, so a run can be repeated and extended.\n"
+    "\n"
+    "Writes robustness.csv beside the result file: one row per candidate with\n"
+    "revenue, guarantee rate (%) and spill rate (%) on the historical record and,\n"
+    "over the records, their mean, standard deviation, 10th and 90th percentiles,\n"
+    "worst value, mean and largest regret (the shortfall against the best\n"
+    "candidate of the same record) and, with --require, the share of records in\n"
+    "which the candidate meets every threshold. rulereport shows it and\n"
+    "rulepick --robust chooses by it.\n";
+
+const char* const DETAILS =
+    "Progress goes to standard error, with the time left. Under mpirun, rank 0\n"
+    "hands records out and every other rank evaluates them on its threads; each\n"
+    "reads the data set and the result file itself.\n"
+    "Exit status: 0 done; 2 bad options, a file that cannot be read or written,\n"
+    "a data set that cannot serve the method, or a record that drives the model\n"
+    "out of range (nothing is written then).\n";
+
+std::string rulerobust_words(const cli::ArgumentError& error) {
+  using Kind = cli::ArgumentError::Kind;
+  switch (error.kind) {
+    case Kind::unknown_option:
+    case Kind::unexpected_argument:
+      return "unknown option " + error.argument;
+    case Kind::missing_value:
+      return error.option + " needs a value";
+    case Kind::empty_value:
+      return error.option + " needs a non-empty value";
+    case Kind::bad_value:
+      return error.option + " takes " + error.expected + ", not \"" + error.value + "\"";
+    case Kind::message:
+      break;
+  }
+  return error.text;
+}
+
+cli::ValueReader positive_number(double& target, const char* expected) {
+  return [&target, expected](const std::string& text) -> std::optional<std::string> {
+    const auto value = parse_finite_number(text);
+    if (!value || !(*value > 0.0)) return expected;
+    target = *value;
+    return std::nullopt;
+  };
+}
+
+cli::CommandLine command_line(RobustOptions& o, std::optional<std::uint32_t>& seed) {
+  cli::CommandLine line("rulerobust",
+                        "rulerobust [RUN_FOLDER] [--records N] [--method NAME] [--seed N]\n"
+                        "                  [--require LIST] [--inflow-scale F] [--spread F]\n"
+                        "                  [--threads N] [--keep-records DIR] [--data DIR]\n"
+                        "                  [--input FILE] [--out FILE]",
+                        ABOUT, DETAILS);
+  line.add_positional("RUN_FOLDER", o.run_folder,
+                      "the run folder with My_NSGA2.txt and the data set (default: the "
+                      "working directory)");
+  line.add_value("--records", "N", "number of synthetic records (default: 100)",
+                 cli::parsed_into(o.records, cli::whole_numbers(1, 100000),
+                                  "a whole number from 1 to 100000"));
+  line.add_value("--method", "NAME", "bootstrap (default) or generator",
+                 [&o](const std::string& text) -> std::optional<std::string> {
+                   const auto method = record_method_from_name(text);
+                   if (!method) return "bootstrap or generator";
+                   o.settings.method = *method;
+                   return std::nullopt;
+                 });
+  cli::add_seed_option(line, seed, "seed of the records (default: 1)");
+  line.add_value("--require", "LIST",
+                 "thresholds a candidate should meet on a record, e.g. "
+                 "'revenue>=95,guarantee>=90,spill<=5' (any of the three)",
+                 [&o](const std::string& text) -> std::optional<std::string> {
+                   o.require_text = text;
+                   return std::nullopt;
+                 });
+  line.add_value("--inflow-scale", "F",
+                 "every synthetic flow times F, e.g. 0.9 for ten per cent drier (default: 1)",
+                 positive_number(o.settings.inflow_scale, "a number above 0"));
+  line.add_value("--spread", "F",
+                 "each month's log flow moved from the month's mean by F times its own "
+                 "distance: 1.2 makes wet months wetter and dry ones drier (default: 1)",
+                 [&o](const std::string& text) -> std::optional<std::string> {
+                   const auto value = parse_finite_number(text);
+                   if (!value || *value < 0.0) return "a number of at least 0";
+                   o.settings.spread = *value;
+                   return std::nullopt;
+                 });
+  cli::add_threads_option(line, o.threads,
+                          "evaluate on N threads (default: every hardware thread); the "
+                          "results are the same for any N");
+  line.add_name("--keep-records", "DIR",
+                "also write each record as a data folder DIR/record_001 ... that every "
+                "program reads (DIR must be new or empty)",
+                [&o](const std::string& text) { o.keep_records = text; });
+  line.add_name("--data", "DIR", "read the data set from DIR (default: the run folder)",
+                [&o](const std::string& text) { o.data_dir = text; });
+  line.add_name("--input", "FILE", "the result file (default: RUN_FOLDER/My_NSGA2.txt)",
+                [&o](const std::string& text) { o.input = text; });
+  line.add_name("--out", "FILE",
+                "the file to write (default: robustness.csv beside the result file); it is "
+                "replaced whole, never left half-written",
+                [&o](const std::string& text) { o.output = text; });
+  return line;
+}
+
+}  // namespace
+
+std::filesystem::path RobustOptions::output_file() const {
+  return output.value_or(result_file().parent_path() / ROBUSTNESS_FILE);
+}
+
+std::optional<std::string> parse_robust_options(const std::vector<std::string>& args,
+                                                RobustOptions& options) {
+  options.threads = default_worker_count();
+  std::optional<std::uint32_t> seed;
+  cli::CommandLine line = command_line(options, seed);
+  if (auto error = line.parse(args)) return rulerobust_words(*error);
+  options.help = line.help_requested();
+  if (seed) options.settings.seed = *seed;
+  if (line.given("--require")) {
+    if (auto error = parse_requirements(options.require_text, options.requirements))
+      return "--require: " + *error;
+  }
+  return std::nullopt;
+}
+
+std::string robust_help_text() {
+  RobustOptions unused;
+  std::optional<std::uint32_t> seed;
+  return command_line(unused, seed).help();
+}
+
+}  // namespace cascade

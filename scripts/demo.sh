@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole job on the bundled sample data set: search, pick the balanced
-# compromise, simulate it, write the report. Builds in Release first and works
+# compromise, simulate it, test the front on synthetic inflow records, write
+# the report. Builds in Release first and works
 # in a fresh run folder outside the repository.
 #   DEMO_QUICK=1 scripts/demo.sh   searches on a small population (a minute)
 set -euo pipefail
@@ -18,7 +19,7 @@ fi
   "$root/scripts/install_report_deps.sh"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" --target ruleopt rulepick rulesim rulereport >/dev/null
+cmake --build "$build" -j "$(nproc)" --target ruleopt rulepick rulesim rulerobust rulereport >/dev/null
 
 run=$(mktemp -d /tmp/cascade-run.XXXXXX)
 # The data files and the cascade's description (cascade.toml), without the sample rule.
@@ -42,8 +43,11 @@ fi
 
 "$build/tools/rulepick/rulepick" --criterion balanced
 "$build/simulator/rulesim" --summary
+echo "Testing every candidate on 100 synthetic inflow records (rulerobust, bootstrap, seed 1)..."
+"$build/tools/rulerobust/rulerobust" --records 100 --seed 1 \
+  --require 'revenue>=48,guarantee>=95,spill<=23'
 "$build/tools/rulereport/rulereport" .
 
 echo
-echo "The 28 result files of rulesim are in $run"
+echo "The 28 result files of rulesim and robustness.csv are in $run"
 echo "Report: $run/report.html"

@@ -21,6 +21,7 @@ PROGRAMS = {
     "rulecheck": "tools/rulecheck/rulecheck",
     "rulepick": "tools/rulepick/rulepick",
     "rulereport": "tools/rulereport/rulereport",
+    "rulerobust": "tools/rulerobust/rulerobust",
 }
 DOCS = pathlib.Path(__file__).resolve().parent.parent / "docs"
 

@@ -51,6 +51,7 @@ unset RULEREPORT_RUNTIME
 
 programs=(rulesearch ruleopt rulesim ruleeval rulepick rulereport)
 [[ -x "$prefix/bin/rulecheck" ]] && programs+=(rulecheck)
+[[ -x "$prefix/bin/rulerobust" ]] && programs+=(rulerobust)
 for program in "${programs[@]}"; do
   [[ "$(command -v "$program")" == "$prefix/bin/$program" ]] || fail "$program is not installed in bin/"
   line=$("$program" --version)

@@ -32,6 +32,9 @@ const std::vector<Program>& programs() {
 #ifdef RULECHECK_PATH
       {"rulecheck", RULECHECK_PATH},
 #endif
+#ifdef RULEROBUST_PATH
+      {"rulerobust", RULEROBUST_PATH},
+#endif
   };
   return all;
 }

@@ -94,7 +94,7 @@ cli::CommandLine command_line(RobustOptions& o, std::optional<std::uint32_t>& se
   cli::add_seed_option(line, seed, "seed of the records (default: 1)");
   line.add_value("--require", "LIST",
                  "thresholds a candidate should meet on a record, e.g. "
-                 "'revenue>=95,guarantee>=90,spill<=5' (any of the three)",
+                 "'revenue>=48,guarantee>=95,spill<=23' (any of the three)",
                  [&o](const std::string& text) -> std::optional<std::string> {
                    o.require_text = text;
                    return std::nullopt;

@@ -2,12 +2,17 @@
 // function of NumPy arrays of rules, for optimisers written in Python.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +22,11 @@
 #include "data_fingerprint.h"
 #include "detail_evaluator.h"
 #include "finite_objectives.h"
+#include "grouped_evaluation.h"
+#include "inflow_record.h"
+#include "loaded_data_set.h"
 #include "result_file.h"
+#include "synthetic_records.h"
 
 namespace py = pybind11;
 
@@ -49,25 +58,25 @@ bool holds_real_numbers(const py::dtype& type) {
   return kind == 'f' || kind == 'i' || kind == 'u';
 }
 
-// `genes` as a NumPy array of real numbers, in the type it has; ValueError for
-// anything else. A masked array is refused before it turns into a plain one:
-// its masked genes would be evaluated as whatever they hold underneath.
-py::array real_number_array(const py::object& genes) {
-  if (py::isinstance(genes, py::module_::import("numpy.ma").attr("MaskedArray"))) {
-    throw py::value_error(std::string(GENES_EXPECTED) + ", not a masked array");
+// `values` as a NumPy array of real numbers, in the type it has; ValueError
+// with `expected` for anything else. A masked array is refused before it turns
+// into a plain one: its masked values would be used as whatever they hold
+// underneath.
+py::array real_number_array(const py::handle& values, const std::string& expected) {
+  if (py::isinstance(values, py::module_::import("numpy.ma").attr("MaskedArray"))) {
+    throw py::value_error(expected + ", not a masked array");
   }
-  const py::array a = py::array::ensure(genes);
-  if (!a) throw py::value_error(GENES_EXPECTED);
+  const py::array a = py::array::ensure(values);
+  if (!a) throw py::value_error(expected);
   if (!holds_real_numbers(a.dtype())) {
-    throw py::value_error(std::string(GENES_EXPECTED) + ", not of dtype " +
-                          std::string(py::str(a.dtype())));
+    throw py::value_error(expected + ", not of dtype " + std::string(py::str(a.dtype())));
   }
   return a;
 }
 
 // The rules of an (n, 48) array of genes in [0, 1]; ValueError otherwise.
 std::vector<DecisionVector> rules_of(const py::object& genes) {
-  const GeneArray a = GeneArray::ensure(real_number_array(genes));
+  const GeneArray a = GeneArray::ensure(real_number_array(genes, GENES_EXPECTED));
   if (!a) throw py::value_error(GENES_EXPECTED);
   if (a.ndim() != 2 || a.shape(1) != GENE_COUNT) {
     throw py::value_error("genes must have shape (n, 48), found shape " + shape_text(a));
@@ -87,6 +96,144 @@ std::vector<DecisionVector> rules_of(const py::object& genes) {
   }
   return rules;
 }
+
+// The series of an inflow record as the keys of a dict of inflows name them;
+// the market series may be left out, the data set's own then serve.
+struct InflowSeries {
+  const char* key;
+  DailySeries InflowRecord::*series;
+  bool required;
+};
+constexpr InflowSeries INFLOW_SERIES[] = {{"inflow_1", &InflowRecord::inflow_1, true},
+                                          {"local_inflow_2", &InflowRecord::local_inflow_2, true},
+                                          {"local_inflow_3", &InflowRecord::local_inflow_3, true},
+                                          {"sx", &InflowRecord::sx, false},
+                                          {"gzb", &InflowRecord::gzb, false}};
+constexpr const char* INFLOW_KEYS =
+    "inflow_1, local_inflow_2 and local_inflow_3, and optionally sx and gzb";
+
+// One series of the inflows as doubles: a one-dimensional array (or list) of
+// real numbers; ValueError otherwise. Its length and values are the record's
+// to check.
+DailySeries series_of(const py::handle& values, const std::string& key) {
+  const std::string expected =
+      "inflows[\"" + key + "\"] must be a one-dimensional array of numbers";
+  const py::array a = real_number_array(values, expected);
+  if (a.ndim() != 1) throw py::value_error(expected + ", found shape " + shape_text(a));
+  using SeriesArray = py::array_t<double, py::array::c_style | py::array::forcecast>;
+  const SeriesArray d = SeriesArray::ensure(a);
+  return DailySeries(d.data(), d.data() + d.size());
+}
+
+// The record of a mapping of series names to arrays, checked against the
+// data set's period; ValueError with record_problem's line when it does not
+// fit, or naming the key that is missing or unknown.
+InflowRecord record_of(const py::object& inflows, const CascadeData& data) {
+  if (!py::isinstance(inflows, py::module_::import("collections.abc").attr("Mapping"))) {
+    throw py::value_error(std::string("inflows must be a dict of arrays with the keys ") +
+                          INFLOW_KEYS + ", not of type " +
+                          std::string(py::str(inflows.get_type().attr("__name__"))));
+  }
+  for (const py::handle key : inflows.attr("keys")()) {
+    const bool known =
+        py::isinstance<py::str>(key) &&
+        std::any_of(std::begin(INFLOW_SERIES), std::end(INFLOW_SERIES),
+                    [&](const InflowSeries& s) { return key.cast<std::string>() == s.key; });
+    if (!known) {
+      throw py::value_error("inflows holds the key " + std::string(py::repr(key)) +
+                            "; the keys are " + INFLOW_KEYS);
+    }
+  }
+  InflowRecord record = historical_record(data);
+  for (const InflowSeries& s : INFLOW_SERIES) {
+    if (inflows.contains(s.key)) {
+      record.*s.series = series_of(inflows[s.key], s.key);
+    } else if (s.required) {
+      throw py::value_error(std::string("inflows lacks ") + s.key + "; the keys are " +
+                            INFLOW_KEYS);
+    }
+  }
+  if (auto problem = record_problem(data, record, "inflows")) throw py::value_error(*problem);
+  return record;
+}
+
+// A record as a dict of NumPy arrays of its own, with the keys record_of reads.
+py::dict inflows_of(const InflowRecord& record) {
+  py::dict d;
+  for (const InflowSeries& s : INFLOW_SERIES) {
+    const DailySeries& series = record.*s.series;
+    d[s.key] = py::array_t<double>(static_cast<py::ssize_t>(series.size()), series.data());
+  }
+  return d;
+}
+
+// The data set with the record's series in place of its own, prepared for the
+// fast evaluation.
+std::unique_ptr<LoadedDataSet> data_set_with(const CascadeData& data, const InflowRecord& record) {
+  auto set = std::make_unique<LoadedDataSet>();
+  *set->data = data;
+  put_record(record, *set->data);
+  set->prepared.emplace(*set->data);
+  return set;
+}
+
+// Rules evaluated on a data set that the caller holds, as the search's problem
+// evaluates them on its own: each worker runs GROUP_SIZE rules side by side,
+// each rule with evaluate_rule_fast's objectives to the last bit.
+class GroupedRuleEvaluator {
+ public:
+  explicit GroupedRuleEvaluator(int worker_count) {
+    std::vector<EvaluateMany> workers;
+    for (int w = 0; w < std::max(1, worker_count); ++w) {
+      groups_.push_back(std::make_unique<RuleGroup>(GROUP_SIZE));
+      workers.push_back([this, group = groups_.back().get()](BatchWork& work) {
+        Feed feed(*prepared_, work);
+        group->run(feed);
+      });
+    }
+    pool_ = std::make_unique<WorkerPool>(std::move(workers));
+  }
+
+  // out[i] = the objectives of rules[i] on `prepared`; one batch at a time.
+  std::optional<std::string> evaluate(const PreparedDataSet& prepared,
+                                      std::span<const DecisionVector> rules,
+                                      std::span<Objectives> out) {
+    if (rules.empty()) return std::nullopt;
+    prepared_ = &prepared;
+    const GeneBatch batch{{rules.front().data(), rules.size() * GENE_COUNT}, GENE_COUNT};
+    auto failure = pool_->evaluate(batch, out);
+    prepared_ = nullptr;
+    return failure;
+  }
+
+ private:
+  // Hands a worker's lanes the positions of the batch, all on one data set.
+  class Feed final : public RuleFeed {
+   public:
+    Feed(const PreparedDataSet& prepared, BatchWork& work) : prepared_(prepared), work_(work) {}
+
+    Take next(Rule& rule, int) override {
+      const std::optional<int> position = work_.take();
+      if (!position) return Take::none;
+      const std::span<const double> genes = work_.genes(*position);
+      std::copy(genes.begin(), genes.end(), rule.genes.begin());
+      rule.prepared = &prepared_;
+      rule.tag = *position;
+      return Take::rule;
+    }
+    void done(int tag, const ObjectiveVector& objectives) override {
+      work_.finish(tag, objectives);
+    }
+
+   private:
+    const PreparedDataSet& prepared_;
+    BatchWork& work_;
+  };
+
+  const PreparedDataSet* prepared_ = nullptr;  // of the batch being run
+  std::vector<std::unique_ptr<RuleGroup>> groups_;
+  std::unique_ptr<WorkerPool> pool_;  // last: its threads stop before the rest goes
+};
 
 // Turns a loader failure into the Python error a caller expects: a file that
 // cannot be opened is a FileNotFoundError, one that is no input (a FIFO, a
@@ -253,39 +400,51 @@ class Model {
     if (auto failure = problem_->refresh_data()) raise_load_failure(data_dir_, *failure);
   }
 
-  py::array_t<double> evaluate(const py::object& genes) {
+  // The rules' objectives on the data set, or on it with `inflows` (a dict of
+  // series) in place of its own.
+  py::array_t<double> evaluate(const py::object& genes, const py::object& inflows) {
     const std::vector<DecisionVector> rules = rules_of(genes);
+    const std::optional<InflowRecord> record = record_if_given(inflows);
     py::array_t<double> result({static_cast<py::ssize_t>(rules.size()), py::ssize_t{3}});
     std::span<Objectives> out(reinterpret_cast<Objectives*>(result.mutable_data()), rules.size());
     std::optional<std::string> failure;
     if (!rules.empty()) {
       py::gil_scoped_release unlocked;
-      const std::lock_guard<std::mutex> one_batch_at_a_time(mutex_);
-      failure =
-          problem_->evaluate({{rules.front().data(), rules.size() * GENE_COUNT}, GENE_COUNT}, out);
+      if (record) {
+        const std::unique_ptr<LoadedDataSet> set = data_set_with(data(), *record);
+        const std::lock_guard<std::mutex> one_batch_at_a_time(mutex_);
+        if (!grouped_) grouped_ = std::make_unique<GroupedRuleEvaluator>(threads_);
+        failure = grouped_->evaluate(*set->prepared, rules, out);
+      } else {
+        const std::lock_guard<std::mutex> one_batch_at_a_time(mutex_);
+        failure = problem_->evaluate(
+            {{rules.front().data(), rules.size() * GENE_COUNT}, GENE_COUNT}, out);
+      }
     }
     if (failure) throw std::runtime_error(*failure);
     refuse_not_finite(out);
     return result;
   }
 
-  py::dict describe() const { return describe_cascade(problem_->data_set().data->description); }
+  py::dict describe() const { return describe_cascade(data().description); }
 
-  py::dict evaluate_detail(const py::object& genes) {
+  py::dict evaluate_detail(const py::object& genes, const py::object& inflows) {
     const std::vector<DecisionVector> rules = rules_of(genes);
+    const std::optional<InflowRecord> record = record_if_given(inflows);
     const auto n = static_cast<py::ssize_t>(rules.size());
     std::vector<RuleDetail> details(rules.size());
     if (!rules.empty()) {
       py::gil_scoped_release unlocked;
+      const std::unique_ptr<LoadedDataSet> set = record ? data_set_with(data(), *record) : nullptr;
       const std::lock_guard<std::mutex> one_batch_at_a_time(mutex_);
       if (!detail_) detail_ = std::make_unique<DetailEvaluator>(threads_);
-      detail_->evaluate(problem_->data_set(), rules, details);
+      detail_->evaluate(set ? *set : problem_->data_set(), rules, details);
     }
     std::vector<ObjectiveVector> found(details.size());
     for (std::size_t i = 0; i < details.size(); ++i) found[i] = details[i].objectives;
     refuse_not_finite(found);
     py::array_t<double> objectives({n, py::ssize_t{3}});
-    const int count = problem_->data_set().data->description.scenario_count();
+    const int count = data().description.scenario_count();
     py::array_t<double> revenue({n, py::ssize_t{count}});
     py::array_t<double> guarantee({n, py::ssize_t{count}});
     py::array_t<double> spill({n, py::ssize_t{count}});
@@ -315,7 +474,7 @@ class Model {
   // that rulepick, rulereport and study_front read rules found in Python.
   void write_result(const std::filesystem::path& path, const py::object& genes) {
     const std::vector<DecisionVector> rules = rules_of(genes);
-    const py::array_t<double> found = evaluate(genes);
+    const py::array_t<double> found = evaluate(genes, py::none());
     const auto* values = reinterpret_cast<const Objectives*>(found.data());
     std::vector<ResultParent> parents;
     for (std::size_t i = 0; i < rules.size(); ++i) parents.push_back({rules[i], values[i]});
@@ -328,14 +487,58 @@ class Model {
     }
   }
 
+  py::dict historical_inflows() const { return inflows_of(historical_record(data())); }
+
+  // Record `index` of the seed, or `count` records from `index` on as a list:
+  // the same arrays for the same settings wherever and in whatever order they
+  // are made.
+  py::object synthetic_inflows(const std::string& method, std::uint64_t seed, int index,
+                               std::optional<int> count, double inflow_scale, double spread) {
+    const std::optional<RecordMethod> chosen = record_method_from_name(method);
+    if (!chosen) {
+      throw py::value_error("method must be \"bootstrap\" or \"generator\", not \"" + method +
+                            "\"");
+    }
+    if (index < 0) throw py::value_error("index must be 0 or more, not " + std::to_string(index));
+    if (count && (*count < 0 || *count - 1 > INT_MAX - index)) {
+      throw py::value_error("count must be from 0 to " + std::to_string(INT_MAX - index + 1LL) +
+                            " for index " + std::to_string(index) + ", not " +
+                            std::to_string(*count));
+    }
+    std::vector<InflowRecord> records(count ? static_cast<std::size_t>(*count) : 1);
+    std::optional<std::string> problem;
+    {
+      py::gil_scoped_release unlocked;
+      const RecordMaker maker(data(), RecordSettings{*chosen, seed, inflow_scale, spread}, problem);
+      if (!problem) {
+        for (std::size_t i = 0; i < records.size(); ++i)
+          maker.make(index + static_cast<int>(i), records[i]);
+      }
+    }
+    if (problem) throw py::value_error(*problem);
+    if (!count) return inflows_of(records.front());
+    py::list list;
+    for (const InflowRecord& record : records) list.append(inflows_of(record));
+    return list;
+  }
+
   std::string data_dir() const { return data_dir_.string(); }
   int threads() const { return threads_; }
 
  private:
+  // The data set as loaded, once: it stays as it is for the model's life.
+  const CascadeData& data() const { return *problem_->data_set().data; }
+
+  std::optional<InflowRecord> record_if_given(const py::object& inflows) const {
+    if (inflows.is_none()) return std::nullopt;
+    return record_of(inflows, data());
+  }
+
   std::filesystem::path data_dir_;
   int threads_;
   std::unique_ptr<CascadeProblem> problem_;
-  std::unique_ptr<DetailEvaluator> detail_;  // made by the first evaluate_detail
+  std::unique_ptr<DetailEvaluator> detail_;        // made by the first evaluate_detail
+  std::unique_ptr<GroupedRuleEvaluator> grouped_;  // by the first evaluate on inflows
   std::mutex mutex_;
 };
 
@@ -359,17 +562,45 @@ PYBIND11_MODULE(cascade_rules, m) {
            "cascade.toml when there is one). threads = 0 uses every hardware thread.\n"
            "Raises FileNotFoundError for a missing file and ValueError for a file with\n"
            "bad values or a cascade.toml that cannot be used.")
-      .def("evaluate", &Model::evaluate, py::arg("genes"),
+      .def("evaluate", &Model::evaluate, py::arg("genes"), py::kw_only(),
+           py::arg("inflows") = py::none(),
            "genes: array of shape (n, 48) of float or integer values in [0, 1] (other\n"
            "dtypes and masked arrays raise ValueError). Returns an (n, 3) array:\n"
            "200 - weighted mean annual revenue, 200 - weighted guarantee rate (%),\n"
            "weighted spill rate (%), all minimised. Runs without the interpreter lock.\n"
            "Raises ValueError when the objectives of a rule are not finite numbers: the\n"
-           "data set drives the model out of range (check it with rulecheck).")
-      .def("evaluate_detail", &Model::evaluate_detail, py::arg("genes"),
+           "data set drives the model out of range (check it with rulecheck).\n"
+           "inflows: a dict of daily series that replace the data set's own, as\n"
+           "historical_inflows and synthetic_inflows return them: 'inflow_1',\n"
+           "'local_inflow_2' and 'local_inflow_3' (m3/s, one value per day of the\n"
+           "period), optionally 'sx' and 'gzb' (one value more; the data set's own when\n"
+           "left out). The objectives equal those of a data folder holding the series.\n"
+           "A series of another length, a value that is not finite or a negative flow\n"
+           "raises ValueError.")
+      .def("evaluate_detail", &Model::evaluate_detail, py::arg("genes"), py::kw_only(),
+           py::arg("inflows") = py::none(),
            "Like evaluate, with the results of market scenarios 1..K (K = 6 built in): a\n"
            "dict of 'objectives' (n, 3), 'revenue' (n, K) mean annual revenue,\n"
-           "'guarantee_rate' (n, K) and 'spill_rate' (n, K) in percent.")
+           "'guarantee_rate' (n, K) and 'spill_rate' (n, K) in percent. inflows as for\n"
+           "evaluate.")
+      .def("historical_inflows", &Model::historical_inflows,
+           "The data set's own daily series as evaluate's inflows take them: a dict of\n"
+           "NumPy arrays 'inflow_1', 'local_inflow_2', 'local_inflow_3' (days of the\n"
+           "period) and 'sx', 'gzb' (days + 1).")
+      .def("synthetic_inflows", &Model::synthetic_inflows, py::arg("method") = "bootstrap",
+           py::kw_only(), py::arg("seed") = 1, py::arg("index") = 0, py::arg("count") = py::none(),
+           py::arg("inflow_scale") = 1.0, py::arg("spread") = 1.0,
+           "Synthetic record number index (from 0) of the seed, made from the data set's\n"
+           "own record, as a dict like historical_inflows; with count, a list of the\n"
+           "records index .. index + count - 1. A record depends on the method, seed,\n"
+           "index and stress factors alone. method: 'bootstrap' (whole hydrological\n"
+           "years, 1 May to 30 April, drawn with replacement) or 'generator' (monthly\n"
+           "flows drawn from the record's monthly log-flow statistics and correlation,\n"
+           "spread over the days like a historical month near in volume). Every flow\n"
+           "is multiplied by inflow_scale (0.9: ten per cent drier); spread moves each\n"
+           "month's log flow from its mean by that times its own distance (1.2: wet\n"
+           "months wetter, dry months drier). Raises ValueError for another method or\n"
+           "settings the record cannot serve.")
       .def("describe", &Model::describe,
            "The cascade description the model uses: a dict with the tables and keys of\n"
            "cascade.toml (period, market, scenario, solver, reservoir1..3), plus 'source'\n"

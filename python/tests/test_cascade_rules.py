@@ -63,27 +63,29 @@ class ModelTest(unittest.TestCase):
 
     def test_threads_of_python_evaluate_side_by_side(self):
         rules = random_rules(8, 13)
-        expected = self.model.evaluate(rules)
-        expected_detail = self.model.evaluate_detail(rules)
-        results = [None] * 4
+        record = self.model.synthetic_inflows(seed=2)
+        calls = [lambda: self.model.evaluate(rules),
+                 lambda: self.model.evaluate_detail(rules),
+                 lambda: self.model.evaluate(rules, inflows=record),
+                 lambda: self.model.evaluate_detail(rules, inflows=record)]
+        expected = [call() for call in calls]
+        results = [None] * 8
 
         def run(i):
-            if i % 2:
-                results[i] = self.model.evaluate_detail(rules)
-            else:
-                results[i] = self.model.evaluate(rules)
+            results[i] = calls[i % len(calls)]()
 
-        threads = [threading.Thread(target=run, args=(i,)) for i in range(4)]
+        threads = [threading.Thread(target=run, args=(i,)) for i in range(len(results))]
         for t in threads:
             t.start()
         for t in threads:
             t.join()
         for i, r in enumerate(results):
-            if i % 2:
-                for key, values in expected_detail.items():
+            e = expected[i % len(calls)]
+            if isinstance(e, dict):
+                for key, values in e.items():
                     self.assertTrue(same_bits(r[key], values), key)
             else:
-                self.assertTrue(same_bits(r, expected))
+                self.assertTrue(same_bits(r, e))
 
     def test_malformed_genes_raise_value_error(self):
         good = random_rules(2, 14)
@@ -229,6 +231,151 @@ class DataSetTest(unittest.TestCase):
                     self.assertEqual(str(raised.exception),
                                      "rule 1 (row 0) has an objective that is not a number: the "
                                      "data set drives the model out of range; run rulecheck on it")
+
+
+def copy_with_series(folder, inflows):
+    """A copy of the sample with the given series, every value with 17
+    significant digits, so that the folder reads back as the very doubles."""
+    for f in SAMPLE.iterdir():
+        (Path(folder) / f.name).write_bytes(f.read_bytes())
+    column = lambda values: "".join(f"{v:.17g}\n" for v in values)
+    (Path(folder) / "qintenday.txt").write_text(column(inflows["inflow_1"]))
+    pairs = zip(inflows["local_inflow_2"], inflows["local_inflow_3"])
+    rows = "".join(f"{a:.17g}\t{b:.17g}\n" for a, b in pairs)
+    (Path(folder) / "intervalflow.txt").write_text(rows)
+    (Path(folder) / "SX.txt").write_text(column(inflows["sx"]))
+    (Path(folder) / "GZB.txt").write_text(column(inflows["gzb"]))
+
+
+class InflowsTest(unittest.TestCase):
+    FLOWS = ("inflow_1", "local_inflow_2", "local_inflow_3")
+
+    @classmethod
+    def setUpClass(cls):
+        cls.model = cascade_rules.Model(SAMPLE, threads=2)
+        cls.historical = cls.model.historical_inflows()
+        cls.rules = random_rules(6, 31)
+
+    def assert_evaluates_as(self, model, inflows, expected):
+        """model on the inflows gives the objectives and detail of model
+        `expected` on its own data set, bit for bit."""
+        self.assertTrue(same_bits(model.evaluate(self.rules, inflows=inflows),
+                                  expected.evaluate(self.rules)))
+        detail = model.evaluate_detail(self.rules, inflows=inflows)
+        for key, values in expected.evaluate_detail(self.rules).items():
+            self.assertTrue(same_bits(detail[key], values), key)
+
+    def test_the_historical_inflows_are_the_data_files_and_evaluate_as_the_data_set(self):
+        h = self.historical
+        columns = {"inflow_1": np.loadtxt(SAMPLE / "qintenday.txt"),
+                   "local_inflow_2": np.loadtxt(SAMPLE / "intervalflow.txt")[:, 0],
+                   "local_inflow_3": np.loadtxt(SAMPLE / "intervalflow.txt")[:, 1],
+                   "sx": np.loadtxt(SAMPLE / "SX.txt"), "gzb": np.loadtxt(SAMPLE / "GZB.txt")}
+        self.assertEqual(list(h), list(columns))
+        for key, values in columns.items():
+            self.assertTrue(same_bits(h[key], values), key)
+        flows_only = {key: h[key] for key in self.FLOWS}
+        for inflows in (h, flows_only):
+            with self.subTest(keys=list(inflows)):
+                self.assert_evaluates_as(self.model, inflows, self.model)
+
+    def test_records_evaluate_as_a_data_folder_holding_them(self):
+        # Made here, by the module's two methods and by a generator of the
+        # user's own (float32 lists); the market series given or left out.
+        bootstrap = self.model.synthetic_inflows("bootstrap", seed=7, index=3)
+        generated = self.model.synthetic_inflows("generator", seed=7, inflow_scale=0.9,
+                                                 spread=1.2)
+        own = {key: (self.historical[key] * np.float32(1.1)).astype(np.float32).tolist()
+               for key in self.FLOWS}
+        cases = [("bootstrap, every series", bootstrap),
+                 ("generator, the flows alone",
+                  {key: generated[key] for key in self.FLOWS}),
+                 ("own generator's float32 lists", own)]
+        single = cascade_rules.Model(SAMPLE, threads=1)
+        for what, inflows in cases:
+            with self.subTest(what=what), tempfile.TemporaryDirectory() as folder:
+                series = {key: np.asarray(inflows.get(key, self.historical[key]), dtype=np.float64)
+                          for key in self.historical}
+                copy_with_series(folder, series)
+                in_folder = cascade_rules.Model(folder, threads=2)
+                self.assertFalse(same_bits(in_folder.evaluate(self.rules),
+                                           self.model.evaluate(self.rules)))
+                self.assert_evaluates_as(self.model, inflows, in_folder)
+                self.assert_evaluates_as(single, inflows, in_folder)
+
+    def test_a_record_depends_on_its_settings_alone(self):
+        made = self.model.synthetic_inflows("generator", seed=5, index=3)
+        listed = cascade_rules.Model(SAMPLE, threads=1).synthetic_inflows(
+            "generator", seed=5, index=1, count=4)
+        self.assertEqual(len(listed), 4)
+        for key in made:
+            self.assertTrue(same_bits(made[key], listed[2][key]), key)
+        for other in (dict(method="generator", seed=6, index=3),
+                      dict(method="generator", seed=5, index=2),
+                      dict(method="bootstrap", seed=5, index=3)):
+            with self.subTest(**other):
+                self.assertFalse(same_bits(self.model.synthetic_inflows(**other)["inflow_1"],
+                                           made["inflow_1"]))
+        # Whole years drawn, then every flow ten per cent lower: the prices stay.
+        plain = self.model.synthetic_inflows(seed=9)
+        drier = self.model.synthetic_inflows(seed=9, inflow_scale=0.9)
+        for key in plain:
+            scale = 0.9 if key in self.FLOWS else 1.0
+            self.assertTrue(same_bits(drier[key], plain[key] * scale), key)
+
+    def test_inflows_that_do_not_fit_the_period_raise_value_error(self):
+        h = self.historical
+
+        def changed(key, day, value):
+            series = h[key].copy()
+            series[day] = value
+            return dict(h, **{key: series})
+
+        keys = "the keys are inflow_1, local_inflow_2 and local_inflow_3, and optionally sx and gzb"
+        one_dimensional = 'inflows["inflow_1"] must be a one-dimensional array of numbers, '
+        cases = [
+            ("a day short", dict(h, inflow_1=h["inflow_1"][:-1]),
+             "inflows: inflow_1 holds 4382 values, the period needs 4383"),
+            ("a price series as long as the flows", dict(h, gzb=h["gzb"][:-1]),
+             "inflows: gzb holds 4383 values, the period needs 4384"),
+            ("NaN", changed("local_inflow_3", 9, np.nan),
+             "inflows: local_inflow_3 day 10 is not a finite number"),
+            ("infinite price", changed("sx", 0, np.inf),
+             "inflows: sx day 1 is not a finite number"),
+            ("negative flow", changed("local_inflow_2", 4, -2.5),
+             "inflows: local_inflow_2 day 5 is a negative flow (-2.5)"),
+            ("a flow left out", {key: h[key] for key in ("inflow_1", "local_inflow_2")},
+             "inflows lacks local_inflow_3; " + keys),
+            ("a misspelt key", dict(h, inflow1=h["inflow_1"]),
+             "inflows holds the key 'inflow1'; " + keys),
+            ("a column", dict(h, inflow_1=h["inflow_1"].reshape(-1, 1)),
+             one_dimensional + "found shape (4383, 1)"),
+            ("complex", dict(h, inflow_1=h["inflow_1"] + 0j),
+             one_dimensional + "not of dtype complex128"),
+            ("a list of arrays", list(h.values()),
+             "inflows must be a dict of arrays with the keys inflow_1, local_inflow_2 and "
+             "local_inflow_3, and optionally sx and gzb, not of type list"),
+        ]
+        for what, inflows, message in cases:
+            for evaluate in (self.model.evaluate, self.model.evaluate_detail):
+                with self.subTest(what=what, function=evaluate.__name__):
+                    with self.assertRaises(ValueError) as raised:
+                        evaluate(self.rules, inflows=inflows)
+                    self.assertEqual(str(raised.exception), message)
+
+    def test_settings_that_make_no_record_raise_value_error(self):
+        cases = [
+            (dict(method="weather"), 'method must be "bootstrap" or "generator", not "weather"'),
+            (dict(inflow_scale=0.0), "the inflow scale must be a positive number"),
+            (dict(method="generator", spread=np.nan), "the spread must be a number of at least 0"),
+            (dict(index=-1), "index must be 0 or more, not -1"),
+            (dict(index=2, count=-1), "count must be from 0 to 2147483646 for index 2, not -1"),
+        ]
+        for settings, message in cases:
+            with self.subTest(**settings):
+                with self.assertRaises(ValueError) as raised:
+                    self.model.synthetic_inflows(**settings)
+                self.assertEqual(str(raised.exception), message)
 
 
 class DescriptionTest(unittest.TestCase):

@@ -23,6 +23,7 @@
 #include "detail_evaluator.h"
 #include "finite_objectives.h"
 #include "grouped_evaluation.h"
+#include "grouped_rule_evaluator.h"
 #include "inflow_record.h"
 #include "loaded_data_set.h"
 #include "result_file.h"
@@ -176,64 +177,6 @@ std::unique_ptr<LoadedDataSet> data_set_with(const CascadeData& data, const Infl
   set->prepared.emplace(*set->data);
   return set;
 }
-
-// Rules evaluated on a data set that the caller holds, as the search's problem
-// evaluates them on its own: each worker runs GROUP_SIZE rules side by side,
-// each rule with evaluate_rule_fast's objectives to the last bit.
-class GroupedRuleEvaluator {
- public:
-  explicit GroupedRuleEvaluator(int worker_count) {
-    std::vector<EvaluateMany> workers;
-    for (int w = 0; w < std::max(1, worker_count); ++w) {
-      groups_.push_back(std::make_unique<RuleGroup>(GROUP_SIZE));
-      workers.push_back([this, group = groups_.back().get()](BatchWork& work) {
-        Feed feed(*prepared_, work);
-        group->run(feed);
-      });
-    }
-    pool_ = std::make_unique<WorkerPool>(std::move(workers));
-  }
-
-  // out[i] = the objectives of rules[i] on `prepared`; one batch at a time.
-  std::optional<std::string> evaluate(const PreparedDataSet& prepared,
-                                      std::span<const DecisionVector> rules,
-                                      std::span<Objectives> out) {
-    if (rules.empty()) return std::nullopt;
-    prepared_ = &prepared;
-    const GeneBatch batch{{rules.front().data(), rules.size() * GENE_COUNT}, GENE_COUNT};
-    auto failure = pool_->evaluate(batch, out);
-    prepared_ = nullptr;
-    return failure;
-  }
-
- private:
-  // Hands a worker's lanes the positions of the batch, all on one data set.
-  class Feed final : public RuleFeed {
-   public:
-    Feed(const PreparedDataSet& prepared, BatchWork& work) : prepared_(prepared), work_(work) {}
-
-    Take next(Rule& rule, int) override {
-      const std::optional<int> position = work_.take();
-      if (!position) return Take::none;
-      const std::span<const double> genes = work_.genes(*position);
-      std::copy(genes.begin(), genes.end(), rule.genes.begin());
-      rule.prepared = &prepared_;
-      rule.tag = *position;
-      return Take::rule;
-    }
-    void done(int tag, const ObjectiveVector& objectives) override {
-      work_.finish(tag, objectives);
-    }
-
-   private:
-    const PreparedDataSet& prepared_;
-    BatchWork& work_;
-  };
-
-  const PreparedDataSet* prepared_ = nullptr;  // of the batch being run
-  std::vector<std::unique_ptr<RuleGroup>> groups_;
-  std::unique_ptr<WorkerPool> pool_;  // last: its threads stop before the rest goes
-};
 
 // Turns a loader failure into the Python error a caller expects: a file that
 // cannot be opened is a FileNotFoundError, one that is no input (a FIFO, a

@@ -19,7 +19,7 @@
 
 namespace cascade {
 
-class WorkerPool;
+class GroupedRuleEvaluator;
 
 // The three values as the result file shows them: revenue, guarantee rate and
 // spill rate.
@@ -33,7 +33,7 @@ class RecordEvaluator {
   RecordEvaluator(const RecordEvaluator&) = delete;
   RecordEvaluator& operator=(const RecordEvaluator&) = delete;
 
-  int candidate_count() const { return static_cast<int>(genes_.size()) / GENE_COUNT; }
+  int candidate_count() const { return static_cast<int>(candidates_.size()); }
 
   // out[c] = the values of candidate c on the data set's own record.
   std::optional<std::string> evaluate_historical(std::span<RecordValues> out);
@@ -51,14 +51,12 @@ class RecordEvaluator {
                                                std::span<RecordValues> out,
                                                const std::string& source);
 
-  class GroupFeed;
   const CascadeData& data_;
   CascadeData working_;  // the data set with the record's series
-  std::vector<double> genes_;
+  std::vector<DecisionVector> candidates_;
   std::vector<int> positions_;
-  std::vector<std::array<double, 3>> objectives_;
-  const PreparedDataSet* prepared_ = nullptr;  // of the record being evaluated
-  std::unique_ptr<WorkerPool> pool_;
+  std::vector<ObjectiveVector> objectives_;
+  std::unique_ptr<GroupedRuleEvaluator> evaluator_;
 };
 
 }  // namespace cascade

@@ -238,4 +238,22 @@ std::vector<std::string> arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
 }
 
+std::string plain_words(const ArgumentError& error) {
+  using Kind = ArgumentError::Kind;
+  switch (error.kind) {
+    case Kind::unknown_option:
+    case Kind::unexpected_argument:
+      return "unknown option " + error.argument;
+    case Kind::missing_value:
+      return error.option + " needs a value";
+    case Kind::empty_value:
+      return error.option + " needs a non-empty value";
+    case Kind::bad_value:
+      return error.option + " takes " + error.expected + ", not \"" + error.value + "\"";
+    case Kind::message:
+      break;
+  }
+  return error.text;
+}
+
 }  // namespace cascade::cli

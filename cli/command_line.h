@@ -101,6 +101,12 @@ class CommandLine {
   bool version_ = false;
 };
 
+// A mistake in the plain words of the newer programs (ruleeval, rulerobust):
+// "unknown option X", "X needs a value", "X needs a non-empty value", "X takes
+// EXPECTED, not "VALUE"", or the error's own text; the older programs keep
+// their established words.
+std::string plain_words(const ArgumentError& error);
+
 // The arguments of main after the program name.
 std::vector<std::string> arguments(int argc, char** argv);
 

@@ -59,25 +59,6 @@ struct Options {
   std::vector<std::string> files;
 };
 
-// ruleeval's words for a mistake on its command line.
-std::string ruleeval_words(const cascade::cli::ArgumentError& error) {
-  using Kind = cascade::cli::ArgumentError::Kind;
-  switch (error.kind) {
-    case Kind::unknown_option:
-    case Kind::unexpected_argument:
-      return "unknown option " + error.argument;
-    case Kind::missing_value:
-      return error.option + " needs a value";
-    case Kind::empty_value:
-      return error.option + " needs a non-empty value";
-    case Kind::bad_value:
-      return error.option + " takes " + error.expected + ", not \"" + error.value + "\"";
-    case Kind::message:
-      break;
-  }
-  return error.text;
-}
-
 cascade::cli::CommandLine command_line(Options& options) {
   cascade::cli::CommandLine line(
       "ruleeval", "ruleeval [--data DIR] [--threads N] [--detail] [FILE...]", ABOUT, DETAILS);
@@ -98,7 +79,8 @@ cascade::cli::CommandLine command_line(Options& options) {
 
 std::optional<std::string> parse_options(int argc, char** argv, Options& options) {
   cascade::cli::CommandLine line = command_line(options);
-  if (auto error = line.parse(cascade::cli::arguments(argc, argv))) return ruleeval_words(*error);
+  if (auto error = line.parse(cascade::cli::arguments(argc, argv)))
+    return cascade::cli::plain_words(*error);
   options.help = line.help_requested();
   return std::nullopt;
 }

@@ -44,24 +44,6 @@ const char* const DETAILS =
     "a data set that cannot serve the method, or a record that drives the model\n"
     "out of range (nothing is written then).\n";
 
-std::string rulerobust_words(const cli::ArgumentError& error) {
-  using Kind = cli::ArgumentError::Kind;
-  switch (error.kind) {
-    case Kind::unknown_option:
-    case Kind::unexpected_argument:
-      return "unknown option " + error.argument;
-    case Kind::missing_value:
-      return error.option + " needs a value";
-    case Kind::empty_value:
-      return error.option + " needs a non-empty value";
-    case Kind::bad_value:
-      return error.option + " takes " + error.expected + ", not \"" + error.value + "\"";
-    case Kind::message:
-      break;
-  }
-  return error.text;
-}
-
 cli::ValueReader positive_number(double& target, const char* expected) {
   return [&target, expected](const std::string& text) -> std::optional<std::string> {
     const auto value = parse_finite_number(text);
@@ -140,7 +122,7 @@ std::optional<std::string> parse_robust_options(const std::vector<std::string>& 
   options.threads = default_worker_count();
   std::optional<std::uint32_t> seed;
   cli::CommandLine line = command_line(options, seed);
-  if (auto error = line.parse(args)) return rulerobust_words(*error);
+  if (auto error = line.parse(args)) return cli::plain_words(*error);
   options.help = line.help_requested();
   if (seed) options.settings.seed = *seed;
   if (line.given("--require")) {

@@ -1,6 +1,6 @@
 // Data sets of other periods, as the sample-data generator writes them with
-// their cascade.toml: every program runs on them, rulesim's files follow the
-// period, and the reference evaluation (rulesim) and the fast one (ruleeval)
+// their cascade.toml: every program runs on them, rulesim's files and
+// rulerobust's records follow the period, and the reference evaluation (rulesim) and the fast one (ruleeval)
 // give the same objectives to the last bit.
 #include <gtest/gtest.h>
 
@@ -100,6 +100,15 @@ TEST_P(OtherPeriods, EveryProgramRunsAndRulesimFollowsThePeriod) {
             std::string::npos);
   const ProgramRun pick = run_program(RULEPICK_EXE, {"--position", "0", "--force"}, dir.path());
   EXPECT_EQ(pick.status, 0) << pick.out << pick.err;
+
+  // Synthetic records of the period's length, by both methods.
+  for (const char* method : {"bootstrap", "generator"}) {
+    const std::string kept = std::string("kept_") + method;
+    const ProgramRun robust = run_program(
+        RULEROBUST_EXE, {"--records", "2", "--method", method, "--keep-records", kept}, dir.path());
+    ASSERT_EQ(robust.status, 0) << method << ": " << robust.err;
+    EXPECT_EQ(records_in(read_file(dir.path() / kept / "record_002" / "qintenday.txt")), p.days);
+  }
 
   TempDir runtime;
   write_stub_runtime(runtime.path());

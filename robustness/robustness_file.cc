@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "data_fingerprint.h"
+#include "data_text.h"
 #include "text_number.h"
 
 namespace cascade {
@@ -147,6 +148,7 @@ std::optional<std::string> read_robustness_file(const std::filesystem::path& pat
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (number == 1) {
+      line = std::string(without_byte_order_mark(line));
       if (line.rfind("# rulerobust ", 0) != 0) return at("not a robustness file of rulerobust");
       run.version = line.substr(13);
       continue;

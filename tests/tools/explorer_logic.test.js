@@ -276,3 +276,113 @@ test('the twelve operating years run from 1 May to 30 April, leap days included'
   assert.equal(X.sliceDays(days, years[11]).length, 366);
   assert.equal(X.sliceDays(days, null), days);
 });
+
+// ---------------------------------------------------------------- robustness.csv
+
+// robustness.csv as rulereport embeds it for the three candidates of
+// embedded(): the columns but the position, a row per candidate in
+// population order, an empty share as null.
+function robustnessData(withShare) {
+  const columns = [];
+  for (const value of ['revenue', 'guarantee', 'spill']) {
+    for (const measure of ['historical', 'mean', 'sd', 'p10', 'p90', 'worst', 'regret', 'max_regret']) columns.push(measure + '_' + value);
+  }
+  columns.push('share_meeting');
+  // Candidate i's column c holds 100 i + c; shares 0.9, 0.25 and 0.5.
+  const table = [0, 1, 2].map((i) => columns.map((_, c) => 100 * i + c));
+  table.forEach((row, i) => { row[columns.length - 1] = withShare ? [0.9, 0.25, 0.5][i] : null; });
+  return {records: 40, thresholds: withShare, other_data_set: false, columns, table};
+}
+
+test('robustness columns reach each row by name, the share in per cent', () => {
+  for (const withShare of [true, false]) {
+    const rows = X.candidateRows(embedded(true), robustnessData(withShare));
+    assert.equal(X.axisValue(rows[1], 'historical_revenue'), 100);
+    assert.equal(X.axisValue(rows[2], 'p10_guarantee'), 211);
+    assert.equal(X.axisValue(rows[0], 'max_regret_spill'), 23);
+    assert.equal(X.axisValue(rows[1], 'share_meeting'), withShare ? 25 : null);
+    // The candidates' own columns stay as they were.
+    assert.equal(X.axisValue(rows[1], 'f1'), 149.0);
+    assert.equal(X.axisValue(rows[1], 'rev2'), 12);
+    assert.deepEqual(X.robustColumns(withShare).map((c) => c.key).slice(-2),
+      withShare ? ['max_regret_spill', 'share_meeting'] : ['regret_spill', 'max_regret_spill']);
+  }
+  assert.equal(X.candidateRows(embedded(true))[0].robust, null);
+  const rows = X.candidateRows(embedded(true), robustnessData(true));
+  const positions = (list) => list.map((r) => r.position);
+  assert.deepEqual(positions(X.filterRows(rows, X.setBrush({}, 'p10_revenue', 100, 250))), [1, 2]);
+  assert.deepEqual(positions(X.filterRows(rows, X.setBrush({}, 'share_meeting', 40, 95))), [0, 2]);
+  assert.deepEqual(positions(X.sortRows(rows, 'share_meeting', false)), [0, 2, 1]);
+  assert.deepEqual(X.extent(rows, 'sd_spill'), [18, 218]);
+});
+
+test('a robustness column sorts best first and its axis has its better end on top', () => {
+  const cases = [
+    // [key, better end]: spreads and shortfalls are better small, spill rates low.
+    ['mean_revenue', 'high'], ['p10_guarantee', 'high'], ['p90_guarantee', 'high'], ['worst_revenue', 'high'],
+    ['historical_spill', 'low'], ['p10_spill', 'low'], ['p90_spill', 'low'], ['worst_spill', 'low'],
+    ['sd_revenue', 'low'], ['regret_guarantee', 'low'], ['max_regret_revenue', 'low'], ['max_regret_spill', 'low'],
+    ['share_meeting', 'high'], ['f1', 'high'], ['f3', 'low'], ['rev4', 'high'], ['rank', 'low'], ['position', 'low'],
+  ];
+  for (const [key, better] of cases) {
+    assert.equal(X.betterEnd(key), better, key);
+    const from = key === 'position' ? 'f1' : 'position';
+    assert.deepEqual(X.nextSort(from, true, key), {sortKey: key, ascending: better === 'low'}, key);
+  }
+  // Chosen robustness axes follow the others, in the columns' order whatever the order chosen.
+  const axes = X.axes(true, ['share_meeting', 'sd_guarantee', 'p10_revenue']);
+  assert.deepEqual(axes.map((a) => a.key).slice(9), ['p10_revenue', 'sd_guarantee', 'share_meeting']);
+  for (const axis of axes.slice(9)) {
+    const scale = X.axisScale([1, 2], 30, 330, axis.lowOnTop);
+    const [best, worst] = X.betterEnd(axis.key) === 'high' ? [2, 1] : [1, 2];
+    assert.ok(scale.y(best) < scale.y(worst), axis.key);
+  }
+  assert.deepEqual(X.defaultRobustAxes(true), ['p10_revenue', 'p10_guarantee', 'p90_spill', 'share_meeting']);
+  assert.deepEqual(X.defaultRobustAxes(false), ['p10_revenue', 'p10_guarantee', 'p90_spill']);
+});
+
+test('ranks count the better values; equal values share the better rank', () => {
+  assert.deepEqual(X.ranks([3, 1, 3, 2], 'high'), [1, 4, 1, 3]);
+  assert.deepEqual(X.ranks([3, 1, 3, 2], 'low'), [3, 1, 3, 2]);
+  assert.deepEqual([1, 2, 3, 4, 11, 12, 13, 21, 22, 101, 111].map(X.ordinal),
+    ['1st', '2nd', '3rd', '4th', '11th', '12th', '13th', '21st', '22nd', '101st', '111th']);
+});
+
+test('a candidate is flagged when among the best quarter on the historical record but the worse half over the records', () => {
+  // Rows of candidates given their historical and pessimistic values of one
+  // value; the other two values equal for all (never flagged).
+  const rows = (value, historical, pessimistic) => historical.map((h, i) => {
+    const robust = {};
+    for (const v of ['revenue', 'guarantee', 'spill']) {
+      robust['historical_' + v] = 0;
+      robust[X.pessimisticKey(v)] = 0;
+    }
+    robust['historical_' + value] = h;
+    robust[X.pessimisticKey(value)] = pessimistic[i];
+    return {index: i, position: 10 + i, robust: robust};
+  });
+  const cases = [
+    // Four candidates: the best quarter is rank 1, the worse half ranks 3 and 4.
+    {what: 'best historically, worst p10', value: 'revenue', historical: [9, 8, 7, 6], pessimistic: [1, 8, 7, 6], flagged: [[10, 1, 4]]},
+    {what: 'second historically, worst p10', value: 'revenue', historical: [8, 9, 7, 6], pessimistic: [1, 8, 7, 6], flagged: []},
+    {what: 'best historically, p10 in the better half', value: 'guarantee', historical: [9, 8, 7, 6], pessimistic: [7.5, 8, 7, 6], flagged: []},
+    {what: 'least spill historically, most spill at p90', value: 'spill', historical: [1, 2, 3, 4], pessimistic: [9, 2, 3, 4], flagged: [[10, 1, 4]]},
+    {what: 'most spill historically', value: 'spill', historical: [4, 2, 3, 1], pessimistic: [9, 2, 3, 1.5], flagged: []},
+    // Eight candidates: the best quarter is ranks 1 and 2, the worse half ranks 5 to 8.
+    {what: 'second historically, fifth p10', value: 'revenue', historical: [8, 9, 7, 6, 5, 4, 3, 2], pessimistic: [4.5, 9, 7, 6, 5, 4, 3, 2], flagged: [[10, 2, 5]]},
+    {what: 'first historically, fourth p10', value: 'revenue', historical: [9, 8, 7, 6, 5, 4, 3, 2], pessimistic: [6.5, 9, 7, 8, 5, 4, 3, 2], flagged: []},
+    {what: 'third historically, last p10', value: 'revenue', historical: [7, 9, 8, 6, 5, 4, 3, 2], pessimistic: [0, 9, 8, 6, 5, 4, 3, 2], flagged: []},
+    {what: 'all equal', value: 'revenue', historical: [5, 5, 5, 5], pessimistic: [5, 5, 5, 5], flagged: []},
+    {what: 'two, the better one historically worse over the records', value: 'revenue', historical: [9, 8], pessimistic: [1, 2], flagged: [[10, 1, 2]]},
+    {what: 'a candidate alone', value: 'revenue', historical: [9], pessimistic: [1], flagged: []},
+  ];
+  for (const c of cases) {
+    const flags = X.robustnessFlags(rows(c.value, c.historical, c.pessimistic));
+    assert.deepEqual(flags.map((f) => [f.position, f.historicalRank, f.pessimisticRank]), c.flagged, c.what);
+    for (const f of flags) {
+      assert.equal(f.value, c.value, c.what);
+      assert.equal(f.column, c.value === 'spill' ? 'p90_spill' : 'p10_' + c.value, c.what);
+      assert.equal(f.of, c.historical.length, c.what);
+    }
+  }
+});

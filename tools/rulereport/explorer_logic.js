@@ -1,8 +1,9 @@
 // The pure part of the report page: decoding the embedded candidate data,
 // filtering by the brushes of the parallel coordinates, their scales and
-// colours, sorting the table, keeping the selection, and the sums behind the
-// charts' ranges and notes. No DOM here: the page inlines this file before its
-// drawing script, and node's test runner loads it as a module.
+// colours, sorting the table, keeping the selection, the sums behind the
+// charts' ranges and notes, and how the candidates fare over the synthetic
+// inflow records of robustness.csv. No DOM here: the page inlines this file
+// before its drawing script, and node's test runner loads it as a module.
 var ExplorerLogic = (function () {
   'use strict';
 
@@ -32,11 +33,14 @@ var ExplorerLogic = (function () {
     return Array.isArray(entry) ? entry.slice() : new Array(SCENARIOS).fill(entry);
   }
 
-  // Rows of the candidate table from the embedded data, in file order.
-  function candidateRows(data) {
+  // Rows of the candidate table from the embedded data, in file order. With
+  // the embedded robustness data each row carries its columns of
+  // robustness.csv by name (row.robust.p10_revenue, ...).
+  function candidateRows(data, robustness) {
     const picked = new Set(data.picked);
     const evaluated = Boolean(data.objectives);
     const differing = new Set(data.differing || []);
+    const robust = robustness ? robustnessTable(robustness) : null;
     return data.position.map((position, i) => ({
       index: i,
       position: position,
@@ -50,7 +54,109 @@ var ExplorerLogic = (function () {
       revenue: evaluated ? data.revenue.slice(SCENARIOS * i, SCENARIOS * i + SCENARIOS) : null,
       guarantee: evaluated ? perScenario(data.guarantee[i]) : null,
       spill: evaluated ? perScenario(data.spill[i]) : null,
+      robust: robust ? robust[i] : null,
     }));
+  }
+
+  // ------------------------------------------------ robustness over inflow records
+
+  const ROBUST_VALUES = ['revenue', 'guarantee', 'spill'];
+  const ROBUST_MEASURES = ['mean', 'sd', 'p10', 'p90', 'worst', 'regret', 'max_regret'];
+  const ROBUST_VALUE_LABELS = {revenue: 'revenue', guarantee: 'guarantee %', spill: 'spill %'};
+  const ROBUST_MEASURE_LABELS = {
+    historical: 'historical', mean: 'mean', sd: 'sd', p10: 'p10', p90: 'p90', worst: 'worst',
+    regret: 'regret', max_regret: 'max regret',
+  };
+
+  // Per candidate, in the population's order, its columns of robustness.csv
+  // by name, the share meeting the thresholds in per cent like the other
+  // rates; an empty share stays null.
+  function robustnessTable(robustness) {
+    return robustness.table.map((values) => {
+      const row = {};
+      robustness.columns.forEach((column, c) => { row[column] = values[c]; });
+      if (row.share_meeting !== null && row.share_meeting !== undefined) row.share_meeting *= 100;
+      return row;
+    });
+  }
+
+  // Which end of a column is better: the lowest position, front rank and
+  // spill rate, the least spread (sd) and shortfall (regret); the highest
+  // revenue, guarantee rate and share of records meeting the thresholds.
+  function betterEnd(key) {
+    if (key === 'position' || key === 'rank' || key === 'f3') return 'low';
+    const column = /^([a-z0-9_]+)_(revenue|guarantee|spill)$/.exec(key);
+    if (column && column[1] in ROBUST_MEASURE_LABELS) {
+      if (column[1] === 'sd' || column[1] === 'regret' || column[1] === 'max_regret') return 'low';
+      return column[2] === 'spill' ? 'low' : 'high';
+    }
+    return 'high';
+  }
+
+  // The columns of robustness.csv the explorer offers, value by value; the
+  // share meeting the thresholds only when thresholds were set.
+  function robustColumns(withShare) {
+    const list = [];
+    for (const value of ROBUST_VALUES) {
+      for (const measure of ROBUST_MEASURES) {
+        const key = measure + '_' + value;
+        const title = ROBUST_MEASURE_LABELS[measure] + ' ' + ROBUST_VALUE_LABELS[value];
+        list.push({key: key, value: value, measure: measure, better: betterEnd(key), title: title, label: title + ' over records'});
+      }
+    }
+    if (withShare) list.push({key: 'share_meeting', better: 'high', title: 'share meeting thresholds %', label: 'share meeting thresholds %'});
+    return list;
+  }
+
+  // The column of a value that tells how it fares in the worse records: p10
+  // of revenue and guarantee rate, p90 of spill rate.
+  function pessimisticKey(value) {
+    return (value === 'spill' ? 'p90_' : 'p10_') + value;
+  }
+
+  // The robustness axes shown before the planner picks others.
+  function defaultRobustAxes(withShare) {
+    return ROBUST_VALUES.map(pessimisticKey).concat(withShare ? ['share_meeting'] : []);
+  }
+
+  // Rank of each value, 1 for the best; equal values share the better rank.
+  function ranks(values, better) {
+    return values.map((v) => 1 + values.filter((w) => (better === 'low' ? w < v : w > v)).length);
+  }
+
+  // Candidates that look better on the historical record than over the
+  // records: for a value, among the best quarter of the candidates on the
+  // historical record, but in the worse half by its pessimistic column. One
+  // entry per candidate and value, in row order then value order; none for a
+  // candidate alone, which is both best and worst.
+  function robustnessFlags(rows) {
+    const n = rows.length;
+    const flags = [];
+    if (n < 2) return flags;
+    const byValue = ROBUST_VALUES.map((value) => {
+      const better = value === 'spill' ? 'low' : 'high';
+      return {
+        value: value,
+        historical: ranks(rows.map((r) => r.robust['historical_' + value]), better),
+        pessimistic: ranks(rows.map((r) => r.robust[pessimisticKey(value)]), better),
+      };
+    });
+    rows.forEach((row, i) => {
+      for (const v of byValue) {
+        if (v.historical[i] <= Math.ceil(n / 4) && v.pessimistic[i] > n / 2) {
+          flags.push({index: row.index, position: row.position, value: v.value, column: pessimisticKey(v.value),
+            historicalRank: v.historical[i], pessimisticRank: v.pessimistic[i], of: n});
+        }
+      }
+    });
+    return flags;
+  }
+
+  // "1st", "2nd", "3rd", "11th", "22nd".
+  function ordinal(n) {
+    const tens = n % 100;
+    const suffix = tens >= 11 && tens <= 13 ? 'th' : ({1: 'st', 2: 'nd', 3: 'rd'}[n % 10] || 'th');
+    return n + suffix;
   }
 
   // The eight daily curves of candidate `index`: reservoir 1 curves 1..4, then
@@ -61,9 +167,10 @@ var ExplorerLogic = (function () {
   }
 
   // The axes of the parallel coordinates: the three weighted values, then the
-  // revenue of each market scenario when the candidates were evaluated. Every
-  // axis puts its better end on top, so the spill axis runs downward.
-  function axes(evaluated) {
+  // revenue of each market scenario when the candidates were evaluated, then
+  // the chosen columns of robustness.csv (keys, shown in the columns' order).
+  // Every axis puts its better end on top, so the spill axis runs downward.
+  function axes(evaluated, robustKeys) {
     const list = [
       {key: 'f1', label: 'f1 weighted revenue', better: 'high'},
       {key: 'f2', label: 'f2 weighted guarantee %', better: 'high'},
@@ -72,6 +179,10 @@ var ExplorerLogic = (function () {
     if (evaluated) {
       for (let k = 1; k <= SCENARIOS; ++k) list.push({key: 'rev' + k, label: 'revenue, scenario ' + k, better: 'high'});
     }
+    const chosen = robustKeys || [];
+    for (const column of robustColumns(chosen.includes('share_meeting'))) {
+      if (chosen.includes(column.key)) list.push({key: column.key, label: column.label, better: column.better, robust: true});
+    }
     return list.map((axis) => Object.assign(axis, {
       lowOnTop: axis.better === 'low',
       direction: axis.better === 'low' ? 'better ↑ (lower)' : 'better ↑ (higher)',
@@ -79,7 +190,8 @@ var ExplorerLogic = (function () {
   }
 
   function axisValue(row, key) {
-    if (key.startsWith('rev')) return row.revenue ? row.revenue[Number(key.slice(3)) - 1] : NaN;
+    if (row.robust && Object.prototype.hasOwnProperty.call(row.robust, key)) return row.robust[key];
+    if (/^rev\d+$/.test(key)) return row.revenue ? row.revenue[Number(key.slice(3)) - 1] : NaN;
     return row[key];
   }
 
@@ -179,11 +291,10 @@ var ExplorerLogic = (function () {
 
   // The next order of the table when the title of column `key` is clicked:
   // the same column again turns the order round; another column starts with
-  // its best values on top (the lowest position, rank and spill rate; the
-  // highest revenue and guarantee rate).
+  // its best values on top (see betterEnd).
   function nextSort(sortKey, ascending, key) {
     if (sortKey === key) return {sortKey: key, ascending: !ascending};
-    return {sortKey: key, ascending: key === 'position' || key === 'rank' || key === 'f3'};
+    return {sortKey: key, ascending: betterEnd(key) === 'low'};
   }
 
   // The scale of one axis of the parallel coordinates: a value's height
@@ -325,6 +436,8 @@ var ExplorerLogic = (function () {
     extent, setBrush, clearBrush, insideBrushes, filterRows, sortRows, listedRows, toggleSelection,
     differences, xinputText, commands, rangeText, recomputedValues, shownValue, fullValue,
     longNumbers, flatValue, operatingYears, sliceDays,
+    ROBUST_VALUES, robustnessTable, betterEnd, robustColumns, pessimisticKey, defaultRobustAxes,
+    ranks, robustnessFlags, ordinal,
   };
 })();
 

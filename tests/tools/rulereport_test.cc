@@ -26,6 +26,8 @@
 #include "program_run.h"
 #include "report_page.h"
 #include "report_run_folder.h"
+#include "robustness_file.h"
+#include "robustness_fixture.h"
 
 namespace tools_test {
 
@@ -811,6 +813,243 @@ TEST_F(EvaluatedRun, MalformedDataSetStopsTheReport) {
   EXPECT_TRUE(contains(run.err, "TGRZV.txt")) << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   EXPECT_EQ(page(), "an earlier report");
+}
+
+// ---------------------------------------------------------------- robustness.csv
+
+// robustness.csv for candidates 0, 1, ... with the historical values
+// `historical`, its rows written in `order` (file order when empty); the first
+// candidate fares worst over the records.
+std::string robustness_file(const std::vector<Values>& historical, std::uint32_t fingerprint,
+                            const std::string& require,
+                            const std::vector<std::size_t>& order = {}) {
+  std::vector<int> positions;
+  for (std::size_t i = 0; i < historical.size(); ++i) positions.push_back(static_cast<int>(i));
+  const auto rows = fixture_robustness_rows(positions, historical, 0, !require.empty());
+  std::vector<cascade::RobustnessRow> written;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    written.push_back(rows[order.empty() ? i : order[i]]);
+  return cascade::robustness_text(fixture_robustness_run(fingerprint, require), written);
+}
+
+// Whether the page's data carries the key `name` at its top.
+bool has_key(const Json& data, const std::string& name) {
+  return std::any_of(data.members.begin(), data.members.end(),
+                     [&](const auto& member) { return member.first == name; });
+}
+
+// The lines of standard error that warn about robustness.csv.
+std::vector<std::string> robustness_warnings(const std::string& err) {
+  std::vector<std::string> found;
+  std::istringstream lines(err);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("rulereport: warning: robustness.csv")) found.push_back(line);
+  }
+  return found;
+}
+
+class RobustRun : public EvaluatedRun {
+ protected:
+  void SetUp() override {
+    EvaluatedRun::SetUp();
+    ASSERT_EQ(cascade::data_fingerprint(run_.path(), fingerprint_), std::nullopt);
+    for (const cascade::ObjectiveVector& o : ruleeval_) {
+      historical_.push_back({200.0 - o[0], 200.0 - o[1], o[2]});
+    }
+  }
+  void write_robustness(const std::string& text) {
+    write_file(run_.path() / "robustness.csv", text);
+  }
+
+  std::uint32_t fingerprint_ = 0;
+  std::vector<Values> historical_;  // the candidates' exact values
+};
+
+// The section lists every candidate's spread over the records, matched by
+// position whatever the file's row order, with the records and thresholds in
+// words; the share meeting the thresholds only when thresholds were set.
+TEST_F(RobustRun, SectionShowsEveryCandidateOverTheRecords) {
+  struct Case {
+    std::string require;
+    std::string thresholds;  // as the page words them
+  };
+  const Case cases[] = {
+      {"revenue>=95,guarantee>=90,spill<=5",
+       "has a weighted revenue of at least 95 p.u. × 100 GWh per year, a weighted guarantee "
+       "rate of at least 90 % and a weighted spill rate of at most 5 % there"},
+      {"spill<=2.5", "has a weighted spill rate of at most 2.5 % there"},
+      {"", "No thresholds were set for these records"},
+  };
+  const std::vector<std::size_t> order = {3, 0, 4, 2, 1};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.require);
+    write_robustness(robustness_file(historical_, fingerprint_, c.require, order));
+    const ProgramRun run = report({"--strict"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string html = page();
+    const std::string robust = section(html, "robustness");
+    ASSERT_FALSE(robust.empty());
+    EXPECT_LT(html.find("<section id=\"explorer\">"), html.find("<section id=\"robustness\">"));
+    EXPECT_TRUE(contains(html, "<a href=\"#robustness\">Robustness</a>"));
+    EXPECT_TRUE(contains(robust, chart_div("robustness-spread")));
+    EXPECT_TRUE(contains(robust,
+                         "Every candidate of My_NSGA2.txt was run on 40 synthetic inflow records "
+                         "of the period 1 May 2008 to 30 April 2020, made by bootstrap: whole "
+                         "hydrological years"))
+        << robust;
+    EXPECT_TRUE(contains(robust, "(seed 7; the same seed makes the same records)"));
+    EXPECT_TRUE(contains(robust, "every flow times 0.9 (10 % drier)"));
+    EXPECT_TRUE(contains(robust, c.thresholds)) << robust;
+    EXPECT_FALSE(contains(robust, "class=\"note")) << robust;
+    EXPECT_TRUE(contains(section(html, "inputs"), "<code>robustness.csv</code>"));
+
+    const Json data = embedded_data(html)["robustness"];
+    EXPECT_EQ(data["records"].number, 40);
+    EXPECT_EQ(data["thresholds"].flag, !c.require.empty());
+    EXPECT_FALSE(data["other_data_set"].flag);
+    std::vector<std::string> columns = cascade::robustness_columns();
+    columns.erase(columns.begin());
+    ASSERT_EQ(data["columns"].items.size(), columns.size());
+    for (std::size_t k = 0; k < columns.size(); ++k) EXPECT_EQ(data["columns"][k].text, columns[k]);
+    // Row i of the table is candidate i, its numbers those of the file's row.
+    const auto rows = fixture_robustness_rows({0, 1, 2, 3, 4}, historical_, 0, !c.require.empty());
+    ASSERT_EQ(data["table"].items.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const Json& row = data["table"][i];
+      const auto column = [&](const std::string& name) -> const Json& {
+        const auto at = std::find(columns.begin(), columns.end(), name) - columns.begin();
+        return row[static_cast<std::size_t>(at)];
+      };
+      EXPECT_EQ(column("historical_revenue").number, historical_[i][0]) << i;
+      EXPECT_EQ(column("p10_revenue").number, rows[i].value[0].p10) << i;
+      EXPECT_EQ(column("sd_guarantee").number, rows[i].value[1].sd) << i;
+      EXPECT_EQ(column("max_regret_spill").number, rows[i].value[2].max_regret) << i;
+      EXPECT_EQ(column("share_meeting").is_null(), c.require.empty()) << i;
+      if (!c.require.empty()) {
+        EXPECT_EQ(column("share_meeting").number, *rows[i].share_meeting);
+      }
+    }
+  }
+}
+
+// Without robustness.csv nothing of robustness shows: no section,
+// link, input line or data.
+TEST_F(RobustRun, WithoutTheFileThePageHasNoTraceOfIt) {
+  ASSERT_EQ(report().status, 0);
+  const std::string html = page();
+  const std::size_t body = html.find("<body>");
+  const std::string markup = html.substr(body, html.find("<script") - body);
+  EXPECT_FALSE(contains(markup, "robustness")) << markup;
+  EXPECT_FALSE(contains(markup, "Robustness"));
+  EXPECT_FALSE(has_key(embedded_data(html), "robustness"));
+}
+
+// A robustness.csv that cannot be shown, or only marked, is said in one warning
+// line on standard error and at the top of the page; --strict fails.
+TEST_F(RobustRun, FileThatDoesNotFitIsToldInOneWarning) {
+  const std::string good = robustness_file(historical_, fingerprint_, "");
+  const auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = good;
+    return text.replace(text.find(from), from.size(), to);
+  };
+  std::vector<Values> other_run = historical_;
+  other_run[3][0] += 0.5;
+  std::vector<Values> rounded_genes = historical_;  // six-decimal genes move values this much
+  rounded_genes[3][0] += 5e-5;
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string warning;  // after "rulereport: warning: "; empty for none
+    bool shown;           // the chart is drawn
+  };
+  const std::string file = (run_.path() / "robustness.csv").string();
+  const Case cases[] = {
+      {"not a robustness file", "position,mean\n",
+       "robustness.csv cannot be read. " + file + ": line 1: not a robustness file of rulerobust.",
+       false},
+      {"a value that is no number", replaced("\n2,", "\n2,x"),
+       "robustness.csv cannot be read. " + file + ": line 13: \"x", false},
+      {"a candidate short",
+       robustness_file({historical_.begin(), historical_.end() - 1}, fingerprint_, ""),
+       "robustness.csv does not belong to My_NSGA2.txt. " + file +
+           " holds 4 candidates, My_NSGA2.txt 5 candidates.",
+       false},
+      {"a position twice", replaced("\n4,", "\n2,"),
+       "robustness.csv does not belong to My_NSGA2.txt. " + file + " lists position 2 twice.",
+       false},
+      {"a position of no candidate", replaced("\n4,", "\n7,"),
+       "robustness.csv does not belong to My_NSGA2.txt. " + file +
+           " has no row for candidate 4 of My_NSGA2.txt.",
+       false},
+      {"another run's candidates", robustness_file(other_run, fingerprint_, ""),
+       "robustness.csv does not belong to My_NSGA2.txt. " + file +
+           " gives candidate 3 a weighted revenue of ",
+       false},
+      {"another data set", robustness_file(historical_, fingerprint_ ^ 1u, ""),
+       "robustness.csv was made from another data set than this folder's. Its records come "
+       "from the data set of fingerprint " +
+           cascade::fingerprint_text(fingerprint_ ^ 1u) +
+           "; this folder's data files and cascade description give " +
+           cascade::fingerprint_text(fingerprint_) + ". The robustness section is marked.",
+       true},
+      {"the candidates with six-decimal genes", robustness_file(rounded_genes, fingerprint_, ""),
+       "", true},
+      {"a byte-order mark", "\xEF\xBB\xBF" + good, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_robustness(c.text);
+    const ProgramRun run = report({"--strict"});
+    const std::vector<std::string> lines = robustness_warnings(run.err);
+    const std::string html = page();
+    const std::string robust = section(html, "robustness");
+    EXPECT_EQ(contains(robust, chart_div("robustness-spread")), c.shown) << robust;
+    EXPECT_EQ(has_key(embedded_data(html), "robustness"), c.shown);
+    if (c.warning.empty()) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(lines.size(), 0u) << run.err;
+      EXPECT_FALSE(contains(html, "id=\"alert-robustness\""));
+      continue;
+    }
+    EXPECT_EQ(run.status, 1) << run.err;
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_TRUE(lines[0].starts_with("rulereport: warning: " + c.warning)) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with("Run rulerobust again in this folder, then rulereport."))
+        << lines[0];
+    const std::size_t alert = html.find("id=\"alert-robustness\"");
+    ASSERT_NE(alert, std::string::npos);
+    EXPECT_LT(alert, html.find("<section id=\"inputs\">"));
+    EXPECT_TRUE(contains(robust, c.shown ? "Made from another data set"
+                                         : "(see the warning at the top of the page)"))
+        << robust;
+  }
+}
+
+// Without the data set the records cannot be checked against it: the section
+// says so and shows them. Without My_NSGA2.txt there is nothing to show them for.
+TEST_F(RuleReportRun, RobustnessWithoutTheDataSetOrTheCandidates) {
+  write_file(run_.path() / "robustness.csv", robustness_file(RUN_POPULATION, 0x1234abcd, ""));
+  ProgramRun run = report();
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(robustness_warnings(run.err), std::vector<std::string>{});
+  std::string robust = section(page(), "robustness");
+  EXPECT_TRUE(contains(robust,
+                       "The data set is not in this folder: whether the records were "
+                       "made from it is not checked."))
+      << robust;
+  EXPECT_TRUE(contains(robust, chart_div("robustness-spread")));
+
+  fs::remove(run_.path() / "My_NSGA2.txt");
+  run = report();
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(robustness_warnings(run.err), std::vector<std::string>{});
+  robust = section(page(), "robustness");
+  EXPECT_TRUE(contains(robust,
+                       "Not shown: My_NSGA2.txt, whose candidates robustness.csv "
+                       "describes, was not found"))
+      << robust;
+  EXPECT_FALSE(contains(robust, chart_div("robustness-spread")));
 }
 
 // Front ranks by the values as the file shows them: higher revenue and

@@ -16,6 +16,7 @@
 #include "output_clash.h"
 #include "program_version.h"
 #include "report_page.h"
+#include "report_robustness.h"
 #include "report_warnings.h"
 #include "result_files.h"
 #include "run_inputs.h"
@@ -43,6 +44,9 @@ const char* const ABOUT =
     "  COR_PRICE.txt             the reference prices (see --reference)\n"
     "  the typical-year and multi-scenario summary files of rulesim\n"
     "  history.csv               the search history (hypervolume, front size)\n"
+    "  robustness.csv            how every candidate fares over synthetic inflow records\n"
+    "                            (rulerobust): the robustness section and explorer\n"
+    "                            columns; one that cannot be used is only warned about\n"
     "A file that is missing leaves its part out with a note; a file that is there\n"
     "but malformed stops the report with a message naming it. A folder that holds\n"
     "none of these files gets no page.\n";
@@ -54,8 +58,10 @@ const char* const DETAILS =
     "\n"
     "Prints the path of the page written, and on standard error every warning the\n"
     "page carries (a data set other than the search's, rulesim files of another\n"
-    "rule). Exit status: 0 done; 1 with --strict when the page carries a warning;\n"
-    "2 bad options, runtime missing, malformed input or page not writable.\n";
+    "rule, a robustness.csv that cannot be read or is of other candidates or of\n"
+    "another data set). Exit status: 0 done; 1 with --strict when the page\n"
+    "carries a warning; 2 bad options, runtime missing, malformed input or page\n"
+    "not writable.\n";
 
 struct Options {
   std::filesystem::path folder = ".";
@@ -168,6 +174,14 @@ std::optional<std::string> find_out(const RunInputs& inputs, int threads,
     findings.data_set.current = current;
   }
   findings.simulation = check_simulation_files(inputs, findings.evaluation.rule_scenarios);
+  if (inputs.robustness) {
+    // Whether the records were made from this folder's data set; without its
+    // files that cannot be told.
+    std::optional<std::uint32_t> current = findings.data_set.current;
+    std::uint32_t fingerprint = 0;
+    if (!current && !data_fingerprint(inputs.folder, fingerprint)) current = fingerprint;
+    findings.robustness = check_robustness(inputs, current);
+  }
   return std::nullopt;
 }
 
@@ -191,7 +205,7 @@ void print_missing(const RunInputs& inputs) {
 // history, the reference prices and rulesim's result files of the run folder.
 std::vector<std::filesystem::path> report_inputs(const Options& options) {
   std::vector<std::filesystem::path> inputs = data_files_in(options.folder);
-  for (const char* name : {RULE_FILE, POPULATION_FILE, EXACT_FILE, HISTORY_FILE}) {
+  for (const char* name : {RULE_FILE, POPULATION_FILE, EXACT_FILE, HISTORY_FILE, ROBUSTNESS_FILE}) {
     inputs.push_back(options.folder / name);
   }
   inputs.push_back(options.reference.value_or(options.folder / REFERENCE_PRICE_FILE));

@@ -10,6 +10,7 @@
 #include "json_text.h"
 #include "market.h"
 #include "release_solver.h"
+#include "report_robustness.h"
 #include "text_number.h"
 
 namespace cascade {
@@ -384,6 +385,7 @@ std::string report_data_json(const RunInputs& inputs, const ReportFindings& find
   write_scenarios(json, inputs);
   write_typical_years(json, inputs);
   write_history(json, inputs);
+  write_robustness_data(json, inputs, findings);
   json.end_object();
   return json.text();
 }

@@ -21,14 +21,30 @@ struct DataSetCheck {
   bool changed() const { return recorded && current && *recorded != *current; }
 };
 
+// Whether robustness.csv belongs to the candidates of My_NSGA2.txt and to the
+// folder's data set (see report_robustness.h).
+struct RobustnessCheck {
+  // Row of the file for each candidate of the population; empty when the
+  // file is not shown.
+  std::vector<std::size_t> row_of;
+  // Why a file that is there is not shown: it cannot be read, or it is of
+  // other candidates. Empty otherwise.
+  std::string set_aside;
+  // The fingerprint of the folder's data set, when all its files are there.
+  std::optional<std::uint32_t> current;
+  bool shown() const { return !row_of.empty(); }
+};
+
 // What the report works out from the inputs: the candidates evaluated again,
-// their front ranks, whether the data set is the search's, and whether
-// rulesim's files belong to xinput.txt.
+// their front ranks, whether the data set is the search's, whether rulesim's
+// files belong to xinput.txt, and whether robustness.csv belongs to the
+// candidates.
 struct ReportFindings {
   CandidateEvaluation evaluation;
   std::vector<int> ranks;  // per candidate of the population
   DataSetCheck data_set;
   SimulationCheck simulation;
+  RobustnessCheck robustness;
 };
 
 // The data the charts draw from, as JSON. Daily series are in day_index order,

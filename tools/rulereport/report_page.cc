@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "page_assets.h"
+#include "report_robustness.h"
 #include "report_sections.h"
 
 namespace cascade {
@@ -83,6 +84,8 @@ std::string report_html(const RunInputs& inputs, const ReportFindings& findings,
                                        {"inputs", inventory_table(inputs)},
                                        {"front", front_section(inputs, findings)},
                                        {"explorer", explorer_section(inputs, findings)},
+                                       {"robustness", robustness_section(inputs, findings)},
+                                       {"robustness_link", robustness_link(inputs)},
                                        {"curves", curves_section(inputs, findings)},
                                        {"daily", daily_section(inputs, findings)},
                                        {"typical_years", typical_years_section(inputs, findings)},

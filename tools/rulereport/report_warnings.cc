@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "data_fingerprint.h"
+#include "report_robustness.h"
 
 namespace cascade {
 namespace {
@@ -67,6 +68,32 @@ void add_simulation_warning(const ReportFindings& findings, std::vector<ReportWa
                           "this folder, then rulereport."});
 }
 
+// robustness.csv that cannot be read or is of other candidates leaves its
+// section out; one made from another data set marks it.
+void add_robustness_warning(const RunInputs& inputs, const ReportFindings& findings,
+                            std::vector<ReportWarning>& warnings) {
+  const RobustnessCheck& check = findings.robustness;
+  const std::string again = " Run rulerobust again in this folder, then rulereport.";
+  if (!check.set_aside.empty()) {
+    const bool unreadable = !inputs.robustness->unreadable.empty();
+    warnings.push_back(
+        {"alert-robustness",
+         unreadable ? std::string(ROBUSTNESS_FILE) + " cannot be read."
+                    : std::string(ROBUSTNESS_FILE) + " does not belong to " + POPULATION_FILE + ".",
+         check.set_aside + ". The robustness section is left out." + again});
+    return;
+  }
+  if (robustness_of_other_data_set(inputs, findings)) {
+    warnings.push_back(
+        {"alert-robustness",
+         std::string(ROBUSTNESS_FILE) + " was made from another data set than this folder's.",
+         "Its records come from the data set of fingerprint " +
+             fingerprint_text(inputs.robustness->run.fingerprint) +
+             "; this folder's data files and cascade description give " +
+             fingerprint_text(*check.current) + ". The robustness section is marked." + again});
+  }
+}
+
 }  // namespace
 
 std::vector<ReportWarning> report_warnings(const RunInputs& inputs,
@@ -75,6 +102,7 @@ std::vector<ReportWarning> report_warnings(const RunInputs& inputs,
   add_data_set_warning(inputs, findings, warnings);
   add_exact_warning(inputs, warnings);
   add_simulation_warning(findings, warnings);
+  add_robustness_warning(inputs, findings, warnings);
   return warnings;
 }
 

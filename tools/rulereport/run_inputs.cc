@@ -142,6 +142,20 @@ std::optional<std::string> read_reference(FolderReader& reader, const Path& path
   return std::nullopt;
 }
 
+// robustness.csv is listed among the inputs only when it is there: a run
+// without it reads as before rulerobust existed.
+void read_robustness(FolderReader& reader, const Path& folder, RunInputs& inputs) {
+  const Path path = folder / ROBUSTNESS_FILE;
+  if (!present(path)) return;
+  reader.status(ROBUSTNESS_FILE, "how the candidates fare over synthetic inflow records");
+  RobustnessInput robustness;
+  if (auto error = read_robustness_file(path, robustness.run, robustness.rows)) {
+    robustness = RobustnessInput{};
+    robustness.unreadable = *error;
+  }
+  inputs.robustness = std::move(robustness);
+}
+
 }  // namespace
 
 std::optional<std::string> read_run_inputs(const Path& folder, const Path& reference_prices,
@@ -190,7 +204,9 @@ std::optional<std::string> read_run_inputs(const Path& folder, const Path& refer
   }
   InputStatus& history = reader.status(HISTORY_FILE, "search history");
   history.quiet = true;
-  return reader.read(HISTORY_FILE, history, inputs.history, read_history_file);
+  if (auto e = reader.read(HISTORY_FILE, history, inputs.history, read_history_file)) return e;
+  read_robustness(reader, folder, inputs);
+  return std::nullopt;
 }
 
 }  // namespace cascade

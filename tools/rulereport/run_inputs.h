@@ -13,6 +13,7 @@
 #include "exact_results.h"
 #include "history_file.h"
 #include "population_file.h"
+#include "robustness_file.h"
 #include "rule_curves.h"
 #include "sim_output_files.h"
 
@@ -37,6 +38,14 @@ struct InputStatus {
   bool quiet = false;
 };
 
+// robustness.csv as the folder holds it. A file that cannot be read does not
+// stop the report: the page warns and leaves its section out.
+struct RobustnessInput {
+  RobustnessRun run;
+  std::vector<RobustnessRow> rows;  // in the file's order
+  std::string unreadable;           // the reader's message; empty when read
+};
+
 struct RunInputs {
   std::filesystem::path folder;
   // The folder's cascade description (or the built-in one): the period and
@@ -55,7 +64,8 @@ struct RunInputs {
   std::optional<TypicalYearTable> typical_years;
   std::optional<WeightedSummary> weighted;
   std::optional<SearchHistory> history;
-  std::deque<InputStatus> inventory;  // deque: entries keep their address while it grows
+  std::optional<RobustnessInput> robustness;  // robustness.csv, when it is there
+  std::deque<InputStatus> inventory;          // deque: entries keep their address while it grows
 };
 
 // The names under which the two summary files are shown (their GBK bytes on

@@ -5,8 +5,14 @@
 const TABLE_LIMIT = 300;
 const explorer = {
   data: report.candidates,
+  // robustness.csv's columns, when the page carries them.
+  robustness: report.robustness || null,
   rows: [],
   axes: [],
+  // Every column the lines can be coloured by: the axes' and all of robustness.csv's.
+  columns: [],
+  // The columns of robustness.csv shown as axes and table columns.
+  robustKeys: [],
   extents: {},
   brushes: {},
   selected: [],
@@ -85,18 +91,35 @@ function refreshExplorer() {
   updateFrontPlots();
 }
 
+function colourOption(column) {
+  const option = document.createElement('option');
+  option.value = column.key;
+  option.textContent = column.label;
+  return option;
+}
+
+// The lines can take the colour of any axis, and of any column of
+// robustness.csv whether it is an axis or not.
+function setUpColourChoice(select) {
+  for (const axis of explorer.axes) select.appendChild(colourOption(axis));
+  if (!explorer.robustness) return;
+  const group = document.createElement('optgroup');
+  group.label = 'Over the ' + explorer.robustness.records + ' inflow records';
+  for (const column of X.robustColumns(explorer.robustness.thresholds)) group.appendChild(colourOption(column));
+  select.appendChild(group);
+}
+
 function setUpExplorer() {
   if (!explorer.data || !document.getElementById('parcoords')) return;
-  explorer.rows = X.candidateRows(explorer.data);
-  explorer.axes = X.axes(Boolean(explorer.data.objectives));
-  for (const axis of explorer.axes) explorer.extents[axis.key] = X.extent(explorer.rows, axis.key);
+  const evaluated = Boolean(explorer.data.objectives);
+  explorer.rows = X.candidateRows(explorer.data, explorer.robustness);
+  if (explorer.robustness) explorer.robustKeys = X.defaultRobustAxes(explorer.robustness.thresholds);
+  explorer.axes = X.axes(evaluated, explorer.robustKeys);
+  explorer.columns = X.axes(evaluated).concat(explorer.robustness ? X.robustColumns(explorer.robustness.thresholds) : []);
+  for (const column of explorer.columns) explorer.extents[column.key] = X.extent(explorer.rows, column.key);
   const select = document.getElementById('pc-colour');
-  for (const axis of explorer.axes) {
-    const option = document.createElement('option');
-    option.value = axis.key;
-    option.textContent = axis.label;
-    select.appendChild(option);
-  }
+  setUpColourChoice(select);
+  if (explorer.robustness) setUpRobustAxes(select.parentElement, evaluated);
   select.addEventListener('change', () => {
     explorer.colourKey = select.value;
     drawParallel();
@@ -111,4 +134,69 @@ function setUpExplorer() {
   showBrushRanges();
   drawParallel();
   drawTable();
+}
+
+// The columns of robustness.csv as axes and table columns: a grid of the
+// seven measures by the three values (and the share meeting the thresholds),
+// the pessimistic ones ticked at first. An axis taken away takes its brush.
+function setUpRobustAxes(after, evaluated) {
+  const details = document.createElement('details');
+  details.className = 'robust-axes';
+  details.id = 'robust-axes';
+  const summary = document.createElement('summary');
+  summary.textContent = 'Robustness axes and columns';
+  details.appendChild(summary);
+  const table = document.createElement('table');
+  const head = document.createElement('tr');
+  head.appendChild(document.createElement('th'));
+  for (const value of X.ROBUST_VALUES) {
+    const th = document.createElement('th');
+    th.textContent = value;
+    head.appendChild(th);
+  }
+  table.appendChild(head);
+  const columns = X.robustColumns(explorer.robustness.thresholds);
+  const box = (column) => {
+    const input = document.createElement('input');
+    input.type = 'checkbox';
+    input.value = column.key;
+    input.title = column.label;
+    input.checked = explorer.robustKeys.includes(column.key);
+    input.addEventListener('change', () => {
+      explorer.robustKeys = [...details.querySelectorAll('input:checked')].map((i) => i.value);
+      explorer.axes = X.axes(evaluated, explorer.robustKeys);
+      for (const key of Object.keys(explorer.brushes)) {
+        if (!explorer.axes.some((a) => a.key === key)) explorer.brushes = X.clearBrush(explorer.brushes, key);
+      }
+      if (!tableColumns().some((c) => c.key === explorer.sortKey)) Object.assign(explorer, {sortKey: 'position', ascending: true});
+      refreshExplorer();
+    });
+    return input;
+  };
+  for (const measure of [...new Set(columns.filter((c) => c.measure).map((c) => c.measure))]) {
+    const tr = document.createElement('tr');
+    const th = document.createElement('th');
+    th.textContent = measure.replace('_', ' ');
+    tr.appendChild(th);
+    for (const value of X.ROBUST_VALUES) {
+      const td = document.createElement('td');
+      td.appendChild(box(columns.find((c) => c.key === measure + '_' + value)));
+      tr.appendChild(td);
+    }
+    table.appendChild(tr);
+  }
+  const share = columns.find((c) => c.key === 'share_meeting');
+  if (share) {
+    const tr = document.createElement('tr');
+    const th = document.createElement('th');
+    th.textContent = 'share meeting the thresholds';
+    tr.appendChild(th);
+    const td = document.createElement('td');
+    td.colSpan = 3;
+    td.appendChild(box(share));
+    tr.appendChild(td);
+    table.appendChild(tr);
+  }
+  details.appendChild(table);
+  after.after(details);
 }

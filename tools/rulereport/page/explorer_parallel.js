@@ -108,7 +108,8 @@ function drawParallel() {
     const lines = titleLines(ctx, axis.label, spacing - 10);
     lines.forEach((line, n) => ctx.fillText(line, x, 13 + 14 * n + (lines.length === 1 ? 7 : 0)));
     ctx.fillStyle = '#1e7b34';
-    ctx.fillText(axis.direction, x, 42);
+    // Between close axes the direction says only "better ↑".
+    ctx.fillText(ctx.measureText(axis.direction).width <= spacing - 6 ? axis.direction : 'better ↑', x, 42);
     ctx.fillStyle = '#5b6672';
     ctx.fillText(number(valueAt(g, axis.key, g.top)), x, g.top - 6);
     ctx.fillText(number(valueAt(g, axis.key, g.bottom)), x, g.bottom + 15);
@@ -120,7 +121,9 @@ function drawParallel() {
 // xinput.txt, the selected candidates and those outside the brushes.
 function showParallelKey() {
   const [low, high] = explorer.extents[explorer.colourKey];
-  const axis = explorer.axes.find((a) => a.key === explorer.colourKey);
+  const axis = explorer.columns.find((a) => a.key === explorer.colourKey);
+  // The column and range the lines are coloured by, for a browser test.
+  document.getElementById('parcoords').dataset.colour = JSON.stringify({key: axis.key, low: low, high: high});
   chartKey('parcoords', [
     {label: 'line colour: ' + axis.label, ramp: RAMP, low: number(low), high: number(high)},
     Object.assign(ruleKey('line'), {width: 2}),

@@ -11,7 +11,7 @@ function compareRows(evaluated) {
     field: f, label: VALUE_NAMES[f] + ' (My_NSGA2.txt)', get: (r) => r[f], digits: 6,
     full: (r) => (r.objectives ? recomputed(r)[o] : null),
   }));
-  if (!evaluated) return rows;
+  if (!evaluated) return rows.concat(robustCompareRows());
   const how = ['200 − objective 1', '200 − objective 2', 'objective 3'];
   ['f1', 'f2', 'f3'].forEach((f, o) => rows.push({
     field: 'objective-' + (o + 1), label: VALUE_NAMES[f] + ', recomputed (' + how[o] + ')',
@@ -28,6 +28,24 @@ function compareRows(evaluated) {
     } else {
       for (let k = 1; k <= C.weights.length; ++k) rows.push({field: field + '-' + k, label: 'Scenario ' + k + ': ' + label.toLowerCase() + ', unweighted', get: (r) => r[field][k - 1], digits: 6});
     }
+  }
+  return rows.concat(robustCompareRows());
+}
+
+// The rows of robustness.csv in the comparison: mean, p10, p90 and worst of
+// each value over the records, and the share meeting the thresholds.
+function robustCompareRows() {
+  if (!explorer.robustness) return [];
+  const over = 'over the ' + explorer.robustness.records + ' records: ';
+  const rows = [];
+  ['f1', 'f2', 'f3'].forEach((f, v) => {
+    for (const measure of ['mean', 'p10', 'p90', 'worst']) {
+      const key = measure + '_' + X.ROBUST_VALUES[v];
+      rows.push({field: key, label: VALUE_NAMES[f] + ', ' + over + measure, get: (r) => r.robust[key], digits: 6});
+    }
+  });
+  if (explorer.robustness.thresholds) {
+    rows.push({field: 'share_meeting', label: 'Share of the records meeting every threshold (%)', get: (r) => r.robust.share_meeting, digits: 6});
   }
   return rows;
 }

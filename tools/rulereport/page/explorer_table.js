@@ -9,6 +9,23 @@ const TABLE_COLUMNS = [
   {key: 'rank', title: 'Front rank'},
 ];
 
+// The table's columns: the fixed ones, then the columns of robustness.csv
+// chosen as axes.
+function tableColumns() {
+  const robust = X.robustColumns(Boolean(explorer.robustness && explorer.robustness.thresholds));
+  return TABLE_COLUMNS.concat(explorer.robustKeys.map((key) => {
+    const column = robust.find((c) => c.key === key);
+    return {key: key, title: column.title, unit: 'over the ' + explorer.robustness.records + ' records', robust: true};
+  }));
+}
+
+// A cell of robustness.csv: six decimals (the share in per cent, one), the full value on hover.
+function robustCell(td, row, key) {
+  const v = X.axisValue(row, key);
+  td.textContent = key === 'share_meeting' && v !== null ? v.toFixed(1) : X.shownValue(v);
+  td.title = 'full value: ' + X.fullValue(v);
+}
+
 // A value cell: six decimals shown, the full recomputed value on hover.
 function valueCell(td, row, key) {
   td.textContent = X.shownValue(row[key]);
@@ -22,7 +39,7 @@ function tableHead(table) {
   const mark = document.createElement('th');
   mark.textContent = '';
   tr.appendChild(mark);
-  for (const column of TABLE_COLUMNS) {
+  for (const column of tableColumns()) {
     const th = document.createElement('th');
     const button = document.createElement('button');
     button.type = 'button';
@@ -69,9 +86,10 @@ function drawTable() {
     const mark = document.createElement('td');
     mark.textContent = (order >= 0 ? '● ' : '') + (row.picked ? 'xinput.txt' : '');
     tr.appendChild(mark);
-    for (const column of TABLE_COLUMNS) {
+    for (const column of tableColumns()) {
       const td = document.createElement('td');
       if (column.key === 'position' || column.key === 'rank') td.textContent = String(row[column.key]);
+      else if (column.robust) robustCell(td, row, column.key);
       else valueCell(td, row, column.key);
       tr.appendChild(td);
     }

@@ -162,8 +162,8 @@ function chartKey(id, entries) {
 }
 
 // A swatch drawn with the style sheet: a line (solid, dashed or dotted as
-// its dash pattern is long or short), a ring, a square, a filled box or a
-// colour ramp.
+// its dash pattern is long or short), a ring, a square, a filled box, a
+// colour ramp or a glyph (a character in a colour: a chart's point shape).
 function keySwatch(entry) {
   const swatch = document.createElement('span');
   swatch.className = 'swatch';
@@ -181,6 +181,10 @@ function keySwatch(entry) {
   } else if (entry.ramp) {
     style.background = 'linear-gradient(to right, ' + entry.ramp.join(', ') + ')';
     swatch.classList.add('ramp');
+  } else if (entry.glyph) {
+    swatch.textContent = entry.glyph;
+    style.color = entry.colour;
+    swatch.classList.add('glyph');
   }
   return swatch;
 }

@@ -13,6 +13,7 @@ try {
   showFacts();
   setUpExplorer();
   drawFront();
+  drawRobustness();
   drawCurves();
   setUpDaily();
   drawTypicalYears();

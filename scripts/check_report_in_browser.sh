@@ -13,7 +13,10 @@
 #       candidate through the table, compares the curves drawn with rulesim's
 #       and the values shown with ruleeval's, brushes one axis and checks the
 #       table's rows. The screenshot, when asked for, shows the explorer with
-#       the two candidates compared (the README's is docs/report.png).
+#       the two candidates compared (the README's is docs/report.png). Then
+#       writes a made-up robustness.csv for the run's candidates (the test
+#       program write_robustness_fixture of BUILD_DIR) and checks the report's
+#       robustness section and the explorer's robustness columns against it.
 #
 #   scripts/check_report_in_browser.sh --demo
 #       Runs the quick demo (DEMO_QUICK=1 scripts/demo.sh) and checks that its
@@ -75,6 +78,14 @@ if [[ "${1:-}" == "--explorer" ]]; then
   [[ -z "$screenshot" ]] || mkdir -p "$(dirname "$screenshot")"
   node "$js/check_explorer.mjs" "$run/report.html" "$run" "$build/tools/ruleeval/ruleeval" \
     "$chromium" "$profile" ${screenshot:+"$screenshot"}
+  fixture="$build/tests/tools/write_robustness_fixture"
+  if [[ ! -x "$fixture" ]]; then
+    echo "$name: FAILED: $fixture not found; build the target write_robustness_fixture" >&2
+    exit 1
+  fi
+  "$fixture" "$run" "revenue>=50,guarantee>=95,spill<=21.2"
+  "$build/tools/rulereport/rulereport" "$run" --out "$run/robust.html" >/dev/null
+  node "$js/check_robustness.mjs" "$run/robust.html" "$run" "$chromium" "$profile"
   echo "$name: explorer test (run, report and browser) took $(( ($(date +%s%N) - started) / 1000000 )) ms"
   exit 0
 fi

@@ -1,0 +1,192 @@
+// Checks the robustness section of a report in headless Chromium against the
+// run folder's robustness.csv:
+//   - the section draws its chart (with its key) from the file's numbers,
+//     one row per candidate, sorted by p10 of the revenue, best on top, and
+//     in another order when another is chosen;
+//   - the candidate with the best revenue on the historical record, which
+//     fares worst over the records in the fixture, is named and banded;
+//   - the caption says how many records, which method and seed, and the
+//     thresholds in words;
+//   - the explorer colours its lines by a column of the file (its range that
+//     of the file), sorts its table by one (the file's order), takes another
+//     as an axis whose brush keeps the candidates inside its range, and shows
+//     the file's values of a selected candidate;
+//   - no console error, page error or network request, and no number shown
+//     with 14 or more digits.
+// Used by scripts/check_report_in_browser.sh --explorer.
+//
+//   node check_robustness.mjs REPORT_HTML RUN_FOLDER CHROMIUM USER_DATA_DIR [SCREENSHOT_PNG]
+import {readFileSync} from 'node:fs';
+import {createRequire} from 'node:module';
+import path from 'node:path';
+import {loadUntilDrawn, openOfflinePage, reportUrlOf} from './offline_page.mjs';
+import {keyProblems, longNumbersShown} from './page_checks.mjs';
+
+const X = createRequire(import.meta.url)('../explorer_logic.js');
+const [reportPath, runFolder, executablePath, userDataDir, screenshotPath] = process.argv.slice(2);
+const reportUrl = reportUrlOf(reportPath);
+const problems = [];
+
+function check(condition, message) {
+  if (!condition) problems.push(message);
+  return condition;
+}
+
+// robustness.csv: its "# key: value" lines and a row per candidate by column name.
+function readRobustness(file) {
+  const lines = readFileSync(file, 'utf8').split('\n').filter((line) => line !== '');
+  const header = {};
+  let at = 0;
+  for (; lines[at].startsWith('# '); ++at) {
+    const colon = lines[at].indexOf(': ');
+    if (colon > 0) header[lines[at].slice(2, colon)] = lines[at].slice(colon + 2);
+  }
+  const columns = lines[at].split(',');
+  const rows = lines.slice(at + 1).map((line) => {
+    const cells = line.split(',');
+    return Object.fromEntries(columns.map((c, i) => [c, cells[i] === '' ? null : Number(cells[i])]));
+  });
+  return {header, rows};
+}
+
+// Positions ordered by a column, best first (`low` when lower is better), ties by position.
+function orderBy(rows, column, low) {
+  return rows.slice().sort((a, b) => (low ? a[column] - b[column] : b[column] - a[column]) || a.position - b.position)
+    .map((r) => r.position);
+}
+
+const {header, rows} = readRobustness(path.join(runFolder, 'robustness.csv'));
+const byPosition = new Map(rows.map((r) => [r.position, r]));
+const {context, page} = await openOfflinePage({
+  reportUrl, executablePath, userDataDir, viewport: {width: 1440, height: 1000}, problems,
+});
+
+try {
+  await loadUntilDrawn(page, reportUrl, problems, 120000);
+  if (check(await page.$('#robustness-spread canvas'), 'the robustness chart is not drawn')) {
+    await checkSection();
+    await checkExplorer();
+    problems.push(...await keyProblems(page, ['robustness-spread', 'parcoords']));
+    const long = await longNumbersShown(page);
+    check(long.length === 0, 'numbers with 14 or more digits in the page text: ' + long.join(', '));
+    if (screenshotPath) {
+      await page.evaluate(() => { document.querySelector('nav').style.position = 'static'; });
+      await (await page.$('#robustness')).screenshot({path: screenshotPath});
+    }
+  }
+} finally {
+  await context.close();
+}
+
+async function sectionOrder() {
+  return page.$eval('#robustness', (s) => s.dataset.order || '');
+}
+
+async function checkSection() {
+  // The chart's numbers are the file's, candidate by candidate.
+  const drawn = await page.evaluate(() => document.getElementById('robustness-spread').reportView.data('robustness'));
+  check(drawn.length === rows.length, `the chart holds ${drawn.length} candidates, robustness.csv ${rows.length}`);
+  for (const d of drawn) {
+    const row = byPosition.get(d.position);
+    if (!check(row, `the chart holds candidate ${d.position}, which robustness.csv does not`)) continue;
+    for (const column of ['historical_revenue', 'p10_revenue', 'p90_revenue', 'mean_guarantee', 'worst_spill', 'p90_spill']) {
+      check(d[column] === row[column], `candidate ${d.position}: the chart's ${column} is ${d[column]}, robustness.csv ${row[column]}`);
+    }
+    if (row.share_meeting !== null) {
+      check(Math.abs(d.share_meeting - 100 * row.share_meeting) < 1e-9,
+        `candidate ${d.position}: the chart's share is ${d.share_meeting} %, robustness.csv ${row.share_meeting}`);
+    }
+  }
+  // Sorted by p10 of the revenue, best on top; another order when chosen.
+  const byP10 = orderBy(rows, 'p10_revenue', false).join(',');
+  check(await sectionOrder() === byP10, `the section's order is ${await sectionOrder()}, by p10 revenue ${byP10}`);
+  const domain = await page.evaluate(() => document.getElementById('robustness-spread').reportView.scale('y').domain());
+  check(domain.map((label) => Number(label.split(' ')[1])).join(',') === byP10, `the chart's rows run ${domain.join(', ')}`);
+  await page.selectOption('#robustness-sort', 'p90_spill');
+  const bySpill = orderBy(rows, 'p90_spill', true).join(',');
+  const resorted = await page.waitForFunction((o) => document.getElementById('robustness').dataset.order === o, bySpill, {timeout: 60000})
+    .then(() => true, () => false);
+  check(resorted, `sorted by p90 spill the section's order is ${await sectionOrder()}, expected ${bySpill}`);
+  await page.selectOption('#robustness-sort', 'p10_revenue');
+
+  // The best candidate on the historical record, the worst over the records.
+  const fragile = orderBy(rows, 'historical_revenue', false)[0];
+  const flags = await page.$eval('#robustness-flags', (p) => ({flagged: p.dataset.flagged.split(','), text: p.textContent}));
+  check(flags.flagged.includes(String(fragile)), `candidate ${fragile} is not flagged: ${flags.text}`);
+  check(flags.text.includes(`candidate ${fragile} (revenue 1st of ${rows.length} on the historical record, ${X.ordinal(rows.length)} by its p10`),
+    'the flagged candidate is not named with its ranks: ' + flags.text);
+  const banded = drawn.find((d) => d.position === fragile);
+  check(banded && banded.flag_revenue, `candidate ${fragile} has no orange band in the revenue panel`);
+
+  const caption = await page.$eval('#robustness', (s) => s.innerText);
+  for (const words of [`${header.records} synthetic inflow records`, `made by ${header.method}`, `seed ${header.seed}`]) {
+    check(caption.includes(words), `the section does not say "${words}"`);
+  }
+  const thresholds = await page.$eval('#robustness-thresholds', (p) => p.textContent);
+  for (const item of header.require === 'none' ? [] : header.require.split(',')) {
+    const [, name, op, limit] = /^(\w+)(>=|<=)(.+)$/.exec(item);
+    const words = `weighted ${name === 'revenue' ? 'revenue' : name + ' rate'} of ${op === '>=' ? 'at least' : 'at most'} ${Number(limit)}`;
+    check(thresholds.includes(words), `the thresholds do not say "${words}": ${thresholds}`);
+  }
+}
+
+async function tablePositions() {
+  return page.$$eval('#candidate-table tbody tr', (trs) => trs.map((tr) => Number(tr.dataset.position)));
+}
+
+async function checkExplorer() {
+  // The lines coloured by a column of the file: its range is the file's.
+  await page.selectOption('#pc-colour', 'max_regret_spill');
+  const colour = await page.$eval('#parcoords', (c) => JSON.parse(c.dataset.colour));
+  const values = rows.map((r) => r.max_regret_spill);
+  check(colour.key === 'max_regret_spill' && colour.low === Math.min(...values) && colour.high === Math.max(...values),
+    `lines coloured by ${colour.key} over ${colour.low} .. ${colour.high}, robustness.csv's max_regret_spill spans ${Math.min(...values)} .. ${Math.max(...values)}`);
+
+  // The table sorted by a column of the file, best first.
+  await page.click('#candidate-table button.sort[data-key="p10_revenue"]');
+  const sorted = (await tablePositions()).join(',');
+  const expected = orderBy(rows, 'p10_revenue', false).join(',');
+  check(sorted === expected, `the table sorted by p10 revenue lists ${sorted}, expected ${expected}`);
+
+  // Another column as an axis; a brush over its upper half keeps the candidates inside.
+  await page.click('#robust-axes summary');
+  await page.check('#robust-axes input[value="regret_guarantee"]');
+  const geometry = await page.$eval('#parcoords', (el) => ({axes: JSON.parse(el.dataset.axes), top: Number(el.dataset.top), bottom: Number(el.dataset.bottom)}));
+  const axis = geometry.axes.find((a) => a.key === 'regret_guarantee');
+  if (check(axis, 'no axis for regret_guarantee after ticking it')) {
+    check(axis.topValue < axis.bottomValue, 'the regret axis does not have its least regret on top');
+    const canvas = await page.$('#parcoords');
+    await canvas.scrollIntoViewIfNeeded();
+    const box = await canvas.boundingBox();
+    await page.mouse.move(box.x + axis.x + 4, box.y + geometry.top + 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + axis.x + 4, box.y + (geometry.top + geometry.bottom) / 2, {steps: 8});
+    await page.mouse.up();
+    const range = await page.$eval('#brush-ranges .brush-range[data-key="regret_guarantee"]', (el) => [Number(el.dataset.low), Number(el.dataset.high)])
+      .catch(() => null);
+    if (check(range, 'no brushed range shown for regret_guarantee')) {
+      const inside = rows.filter((r) => r.regret_guarantee >= range[0] && r.regret_guarantee <= range[1]).length;
+      const counted = await page.$eval('#table-count', (el) => Number(el.dataset.count));
+      check(counted === inside, `brush on regret_guarantee ${range}: the page counts ${counted}, robustness.csv has ${inside} inside`);
+      check(inside > 0 && inside < rows.length, `the brush over half the regret axis keeps ${inside} of ${rows.length}`);
+    }
+    // Taking the axis away takes its brush.
+    await page.uncheck('#robust-axes input[value="regret_guarantee"]');
+    const all = await page.$eval('#table-count', (el) => Number(el.dataset.count));
+    check(all === rows.length, `after taking the regret axis away the page counts ${all} candidates`);
+  }
+
+  // A selected candidate's values over the records in the comparison.
+  const first = expected.split(',')[0];
+  await page.click(`#candidate-table tr[data-position="${first}"]`);
+  const shown = await page.$eval(`#compare-table td[data-candidate="${first}"][data-field="p10_revenue"]`, (td) => Number(td.dataset.value))
+    .catch(() => null);
+  check(shown === byPosition.get(Number(first)).p10_revenue,
+    `the comparison shows candidate ${first}'s p10 revenue as ${shown}, robustness.csv ${byPosition.get(Number(first)).p10_revenue}`);
+}
+
+if (problems.length > 0) {
+  for (const problem of problems) console.error('check_robustness: ' + problem);
+  process.exit(1);
+}
+console.log('check_robustness: ' + reportPath + ': robustness section and explorer columns as in robustness.csv');

@@ -112,8 +112,11 @@ TEST_F(RulerobustRun, TheSameSeedGivesTheSameFileForAnyThreadCountOrRanks) {
     EXPECT_TRUE(rows("one.csv")[0].share_meeting.has_value());
 #ifdef MPIEXEC_PATH
     for (const char* ranks : {"2", "3"}) {
+      // Open MPI keeps memory until the process ends, in components that it
+      // unloads: under the address sanitizer the ranks check all but leaks.
       std::string command =
-          "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 timeout 120 " +
+          "ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 OMPI_ALLOW_RUN_AS_ROOT=1 "
+          "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 timeout 120 " +
           std::string(MPIEXEC_PATH) + " --oversubscribe -np " + ranks + " " + RULEROBUST_EXE;
       for (const std::string& arg : with({"--threads", "1", "--out", "ranks.csv"})) {
         command += ' ';

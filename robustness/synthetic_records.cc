@@ -49,7 +49,7 @@ int source_day_in_year(int t, int slot_length, int source_length) {
   const int february_end = month_start(FEBRUARY, 365) + 28;  // first day after 28 February
   if (t < february_end) return t;
   // 366 into 365: skip 29 February; 365 into 366: 28 February twice.
-  return source_length > slot_length ? t + 1 : std::max(t - 1, february_end - 1);
+  return source_length > slot_length ? t + 1 : t - 1;
 }
 
 // The upper factor U (row-major, n x n) with U^T U = c for a correlation
@@ -286,9 +286,11 @@ void RecordMaker::make_bootstrap(std::uint64_t stream, InflowRecord& record) con
       for (int site = 0; site < FLOW_SITES; ++site) {
         DailySeries& q = site_series(record, site);
         double factor = settings_.inflow_scale;
-        if (settings_.spread != 1.0) {
-          double sum = 0.0;
-          for (int d = 0; d < days; ++d) sum += q[first + d];
+        double sum = 0.0;
+        for (int d = 0; d < days; ++d) sum += q[first + d];
+        // A month without flow (possible only where 29 February alone had
+        // some) stays without.
+        if (settings_.spread != 1.0 && sum > 0.0) {
           factor *= std::exp((settings_.spread - 1.0) *
                              (std::log(sum / days) - stats_.log_mean[site][m]));
         }

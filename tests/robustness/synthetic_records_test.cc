@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -158,6 +159,10 @@ struct LagPairs {
 TEST(GeneratedRecords, KeepTheRecordsMonthlyStatisticsAndPersistence) {
   const RecordMaker generator = maker({.method = RecordMethod::generator, .seed = 11});
   const HydroYears& years = generator.years();
+  // Three of the sample's years hold a 29 February: generated Februaries of
+  // 29 days are among the months checked below (every day positive, and in
+  // the monthly statistics).
+  ASSERT_EQ(std::count(years.length.begin(), years.length.end(), 366), 3);
   const LogFlows historical = monthly_log_flows(historical_record(sample()), years);
   std::array<std::array<std::vector<double>, MONTHS>, FLOW_SITES> values, history;
   for (const auto& year : historical)

@@ -26,8 +26,8 @@ run_suite() {
 
 echo "== optimised build"
 run_suite "$root/build/release" "" -DCMAKE_BUILD_TYPE=Release
-echo "== report page logic (node --test) and the report explorer in headless Chromium"
-node --test "$root/tests/tools/explorer_logic.test.js"
+# The page's own logic (node --test) runs in both suites through CTest.
+echo "== the report explorer and its robustness section in headless Chromium"
 "$root/scripts/check_report_in_browser.sh" --explorer "$root/build/release"
 echo "== the quick demo's report has no warning; a changed data set is named by its fingerprint"
 "$root/scripts/check_report_in_browser.sh" --demo

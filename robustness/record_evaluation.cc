@@ -6,19 +6,15 @@
 
 namespace cascade {
 
-RecordValues record_values(const ObjectiveVector& objectives) {
-  return shown_values(objectives);
-}
-
 RecordEvaluator::RecordEvaluator(const CascadeData& data,
-                                 std::span<const DecisionVector> candidates, int threads)
+                                 std::span<const DecisionVector> candidates,
+                                 std::vector<int> positions, int threads)
     : data_(data),
       working_(data),
       candidates_(candidates.begin(), candidates.end()),
+      positions_(std::move(positions)),
       objectives_(candidates.size()),
-      evaluator_(std::make_unique<GroupedRuleEvaluator>(threads)) {
-  for (int c = 0; c < candidate_count(); ++c) positions_.push_back(c);
-}
+      evaluator_(std::make_unique<GroupedRuleEvaluator>(threads)) {}
 
 RecordEvaluator::~RecordEvaluator() = default;
 
@@ -46,7 +42,7 @@ std::optional<std::string> RecordEvaluator::evaluate_prepared(const PreparedData
         return source + " drives the model out of range for the candidate at position " +
                std::to_string(positions_[c]);
     }
-    out[c] = record_values(objectives_[c]);
+    out[c] = shown_values(objectives_[c]);
   }
   return std::nullopt;
 }

@@ -21,14 +21,12 @@ namespace cascade {
 
 class GroupedRuleEvaluator;
 
-// The three values as the result file shows them: revenue, guarantee rate and
-// spill rate.
-RecordValues record_values(const ObjectiveVector& objectives);
-
 class RecordEvaluator {
  public:
-  // `data` (the historical data set) must outlive the evaluator; `threads` >= 1.
-  RecordEvaluator(const CascadeData& data, std::span<const DecisionVector> candidates, int threads);
+  // `data` (the historical data set) must outlive the evaluator; `positions`
+  // name the candidates in messages; `threads` >= 1.
+  RecordEvaluator(const CascadeData& data, std::span<const DecisionVector> candidates,
+                  std::vector<int> positions, int threads);
   ~RecordEvaluator();
   RecordEvaluator(const RecordEvaluator&) = delete;
   RecordEvaluator& operator=(const RecordEvaluator&) = delete;
@@ -42,9 +40,6 @@ class RecordEvaluator {
   // for it; `source` names the record.
   std::optional<std::string> evaluate(const InflowRecord& record, std::span<RecordValues> out,
                                       const std::string& source);
-
-  // Positions of the candidates, for messages (default: 0, 1, ...).
-  void set_positions(std::vector<int> positions) { positions_ = std::move(positions); }
 
  private:
   std::optional<std::string> evaluate_prepared(const PreparedDataSet& prepared,

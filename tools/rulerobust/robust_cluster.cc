@@ -140,8 +140,7 @@ void wait_for_stop() {
 
 // Evaluates the records rank 0 asks for until it says stop.
 void evaluate_until_stopped(const RobustOptions& options, const RobustInputs& inputs) {
-  RecordEvaluator evaluator(*inputs.data, inputs.genes, options.threads);
-  evaluator.set_positions(inputs.positions);
+  RecordEvaluator evaluator(*inputs.data, inputs.genes, inputs.positions, options.threads);
   const int candidates = static_cast<int>(inputs.genes.size());
   std::vector<RecordValues> of_candidates(candidates);
   std::vector<double> reply(1 + static_cast<std::size_t>(candidates) * ROBUST_VALUES);

@@ -156,8 +156,7 @@ int fail(const std::string& message) {
 // record folders when asked.
 std::optional<std::string> evaluate_all(const RobustOptions& options, const RobustInputs& inputs,
                                         RobustValues& values) {
-  RecordEvaluator evaluator(*inputs.data, inputs.genes, options.threads);
-  evaluator.set_positions(inputs.positions);
+  RecordEvaluator evaluator(*inputs.data, inputs.genes, inputs.positions, options.threads);
   std::vector<RecordValues> of_candidates(inputs.genes.size());
   if (auto error = evaluator.evaluate_historical(of_candidates)) return error;
   values.store(HISTORICAL, of_candidates);

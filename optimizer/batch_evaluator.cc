@@ -1,5 +1,7 @@
 #include "batch_evaluator.h"
 
+#include <string>
+#include <system_error>
 #include <utility>
 
 namespace cascade {
@@ -44,16 +46,36 @@ WorkerPool::WorkerPool(std::vector<EvaluateMany> workers) : workers_(std::move(w
 }
 
 void WorkerPool::start_threads() {
-  for (int w = 1; w < worker_count(); ++w) threads_.emplace_back([this, w] { thread_loop(w); });
+  // The system may refuse a thread (or the memory for it): the pool is then
+  // not made, so its destructor will not run; the threads already started
+  // are stopped here before the refusal travels on.
+  try {
+    threads_.reserve(static_cast<std::size_t>(worker_count()));
+    for (int w = 1; w < worker_count(); ++w) threads_.emplace_back([this, w] { thread_loop(w); });
+  } catch (const std::system_error& refused) {
+    const std::size_t started = threads_.size() + 1;  // the calling thread is worker 0
+    stop_threads();
+    throw std::system_error(refused.code(), "cannot start worker thread " +
+                                                std::to_string(started + 1) + " of " +
+                                                std::to_string(worker_count()));
+  } catch (...) {
+    stop_threads();
+    throw;
+  }
 }
 
-WorkerPool::~WorkerPool() {
+void WorkerPool::stop_threads() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   batch_ready_.notify_all();
   for (std::thread& t : threads_) t.join();
+  threads_.clear();
+}
+
+WorkerPool::~WorkerPool() {
+  stop_threads();
 }
 
 std::optional<std::string> WorkerPool::evaluate(GeneBatch batch, std::span<Objectives> objectives) {

@@ -95,6 +95,7 @@ class WorkerPool {
  private:
   class Work;
   void start_threads();
+  void stop_threads();
   void thread_loop(int worker);
   void work_on_batch(int worker);
   std::optional<int> take_position();

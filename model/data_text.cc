@@ -1,6 +1,8 @@
 #include "data_text.h"
 
 #include <fcntl.h>
+#include <locale.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +51,14 @@ WholeFileRead refusal_of_open(int open_errno) {
   if (open_errno == ELOOP) result.refusal = std::strerror(ELOOP);
   errno = open_errno;
   return result;
+}
+
+// The "C" locale, made once and never changed: numbers in the files are read
+// with a decimal point whatever locale the process is in (a Python program that
+// loads the module may have set one that writes a decimal comma).
+locale_t c_locale() {
+  static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+  return c;
 }
 
 bool read_all(int fd, std::string& content) {
@@ -110,7 +120,7 @@ bool something_is_at(const std::filesystem::path& path) {
 }
 
 TokenValue read_token_value(std::string_view token, double& value) {
-  // strtod needs a terminated string; numbers are short, so a local copy does.
+  // strtod_l needs a terminated string; numbers are short, so a local copy does.
   char small[64];
   std::string large;
   const char* text = small;
@@ -122,7 +132,7 @@ TokenValue read_token_value(std::string_view token, double& value) {
     text = large.c_str();
   }
   char* end = nullptr;
-  value = std::strtod(text, &end);
+  value = strtod_l(text, &end, c_locale());
   if (token.empty() || end != text + token.size()) return TokenValue::not_a_number;
   return std::isfinite(value) ? TokenValue::finite : TokenValue::not_finite;
 }

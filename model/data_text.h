@@ -86,8 +86,9 @@ void for_each_token(std::string_view content, Visit&& visit) {
 // How a token reads as a value of the data set.
 enum class TokenValue { finite, not_a_number, not_finite };
 
-// Reads the whole token as a double the way "%lf" does (decimal or hexadecimal
-// forms, "inf" and "nan" included) and says whether it is a finite number.
+// Reads the whole token as a double the way "%lf" does in the "C" locale
+// (decimal or hexadecimal forms, "inf" and "nan" included), whatever locale
+// the process is in, and says whether it is a finite number.
 TokenValue read_token_value(std::string_view token, double& value);
 
 // The token for a message: at most 40 bytes of it, control characters shown

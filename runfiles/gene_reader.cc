@@ -1,7 +1,6 @@
 #include "gene_reader.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <sstream>
 
 #include "data_text.h"
@@ -29,13 +28,11 @@ std::string RuleAssembler::where() const {
 
 std::optional<std::string> RuleAssembler::add_value(std::string_view text,
                                                     std::vector<DecisionVector>& rules) {
-  const std::string token(text);
-  char* end = nullptr;
-  const double v = std::strtod(token.c_str(), &end);
-  if (end != token.c_str() + token.size())
-    return where() + ": " + quoted_token(token) + " is not a number";
+  double v = 0.0;
+  if (read_token_value(text, v) == TokenValue::not_a_number)
+    return where() + ": " + quoted_token(text) + " is not a number";
   if (!(v >= 0.0 && v <= 1.0))
-    return where() + ": " + printable_token(token) + " lies outside [0, 1]";
+    return where() + ": " + printable_token(text) + " lies outside [0, 1]";
   genes_[count_++] = v;
   if (count_ == GENE_COUNT) {
     rules.push_back(genes_);

@@ -5,6 +5,7 @@
 
 #include "exact_results.h"
 #include "replacing_file_set.h"
+#include "text_number.h"
 
 namespace cascade {
 
@@ -12,10 +13,15 @@ namespace {
 
 bool write_parent(std::FILE* f, int position, const ResultParent& parent) {
   bool ok = std::fprintf(f, "\nThe %d generation situation:\n", position) >= 0;
-  for (double gene : parent.genes) ok = ok && std::fprintf(f, "%lf\n", gene) >= 0;
+  // Six decimals as "%lf" prints them in the "C" locale, whatever locale the
+  // process is in.
+  for (double gene : parent.genes) {
+    ok = ok && std::fprintf(f, "%s\n", six_decimal_text(gene).c_str()) >= 0;
+  }
   const std::array<double, 3> values = shown_values(parent.objectives);
-  return ok && std::fprintf(f, "\n\n\nf1(x)=%lf f2(x)=%lf f3(x)=%lf", values[0], values[1],
-                            values[2]) >= 0;
+  return ok && std::fprintf(
+                   f, "\n\n\nf1(x)=%s f2(x)=%s f3(x)=%s", six_decimal_text(values[0]).c_str(),
+                   six_decimal_text(values[1]).c_str(), six_decimal_text(values[2]).c_str()) >= 0;
 }
 
 // The result text as the file shows it.

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace cascade {
 
@@ -24,16 +23,19 @@ std::optional<long long> parse_count(std::string_view text) {
   return value;
 }
 
+// to_chars with a precision prints as printf does in the "C" locale, whatever
+// locale the process is in: the same text the search has always written.
 std::string exact_text(double value) {
   char text[40];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
+  const auto result =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17);
+  return std::string(text, result.ptr);
 }
 
 std::string six_decimal_text(double value) {
   char text[400];  // room for the largest double in full
-  std::snprintf(text, sizeof text, "%.6f", value);
-  return text;
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+  return std::string(text, result.ptr);
 }
 
 }  // namespace cascade

@@ -15,10 +15,12 @@ std::optional<double> parse_finite_number(std::string_view text);
 // The non-negative decimal integer that `text` spells out in full.
 std::optional<long long> parse_count(std::string_view text);
 
-// `value` with 17 significant digits ("%.17g"): read back, the same double.
+// `value` with 17 significant digits ("%.17g" in the "C" locale, whatever
+// locale the process is in): read back, the same double.
 std::string exact_text(double value);
 
-// `value` with six decimals ("%.6f"), as the result file prints it.
+// `value` with six decimals ("%.6f" in the "C" locale), as the result file
+// prints it.
 std::string six_decimal_text(double value);
 
 }  // namespace cascade

@@ -47,3 +47,26 @@ if [ ${#need[@]} -gt 0 ]; then
   $sudo_cmd apt-get update -q
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q "${need[@]}"
 fi
+
+# The German and Turkish locales, under which the tests check that numbers
+# stay in the C form (a decimal point) when a host process sets a locale.
+host_locales=(de_DE.UTF-8 tr_TR.UTF-8)
+missing_locales=()
+for name in "${host_locales[@]}"; do
+  locale -a 2>/dev/null | grep -qix "${name/UTF-8/utf8}" || missing_locales+=("$name")
+done
+if [ ${#missing_locales[@]} -gt 0 ]; then
+  echo "Making the locales: ${missing_locales[*]}"
+  sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  if ! command -v locale-gen >/dev/null; then
+    $sudo_cmd apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q locales
+  fi
+  for name in "${missing_locales[@]}"; do
+    $sudo_cmd sed -i "s/^# *$name UTF-8\$/$name UTF-8/" /etc/locale.gen
+    grep -qx "$name UTF-8" /etc/locale.gen ||
+      echo "$name UTF-8" | $sudo_cmd tee -a /etc/locale.gen >/dev/null
+  done
+  $sudo_cmd locale-gen >/dev/null
+fi

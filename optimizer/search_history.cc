@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "comment_text.h"
 #include "evaluation.h"
 #include "program_version.h"
 
@@ -84,7 +85,8 @@ std::optional<std::string> HistoryFile::open(const std::filesystem::path& path,
   name_ = path.string();
   if (auto failure = file_.create(path)) return message(*failure);
   head_.clear();
-  for (const std::string& note : notes) head_ += "# " + note + "\n";
+  // A note may name a folder or file, whose name may hold a line feed.
+  for (const std::string& note : notes) head_ += "# " + comment_escaped(note) + "\n";
   head_ += "# written by " + version_text() + "\n";
   for (const char* note : COLUMN_NOTES) head_ += std::string("# ") + note + "\n";
   head_ += HEADER;

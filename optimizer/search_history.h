@@ -59,8 +59,10 @@ class FrontMeasure {
 std::string history_row(int generation, std::int64_t evaluations, double seconds,
                         const FrontSummary& front);
 
-// The file: comment lines starting with '#' that say what the columns mean,
-// how the objectives are normalised and where the reference point lies; the
+// The file: comment lines starting with '#' that give the run's notes (escaped
+// with comment_escaped, comment_text.h, so that a folder name with a line feed
+// in it stays on its line), what the columns mean, how the objectives are
+// normalised and where the reference point lies; the
 // header "generation,evaluations,seconds,front_size,best_revenue,
 // best_guarantee,least_spill,hypervolume" (the ideal point of the first front
 // in the planner's terms, as My_NSGA2.txt shows them); one row per generation. The rows go, flushed

@@ -1,10 +1,12 @@
 #include "robustness_file.h"
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+#include <array>
 
+#include "comment_text.h"
 #include "data_fingerprint.h"
 #include "data_text.h"
+#include "population_file.h"
 #include "text_number.h"
 
 namespace cascade {
@@ -43,7 +45,7 @@ std::vector<std::pair<std::string, std::string>> run_lines(const RobustnessRun& 
 
 std::optional<std::string> take_run_line(const std::string& key, const std::string& value,
                                          RobustnessRun& run) {
-  const auto bad = [&] { return "\"" + value + "\" is not a valid " + key; };
+  const auto bad = [&] { return quoted_token(value) + " is not a valid " + key; };
   if (key == "front") {
     run.front = value;
   } else if (key == "records") {
@@ -72,7 +74,7 @@ std::optional<std::string> take_run_line(const std::string& key, const std::stri
 }
 
 std::optional<std::string> parse_row(const std::string& line, std::size_t columns,
-                                     RobustnessRow& row) {
+                                     const RobustnessRun& run, RobustnessRow& row) {
   const std::vector<std::string> cells = split_commas(line);
   if (cells.size() != columns)
     return std::to_string(cells.size()) + " values where the header has " + std::to_string(columns);
@@ -93,6 +95,12 @@ std::optional<std::string> parse_row(const std::string& line, std::size_t column
     if (!share || *share < 0.0 || *share > 1.0) return "\"" + cells[i] + "\" is not a share";
     row.share_meeting = *share;
   }
+  // Thresholds give every candidate a share of records meeting them.
+  if (row.share_meeting.has_value() != !run.require.empty()) {
+    return "candidate " + std::to_string(row.position) +
+           (run.require.empty() ? " has a share_meeting, but the file gives no thresholds"
+                                : " has no share_meeting, but the file gives thresholds");
+  }
   return std::nullopt;
 }
 
@@ -107,8 +115,9 @@ std::vector<std::string> robustness_columns() {
 }
 
 std::string robustness_text(const RobustnessRun& run, const std::vector<RobustnessRow>& rows) {
-  std::string text = "# rulerobust " + run.version + "\n";
-  for (const auto& [key, value] : run_lines(run)) text += "# " + key + ": " + value + "\n";
+  std::string text = "# rulerobust " + comment_escaped(run.version) + "\n";
+  for (const auto& [key, value] : run_lines(run))
+    text += "# " + key + ": " + comment_escaped(value) + "\n";
   const std::vector<std::string> columns = robustness_columns();
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (i > 0) text += ',';
@@ -132,32 +141,34 @@ std::string robustness_text(const RobustnessRun& run, const std::vector<Robustne
 std::optional<std::string> read_robustness_file(const std::filesystem::path& path,
                                                 RobustnessRun& run,
                                                 std::vector<RobustnessRow>& rows) {
-  const std::string name = path.string();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return name + ": cannot be opened";
   run = RobustnessRun{};
   rows.clear();
+  // Read whole, as every input is: a FIFO or a device is refused at once.
+  std::string text;
+  if (auto error = read_text_file(path, text, "a robustness file")) return error;
+  const std::string name = path.string();
   const std::vector<std::string> columns = robustness_columns();
-  std::string line;
   int number = 0;
   bool header = false;
   const auto at = [&](const std::string& what) {
     return name + ": line " + std::to_string(number) + ": " + what;
   };
-  while (std::getline(in, line)) {
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (number == 1) {
-      line = std::string(without_byte_order_mark(line));
       if (line.rfind("# rulerobust ", 0) != 0) return at("not a robustness file of rulerobust");
-      run.version = line.substr(13);
+      run.version = comment_unescaped(line.substr(13));
       continue;
     }
     if (!header && line.rfind("# ", 0) == 0) {
       const std::size_t colon = line.find(": ");
       if (colon == std::string::npos) return at("a \"# key: value\" line was expected");
-      if (auto error = take_run_line(line.substr(2, colon - 2), line.substr(colon + 2), run))
-        return at(*error);
+      const std::string value = comment_unescaped(line.substr(colon + 2));
+      if (auto error = take_run_line(line.substr(2, colon - 2), value, run)) return at(*error);
       continue;
     }
     if (!header) {
@@ -167,10 +178,9 @@ std::optional<std::string> read_robustness_file(const std::filesystem::path& pat
     }
     if (line.empty()) continue;
     RobustnessRow row;
-    if (auto error = parse_row(line, columns.size(), row)) return at(*error);
+    if (auto error = parse_row(line, columns.size(), run, row)) return at(*error);
     rows.push_back(row);
   }
-  if (in.bad()) return name + ": cannot be read";
   if (number == 0) return name + ": is empty";
   if (!header) return name + ": has no header line";
   if (run.records == 0 || run.method.empty()) return name + ": says neither records nor method";

@@ -17,6 +17,9 @@
 //   0,50.68...,...
 //
 // (the header is one line). share_meeting is empty when no thresholds were given.
+// The values of the "# key: value" lines are written with comment_escaped
+// (comment_text.h), so that a result file's name with a line feed in it stays
+// on its line, and read back unescaped.
 #pragma once
 
 #include <cstdint>
@@ -49,8 +52,12 @@ std::vector<std::string> robustness_columns();
 
 std::string robustness_text(const RobustnessRun& run, const std::vector<RobustnessRow>& rows);
 
-// Reads a robustness file. A one-line message naming the file and, where there
-// is one, the line for a file that cannot be read or is not one.
+// Reads a robustness file, whole, through read_text_file: a FIFO or a device
+// at its name is refused at once ("cannot open <path>: it is a FIFO, not a
+// regular file"). A one-line message naming the file and, where there is one,
+// the line for a file that cannot be read or is not one; a row without
+// share_meeting in a file that gives thresholds, or with one in a file that
+// gives none, is not one.
 std::optional<std::string> read_robustness_file(const std::filesystem::path& path,
                                                 RobustnessRun& run,
                                                 std::vector<RobustnessRow>& rows);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "comment_text.h"
 #include "data_fingerprint.h"
 #include "evaluation.h"
 #include "text_number.h"
@@ -99,7 +100,7 @@ std::filesystem::path exact_results_path(const std::filesystem::path& result_pat
 std::string exact_results_text(std::span<const ResultParent> parents,
                                const std::string& result_name, std::uint32_t fingerprint) {
   std::string text =
-      "# Exact values of " + result_name +
+      "# Exact values of " + comment_escaped(result_name) +
       ": f1 weighted revenue, f2 weighted guarantee rate (%), f3 weighted spill rate (%), "
       "as that file shows them with six decimals; x1..x48 the genes\n";
   text += std::string(FINGERPRINT_LINE) + fingerprint_text(fingerprint) + "\n";

@@ -126,6 +126,39 @@ TEST_F(HistoryFileTest, WritesNotesCommentsHeaderAndOneRowPerCall) {
             std::string::npos);
 }
 
+// A note names the data folder, the description or the checkpoint: a line
+// feed in such a name once ended the comment line and put the rest of the
+// name where readers expect the header. Notes are written escaped, one line
+// each, in the documented escapes of comment_text.h.
+TEST_F(HistoryFileTest, NoteNamingAFolderOfAnySpellingStaysOnOneLine) {
+  struct Case {
+    std::string note;
+    std::string line;  // as written
+  };
+  const Case cases[] = {
+      {"data set read once from /runs/plain", "# data set read once from /runs/plain"},
+      {"data set read once from /runs/wet\nrun", "# data set read once from /runs/wet\\nrun"},
+      {"from the checkpoint a\r\nb", "# from the checkpoint a\\r\\nb"},
+      {"folder 'tab\there'", "# folder 'tab\\there'"},
+      {"back\\slash\\n", "# back\\\\slash\\\\n"},
+      {std::string("nul\0and\x1b", 8), "# nul\\x00and\\x1B"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    HistoryFile file;
+    ASSERT_EQ(file.open(dir_ / "history.csv", std::vector<std::string>{c.note}), std::nullopt);
+    ASSERT_EQ(file.commit(), std::nullopt);
+    const std::string text = testing::read_file(dir_ / "history.csv");
+    EXPECT_EQ(text.substr(0, text.find('\n')), c.line);
+    // Every line before the header is a comment line.
+    const std::size_t header_at = text.find("generation,evaluations");
+    ASSERT_NE(header_at, std::string::npos);
+    for (std::size_t start = 0; start < header_at; start = text.find('\n', start) + 1) {
+      EXPECT_EQ(text[start], '#') << text.substr(start, 40);
+    }
+  }
+}
+
 TEST_F(HistoryFileTest, LeavesThePreviousHistoryUntilCommittedAndWritesRowsBesideIt) {
   testing::write_file(dir_ / "history.csv", "previous run\n");
   {

@@ -121,15 +121,16 @@ void write_run_folder(const fs::path& dir) {
   }
   write_file(dir / TYPICAL_YEAR_GBK, typical);
   write_file(dir / MULTI_SCENARIO_GBK, std::string(MULTI_SCENARIO_TEXT) + '\0');
-  // Columns in another order than the report lists them, and one more.
+  // Columns in another order than the report lists them, and one more. The
+  // last row sums up the first front of RUN_POPULATION (candidates 0 and 1).
   write_file(dir / "history.csv",
              "# reference point (normalised): 1.1 1.1 1.1\n"
              "# normalisation: f1/200, f2/200, f3/100\n"
              "hypervolume,generation,evaluations,seconds,front_size,best_revenue,best_guarantee,"
              "least_spill,note\n"
-             "0.5,0,200,0.25,12,60,10,0.5,0\n"
-             "0.625,1,600,0.5,15,59.5,9.75,0.5,0\n"
-             "0.75,2,1000,0.75,21,59,9.5,0.25,0\n");
+             "0.5,0,200,0.25,1,140,80,3.5,0\n"
+             "0.625,1,600,0.5,3,145.5,88,2.5,0\n"
+             "0.75,2,1000,0.75,2,145.75,88.25,2.25,0\n");
 }
 
 void write_stub_runtime(const fs::path& dir) {

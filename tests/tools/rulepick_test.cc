@@ -2,6 +2,7 @@
 // what it refuses.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -152,7 +153,8 @@ const std::vector<Values> FOUR = {
 
 // share_meeting and p10_revenue as given for each of the four; sd_revenue
 // is lowest for 0 (highest for 2) and worst_spill lowest for 2 (highest for 1),
-// so that a column ranked the wrong way round takes another candidate.
+// so that a column ranked the wrong way round takes another candidate. The
+// historical values are those of the result file, as rulerobust finds them.
 std::vector<cascade::RobustnessRow> robustness_rows(const std::vector<std::optional<double>>& share,
                                                     const std::vector<double>& p10) {
   const double sd_revenue[] = {1.5, 3.0, 4.0, 2.0};
@@ -160,6 +162,7 @@ std::vector<cascade::RobustnessRow> robustness_rows(const std::vector<std::optio
   std::vector<cascade::RobustnessRow> rows(FOUR.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     rows[i].position = static_cast<int>(i);
+    for (int v = 0; v < 3; ++v) rows[i].value[v].historical = FOUR[i][v];
     rows[i].value[0].p10 = p10[i];
     rows[i].value[0].sd = sd_revenue[i];
     rows[i].value[2].worst = worst_spill[i];
@@ -179,6 +182,25 @@ cascade::RobustnessRun robustness_run(const std::vector<cascade::RobustnessRow>&
   run.require = rows[0].share_meeting ? "revenue>=95,guarantee>=90" : "";
   run.fingerprint = fingerprint;
   return run;
+}
+
+// The exact companion of FOUR, and its file on the data set `fingerprint`.
+std::vector<cascade::ExactCandidate> exact_of_four() {
+  std::vector<cascade::ExactCandidate> exact(FOUR.size());
+  for (std::size_t i = 0; i < FOUR.size(); ++i) {
+    exact[i].position = static_cast<int>(i);
+    exact[i].values = FOUR[i];
+    for (int g = 0; g < cascade::GENE_COUNT; ++g) exact[i].genes[g] = std::stod(gene_lines(i)[g]);
+  }
+  return exact;
+}
+std::string exact_file_of_four(std::uint32_t fingerprint) {
+  const std::vector<cascade::ExactCandidate> exact = exact_of_four();
+  std::vector<cascade::ResultParent> parents;  // refer to the genes of `exact`
+  for (const cascade::ExactCandidate& c : exact) {
+    parents.push_back({c.genes, {200.0 - c.values[0], 200.0 - c.values[1], c.values[2]}});
+  }
+  return cascade::exact_results_text(parents, "My_NSGA2.txt", fingerprint);
 }
 
 const std::vector<std::optional<double>> NO_SHARES(4);
@@ -293,21 +315,13 @@ TEST(RulePickRobust, SaysWhyWithTheCandidatesNumbers) {
 // With the exact companion the genes are the search's own. A robustness file
 // made on another data set than the search's is named, and the choice stands.
 TEST(RulePickRobust, ExactCompanionGivesTheGenesAndTheSearchsDataSet) {
-  std::vector<cascade::ResultParent> parents;
-  std::vector<cascade::ExactCandidate> exact(FOUR.size());
-  for (std::size_t i = 0; i < FOUR.size(); ++i) {
-    exact[i].position = static_cast<int>(i);
-    exact[i].values = FOUR[i];
-    for (int g = 0; g < cascade::GENE_COUNT; ++g) exact[i].genes[g] = std::stod(gene_lines(i)[g]);
-    parents.push_back({exact[i].genes, {200.0 - FOUR[i][0], 200.0 - FOUR[i][1], FOUR[i][2]}});
-  }
+  const std::vector<cascade::ExactCandidate> exact = exact_of_four();
   const std::uint32_t search_data = 0x1a2b3c4d;
   for (const std::uint32_t robust_data : {search_data, 0x5e6f7a8bu}) {
     SCOPED_TRACE(robust_data);
     TempDir dir;
     write_file(dir.path() / "My_NSGA2.txt", population_text(FOUR));
-    write_file(dir.path() / "My_NSGA2.exact.csv",
-               cascade::exact_results_text(parents, "My_NSGA2.txt", search_data));
+    write_file(dir.path() / "My_NSGA2.exact.csv", exact_file_of_four(search_data));
     const auto rows = robustness_rows(SHARES, P10);
     write_file(dir.path() / "robustness.csv",
                cascade::robustness_text(robustness_run(rows, robust_data), rows));
@@ -342,12 +356,21 @@ TEST(RulePickRobust, RobustnessFileOfOtherCandidatesIsRefused) {
   other_front.front = "wet/My_NSGA2_wet.txt";
   auto one_share_missing = rows;
   one_share_missing[3].share_meeting.reset();
+  // The records of an earlier front, on the same data set as the search's:
+  // as many candidates, but not these.
+  auto earlier_front = rows;
+  earlier_front[1].value[0].historical += 2.0;
+  // What stands at robustness.csv.
+  enum class Made { file, fifo, folder };
   struct Case {
     const char* what;
     std::optional<std::string> content;  // nothing: no file
     std::vector<std::string> args;
     std::string message;
+    Made made = Made::file;
+    bool exact = false;  // My_NSGA2.exact.csv of the data set the records name
   };
+  const std::string again = ": it is of another front (run rulerobust again)\n";
   const Case cases[] = {
       {"no file",
        std::nullopt,
@@ -369,29 +392,47 @@ TEST(RulePickRobust, RobustnessFileOfOtherCandidatesIsRefused) {
        "position,f1\n",
        {"--robust"},
        "rulepick: robustness.csv: line 1: not a robustness file of rulerobust\n"},
+      {"a FIFO",
+       std::nullopt,
+       {"--robust"},
+       "rulepick: cannot open robustness.csv: it is a FIFO, not a regular file\n",
+       Made::fifo},
+      {"a folder",
+       std::nullopt,
+       {"--robust"},
+       "rulepick: robustness.csv is a folder, not a robustness file\n",
+       Made::folder},
       {"a candidate the result file lacks",
        with_positions({0, 1, 2, 3, 4}),
        {"--robust"},
-       "rulepick: robustness.csv has candidate 4, but My_NSGA2.txt holds candidates 0 to 3: it "
-       "is of another front (run rulerobust again)\n"},
+       "rulepick: robustness.csv holds 5 candidates, My_NSGA2.txt 4 candidates" + again},
       {"a candidate missing",
-       with_positions({0, 1, 3}),
+       with_positions({0, 1, 3, 7}),
        {"--robust"},
-       "rulepick: robustness.csv has no row for candidate 2 of My_NSGA2.txt: it is of another "
-       "front (run rulerobust again)\n"},
+       "rulepick: robustness.csv has no row for candidate 2 of My_NSGA2.txt" + again},
       {"a candidate twice",
-       with_positions({0, 1, 1, 2, 3}),
+       with_positions({0, 1, 1, 2}),
        {"--robust"},
-       "rulepick: robustness.csv has candidate 1 twice\n"},
+       "rulepick: robustness.csv lists position 1 twice" + again},
       {"made for another result file",
        cascade::robustness_text(other_front, rows),
        {"--robust"},
        "rulepick: robustness.csv was made for My_NSGA2_wet.txt, not My_NSGA2.txt (its \"# front:\" "
-       "line)\n"},
+       "line)" +
+           again},
+      {"an earlier front on the search's data set",
+       cascade::robustness_text(robustness_run(rows), earlier_front),
+       {"--robust"},
+       "rulepick: robustness.csv gives candidate 1 a weighted revenue of 122.000000 on the "
+       "historical record, My_NSGA2.txt 120.000000, on the same data set (fingerprint "
+       "00000000)" +
+           again,
+       Made::file,
+       true},
       {"share_meeting on some rows only",
        cascade::robustness_text(robustness_run(rows), one_share_missing),
        {"--robust"},
-       "rulepick: robustness.csv: candidate 3 has no share_meeting, but the file gives "
+       "rulepick: robustness.csv: line 14: candidate 3 has no share_meeting, but the file gives "
        "thresholds\n"},
       {"share_meeting asked of a file without thresholds",
        [] {
@@ -408,14 +449,36 @@ TEST(RulePickRobust, RobustnessFileOfOtherCandidatesIsRefused) {
     fs::create_directory(dir.path() / "run");
     write_file(dir.path() / "My_NSGA2.txt", population_text(FOUR));
     write_file(dir.path() / "run" / "My_NSGA2.txt", population_text(FOUR));
-    if (c.content) write_file(dir.path() / "robustness.csv", *c.content);
+    const fs::path robust = dir.path() / "robustness.csv";
+    if (c.made == Made::fifo) ASSERT_EQ(mkfifo(robust.c_str(), 0644), 0);
+    if (c.made == Made::folder) fs::create_directory(robust);
+    if (c.content) write_file(robust, *c.content);
+    if (c.exact) write_file(dir.path() / "My_NSGA2.exact.csv", exact_file_of_four(0));
     const std::set<std::string> before = entry_names(dir.path());
-    const ProgramRun run = run_program(RULEPICK_EXE, c.args, dir.path());
+    const ProgramRun run = run_program_within(10, RULEPICK_EXE, c.args, dir.path());
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, c.message);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(entry_names(dir.path()), before);
     EXPECT_EQ(entry_names(dir.path() / "run"), std::set<std::string>{"My_NSGA2.txt"});
+  }
+}
+
+// A result file whose name holds a line feed or another control character:
+// rulerobust's robustness.csv names it on its "# front:" line, which once broke
+// in two and had the file refused.
+TEST(RulePickRobust, ResultFileOfAnyNameIsMatchedByItsFrontLine) {
+  for (const std::string name : {"wet\nrun.txt", "tab\there.txt", "back\\slash\\n.txt"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    write_file(dir.path() / name, population_text(FOUR));
+    const auto rows = robustness_rows(SHARES, P10);
+    auto run_of_rows = robustness_run(rows);
+    run_of_rows.front = name;
+    write_file(dir.path() / "robustness.csv", cascade::robustness_text(run_of_rows, rows));
+    const ProgramRun run = run_program(RULEPICK_EXE, {"--robust", "--input", name}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_file(dir.path() / "xinput.txt"), gene_file_text(2));
   }
 }
 

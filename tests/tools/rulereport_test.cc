@@ -2,6 +2,7 @@
 // data it carries, what it does with missing and malformed inputs, and that it
 // refers to nothing on the network.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -28,6 +29,7 @@
 #include "report_run_folder.h"
 #include "robustness_file.h"
 #include "robustness_fixture.h"
+#include "text_number.h"
 
 namespace tools_test {
 
@@ -285,8 +287,8 @@ TEST_F(RuleReportRun, EmbeddedDataMatchesTheFiles) {
   // The history's columns are found by name, whatever their order in the file.
   EXPECT_EQ(data["history"]["generation"].numbers(), (std::vector<double>{0, 1, 2}));
   EXPECT_EQ(data["history"]["hypervolume"].numbers(), (std::vector<double>{0.5, 0.625, 0.75}));
-  EXPECT_EQ(data["history"]["front_size"].numbers(), (std::vector<double>{12, 15, 21}));
-  EXPECT_EQ(data["history"]["least_spill"].numbers(), (std::vector<double>{0.5, 0.5, 0.25}));
+  EXPECT_EQ(data["history"]["front_size"].numbers(), (std::vector<double>{1, 3, 2}));
+  EXPECT_EQ(data["history"]["least_spill"].numbers(), (std::vector<double>{3.5, 2.5, 2.25}));
   EXPECT_TRUE(contains(section(html, "history"), "reference point (normalised): 1.1 1.1 1.1"));
 
   // Model facts that the page shows come with the data, not as literals in
@@ -559,10 +561,11 @@ class EvaluatedRun : public ::testing::Test {
     ASSERT_EQ(sim.status, 0) << sim.out << sim.err;
   }
   void pick(int member) { write_file(run_.path() / "xinput.txt", gene_file_text(member)); }
+  // Within a minute: an input that blocks its reader fails the test, not the suite.
   ProgramRun report(std::vector<std::string> extra = {}) {
     std::vector<std::string> args = {".", "--runtime", runtime_.path().string()};
     args.insert(args.end(), extra.begin(), extra.end());
-    return run_program(RULEREPORT_EXE, args, run_.path());
+    return run_program_within(60, RULEREPORT_EXE, args, run_.path());
   }
   std::string page() const { return read_file(run_.path() / "report.html"); }
 
@@ -713,6 +716,87 @@ TEST_F(EvaluatedRun, ExactFileOfAnotherRunIsSetAside) {
   EXPECT_TRUE(contains(html, "id=\"alert-exact-file\""));
   EXPECT_TRUE(contains(html, "is of another run: it holds 4 candidates, the result file 5"));
   EXPECT_TRUE(contains(section(html, "explorer"), "those of the rounded genes"));
+}
+
+// A history left in the folder by another search (a search run since
+// without --history) would show another run's convergence as this one's. Its
+// last row sums up the first front of the search's result, so the history is
+// set aside with a warning when that row is not the front of My_NSGA2.txt.
+TEST_F(EvaluatedRun, HistoryOfAnotherSearchIsSetAside) {
+  // The first front of the candidates, as the search measures it.
+  int size = 0;
+  cascade::ObjectiveVector ideal{1e300, 1e300, 1e300};
+  for (const cascade::ObjectiveVector& o : ruleeval_) {
+    const bool dominated = std::any_of(ruleeval_.begin(), ruleeval_.end(), [&](const auto& p) {
+      return p[0] <= o[0] && p[1] <= o[1] && p[2] <= o[2] && p != o;
+    });
+    if (dominated) continue;
+    ++size;
+    for (int k = 0; k < 3; ++k) ideal[k] = std::min(ideal[k], o[k]);
+  }
+  const auto row = [](int generation, int front, double revenue, double guarantee, double spill) {
+    char text[200];
+    std::snprintf(text, sizeof text, "%d,%d,0.100,%d,%.6f,%.6f,%.6f,0.500000000\n", generation,
+                  8 * (generation + 1), front, revenue, guarantee, spill);
+    return std::string(text);
+  };
+  const std::string head =
+      "# seed 1, population 5, generations 1\n"
+      "generation,evaluations,seconds,front_size,best_revenue,best_guarantee,least_spill,"
+      "hypervolume\n";
+  const double revenue = 200.0 - ideal[0], guarantee = 200.0 - ideal[1], spill = ideal[2];
+  const std::string fits = row(0, 1, 10.0, 20.0, 30.0) + row(1, size, revenue, guarantee, spill);
+  const std::string file = (run_.path() / "history.csv").string();
+  const std::string ends =
+      "history.csv does not belong to My_NSGA2.txt. " + file + " ends with a first front ";
+  struct Case {
+    const char* what;
+    std::string rows;
+    std::string warning;  // after "rulereport: warning: "; empty for none
+    bool exact = true;    // My_NSGA2.exact.csv is there
+  };
+  const Case cases[] = {
+      {"this search's history", fits, ""},
+      {"another search's best revenue", row(1, size, revenue + 0.5, guarantee, spill),
+       ends + "whose best revenue is " + cascade::six_decimal_text(revenue + 0.5) +
+           ", that of My_NSGA2.txt " + cascade::six_decimal_text(revenue) +
+           ": it is the history of another search."},
+      {"another search's least spill", row(1, size, revenue, guarantee, spill + 0.25),
+       ends + "whose least spill rate is "},
+      {"another search's front size", row(1, size + 1, revenue, guarantee, spill),
+       ends + "of " + std::to_string(size + 1) + " candidates, the first front of My_NSGA2.txt " +
+           "holds " + std::to_string(size) + ": it is the history of another search."},
+      // Values rounded to six decimals may tie candidates that the search told
+      // apart: the size of their front says nothing then.
+      {"the front's size, rounded values only", row(1, size + 1, revenue, guarantee, spill), "",
+       false},
+      {"no generation yet", "", ""},
+  };
+  const std::string exact = read_file(run_.path() / "My_NSGA2.exact.csv");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(file, head + c.rows);
+    if (c.exact) {
+      write_file(run_.path() / "My_NSGA2.exact.csv", exact);
+    } else {
+      fs::remove(run_.path() / "My_NSGA2.exact.csv");
+    }
+    const ProgramRun run = report({"--strict"});
+    const std::string html = page();
+    const std::string history = section(html, "history");
+    if (c.warning.empty()) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_FALSE(contains(run.err, "history.csv")) << run.err;
+      EXPECT_FALSE(contains(html, "id=\"alert-history\""));
+      EXPECT_EQ(contains(history, chart_div("history-hv")), !c.rows.empty()) << history;
+      continue;
+    }
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(contains(run.err, "rulereport: warning: " + c.warning)) << run.err;
+    EXPECT_TRUE(contains(html, "id=\"alert-history\""));
+    EXPECT_FALSE(contains(history, chart_div("history-hv"))) << history;
+    EXPECT_TRUE(contains(history, "Not shown: " + file + " ends with a first front ")) << history;
+  }
 }
 
 // A rule picked after rulesim ran: the page says that rulesim's files belong to
@@ -962,6 +1046,7 @@ TEST_F(RobustRun, FileThatDoesNotFitIsToldInOneWarning) {
     std::string text;
     std::string warning;  // after "rulereport: warning: "; empty for none
     bool shown;           // the chart is drawn
+    bool fifo = false;    // a FIFO stands at robustness.csv instead of `text`
   };
   const std::string file = (run_.path() / "robustness.csv").string();
   const Case cases[] = {
@@ -986,6 +1071,14 @@ TEST_F(RobustRun, FileThatDoesNotFitIsToldInOneWarning) {
        "robustness.csv does not belong to My_NSGA2.txt. " + file +
            " gives candidate 3 a weighted revenue of ",
        false},
+      {"made for another result file",
+       replaced("# front: My_NSGA2.txt\n", "# front: My_NSGA2_wet.txt\n"),
+       "robustness.csv does not belong to My_NSGA2.txt. " + file +
+           " was made for My_NSGA2_wet.txt, not My_NSGA2.txt (its \"# front:\" line).",
+       false},
+      {"a FIFO", "",
+       "robustness.csv cannot be read. cannot open " + file + ": it is a FIFO, not a regular file.",
+       false, true},
       {"another data set", robustness_file(historical_, fingerprint_ ^ 1u, ""),
        "robustness.csv was made from another data set than this folder's. Its records come "
        "from the data set of fingerprint " +
@@ -999,7 +1092,12 @@ TEST_F(RobustRun, FileThatDoesNotFitIsToldInOneWarning) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    write_robustness(c.text);
+    fs::remove(file);
+    if (c.fifo) {
+      ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+    } else {
+      write_robustness(c.text);
+    }
     const ProgramRun run = report({"--strict"});
     const std::vector<std::string> lines = robustness_warnings(run.err);
     const std::string html = page();
@@ -1050,6 +1148,41 @@ TEST_F(RuleReportRun, RobustnessWithoutTheDataSetOrTheCandidates) {
                        "describes, was not found"))
       << robust;
   EXPECT_FALSE(contains(robust, chart_div("robustness-spread")));
+}
+
+// A run folder whose name holds a line feed, a tab or a backslash, as the
+// programs leave it: the search's history names the folder in its notes and
+// once broke its comment line in two, so that rulereport refused the file the
+// search wrote. Each program reads what the one before it wrote, and the
+// page carries no warning: the history and robustness.csv are the search's.
+TEST(RunFolderOfAnyName, EveryProgramReadsWhatTheOneBeforeWrote) {
+  TempDir runtime;
+  write_stub_runtime(runtime.path());
+  for (const std::string name : {"wet\nrun", "tab\tand back\\slash\\n"}) {
+    SCOPED_TRACE(name);
+    TempDir top;
+    const fs::path run = top.path() / name;
+    fs::create_directory(run);
+    write_data_set(cascade::testing::fixture_data(), run);
+    const std::vector<std::pair<const char*, std::vector<std::string>>> steps = {
+        {RULEOPT_EXE,
+         {"--seed", "3", "--population", "8", "--generations", "2", "--threads", "2", "--history",
+          "history.csv"}},
+        {RULEROBUST_EXE, {"--records", "2", "--threads", "2"}},
+        {RULEPICK_EXE, {"--robust"}},
+        {RULEREPORT_EXE, {".", "--runtime", runtime.path().string(), "--strict"}},
+    };
+    for (const auto& [program, args] : steps) {
+      const ProgramRun step = run_program_within(60, program, args, run);
+      ASSERT_EQ(step.status, 0) << program << ": " << step.err;
+      EXPECT_FALSE(contains(step.err, "warning")) << program << ": " << step.err;
+    }
+    const std::string html = read_file(run / "report.html");
+    const std::string history = section(html, "history");
+    EXPECT_TRUE(contains(history, chart_div("history-hv"))) << history;
+    EXPECT_TRUE(contains(history, name + "</li>")) << history;
+    EXPECT_TRUE(contains(section(html, "robustness"), chart_div("robustness-spread")));
+  }
 }
 
 // Front ranks by the values as the file shows them: higher revenue and

@@ -17,6 +17,7 @@
 #include "program_version.h"
 #include "robust_pick.h"
 #include "robustness_file.h"
+#include "robustness_match.h"
 #include "text_number.h"
 #include "whole_file.h"
 
@@ -67,10 +68,12 @@ const char* const DETAILS =
     "             mean, sd, p10, p90, worst, regret, max_regret and VALUE one\n"
     "             of revenue, guarantee, spill: lowest wins for sd, regret,\n"
     "             max_regret and every spill column, highest for the others\n"
-    "Ties go to the highest p10_revenue, then to the lowest position. A file\n"
-    "made for another result file, or without one row for each candidate, is\n"
-    "refused; one made on another data set than the search's (the fingerprints\n"
-    "of the file and the exact companion differ) is named on standard error.\n"
+    "Ties go to the highest p10_revenue, then to the lowest position. A file of\n"
+    "another front is refused: made for another result file, without one row for\n"
+    "each candidate, or, made on the search's data set, with historical values\n"
+    "that are not the candidates' values (records of an earlier search). One\n"
+    "made on another data set than the search's (the fingerprints of the file\n"
+    "and the exact companion differ) is named on standard error.\n"
     "\n"
     "Prints the candidate taken, its objective line as the result file shows it,\n"
     "with --robust the numbers of the robustness file that chose it and, from the\n"
@@ -237,8 +240,9 @@ struct RobustPick {
 };
 
 // Takes the candidate with the best robustness column (see DETAILS). The
-// file must hold the candidates of the result file; one made on another data
-// set than the search's is named on standard error.
+// file must hold the candidates of the result file, as rulereport checks it
+// (match_robustness); one made on another data set than the search's is named
+// on standard error.
 std::optional<std::string> pick_robust(const Options& options,
                                        const std::vector<Candidate>& candidates,
                                        const std::optional<ExactResults>& exact, RobustPick& pick) {
@@ -253,11 +257,13 @@ std::optional<std::string> pick_robust(const Options& options,
     return std::string(ROBUSTNESS_FILE) + " not found beside " + options.input +
            ": run rulerobust first";
   }
-  if (fs::is_directory(status)) return pick.file + " is a folder, not a robustness file";
   std::vector<RobustnessRow> rows;
   if (auto failure = read_robustness_file(pick.file, pick.run, rows)) return failure;
-  if (auto failure = robustness_mismatch(pick.run, rows, candidates, pick.file, options.input))
-    return failure;
+  std::optional<std::uint32_t> search_data;
+  if (exact) search_data = exact->fingerprint;
+  const RobustnessMatch match =
+      match_robustness(pick.run, rows, pick.file, {candidates, options.input, search_data});
+  if (match.mismatch) return *match.mismatch + ": it is of another front (run rulerobust again)";
   const bool thresholds = !pick.run.require.empty();
   pick.column = options.robust_column.value_or(default_robust_column(thresholds));
   if (!thresholds && pick.column.value < 0) {

@@ -1,7 +1,6 @@
 #include "robust_pick.h"
 
 #include <array>
-#include <filesystem>
 
 namespace cascade {
 
@@ -82,45 +81,6 @@ RobustChoice best_robust_row(const std::vector<RobustnessRow>& rows, const Robus
     if (p10_revenue(row) == p10_revenue(best)) ++choice.tied_on_p10;
   }
   return choice;
-}
-
-std::optional<std::string> robustness_mismatch(const RobustnessRun& run,
-                                               const std::vector<RobustnessRow>& rows,
-                                               const std::vector<Candidate>& candidates,
-                                               const std::string& robust_name,
-                                               const std::string& result_name) {
-  namespace fs = std::filesystem;
-  const std::string again = ": it is of another front (run rulerobust again)";
-  const fs::path front = fs::path(run.front).filename();
-  const fs::path result = fs::path(result_name).filename();
-  if (!front.empty() && front != result) {
-    return robust_name + " was made for " + front.string() + ", not " + result.string() +
-           " (its \"# front:\" line)";
-  }
-  const std::size_t count = candidates.size();
-  std::vector<bool> seen(count, false);
-  for (const RobustnessRow& row : rows) {
-    const auto position = static_cast<std::size_t>(row.position);
-    if (position >= count) {
-      return robust_name + " has candidate " + std::to_string(row.position) + ", but " +
-             result_name + " holds candidates 0 to " + std::to_string(count - 1) + again;
-    }
-    if (seen[position])
-      return robust_name + " has candidate " + std::to_string(row.position) + " twice";
-    seen[position] = true;
-    if (row.share_meeting.has_value() != !run.require.empty()) {
-      return robust_name + ": candidate " + std::to_string(row.position) +
-             (run.require.empty() ? " has a share_meeting, but the file gives no thresholds"
-                                  : " has no share_meeting, but the file gives thresholds");
-    }
-  }
-  for (std::size_t position = 0; position < count; ++position) {
-    if (!seen[position]) {
-      return robust_name + " has no row for candidate " + std::to_string(position) + " of " +
-             result_name + again;
-    }
-  }
-  return std::nullopt;
 }
 
 }  // namespace cascade

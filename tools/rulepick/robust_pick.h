@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "population_file.h"
 #include "robustness_file.h"
 
 namespace cascade {
@@ -41,15 +40,5 @@ struct RobustChoice {
 };
 // `rows` is not empty and every row has the column.
 RobustChoice best_robust_row(const std::vector<RobustnessRow>& rows, const RobustColumn& column);
-
-// Whether the robustness file `robust_name`, read as `run` and `rows`, holds
-// the candidates of the result file `result_name`: one row for each of them,
-// share_meeting on every row when it gives thresholds and on none otherwise,
-// and made for a result file of that name. A one-line message otherwise.
-std::optional<std::string> robustness_mismatch(const RobustnessRun& run,
-                                               const std::vector<RobustnessRow>& rows,
-                                               const std::vector<Candidate>& candidates,
-                                               const std::string& robust_name,
-                                               const std::string& result_name);
 
 }  // namespace cascade

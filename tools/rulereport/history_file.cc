@@ -1,6 +1,11 @@
 #include "history_file.h"
 
+#include <algorithm>
+#include <array>
+
+#include "comment_text.h"
 #include "data_text.h"
+#include "front_pick.h"
 #include "population_file.h"
 #include "text_number.h"
 
@@ -34,7 +39,7 @@ class HistoryParser {
     const std::string_view text = trimmed(raw);
     if (text.empty()) return std::nullopt;
     if (text.front() == '#') {
-      if (!header_seen_) history_.comments.emplace_back(trimmed(text.substr(1)));
+      if (!header_seen_) history_.comments.push_back(comment_unescaped(trimmed(text.substr(1))));
       return std::nullopt;
     }
     if (!header_seen_) return header(text, number);
@@ -111,6 +116,59 @@ std::optional<std::string> read_history_file(const std::filesystem::path& path,
     start = end + 1;
   }
   return parser.finish();
+}
+
+namespace {
+
+// Indices into HISTORY_COLUMNS.
+constexpr std::size_t FRONT_SIZE = 3;
+constexpr std::size_t BEST_VALUE[VALUE_COUNT] = {4, 5, 6};
+constexpr const char* VALUE_WORDS[VALUE_COUNT] = {"best revenue", "best guarantee rate",
+                                                  "least spill rate"};
+
+// The first front's best value of each kind: the highest revenue and
+// guarantee rate, the lowest spill rate.
+std::array<double, VALUE_COUNT> front_best(const std::vector<Candidate>& candidates,
+                                           const std::vector<bool>& front) {
+  std::array<double, VALUE_COUNT> best{};
+  bool first = true;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (!front[i]) continue;
+    const auto& v = candidates[i].values;
+    for (int k = 0; k < VALUE_COUNT; ++k) {
+      const bool better = k < 2 ? v[k] > best[k] : v[k] < best[k];
+      if (first || better) best[k] = v[k];
+    }
+    first = false;
+  }
+  return best;
+}
+
+}  // namespace
+
+std::optional<std::string> history_mismatch(const SearchHistory& history,
+                                            const std::vector<Candidate>& candidates,
+                                            bool exact_values, const std::string& history_name,
+                                            const std::string& result_name) {
+  const std::size_t rows = history.values[0].size();
+  if (rows == 0 || candidates.empty()) return std::nullopt;
+  const std::vector<bool> front = first_front_mask(candidates);
+  const auto size = static_cast<double>(std::count(front.begin(), front.end(), true));
+  const std::string ends = history_name + " ends with a first front ";
+  const double recorded_size = history.values[FRONT_SIZE][rows - 1];
+  if (exact_values && recorded_size != size) {
+    return ends + "of " + exact_text(recorded_size) + " candidates, the first front of " +
+           result_name + " holds " + exact_text(size);
+  }
+  const std::array<double, VALUE_COUNT> best = front_best(candidates, front);
+  for (int k = 0; k < VALUE_COUNT; ++k) {
+    const double recorded = history.values[BEST_VALUE[k]][rows - 1];
+    // The row gives six decimals of the very value the result file shows.
+    if (parse_finite_number(six_decimal_text(best[k])) == recorded) continue;
+    return ends + "whose " + VALUE_WORDS[k] + " is " + six_decimal_text(recorded) + ", that of " +
+           result_name + " " + six_decimal_text(best[k]);
+  }
+  return std::nullopt;
 }
 
 }  // namespace cascade

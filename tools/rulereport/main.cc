@@ -57,11 +57,11 @@ const char* const DETAILS =
     "checked against the fingerprint the search recorded there.\n"
     "\n"
     "Prints the path of the page written, and on standard error every warning the\n"
-    "page carries (a data set other than the search's, rulesim files of another\n"
-    "rule, a robustness.csv that cannot be read or is of other candidates or of\n"
-    "another data set). Exit status: 0 done; 1 with --strict when the page\n"
-    "carries a warning; 2 bad options, runtime missing, malformed input or page\n"
-    "not writable.\n";
+    "page carries (a data set other than the search's, a history of another\n"
+    "search, rulesim files of another rule, a robustness.csv that cannot be read\n"
+    "or is of another front or of another data set). Exit status: 0 done; 1 with\n"
+    "--strict when the page carries a warning; 2 bad options, runtime missing,\n"
+    "malformed input or page not writable.\n";
 
 struct Options {
   std::filesystem::path folder = ".";

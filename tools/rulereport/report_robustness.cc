@@ -1,13 +1,13 @@
 #include "report_robustness.h"
 
 #include <cmath>
-#include <map>
 #include <sstream>
 
 #include "data_fingerprint.h"
 #include "report_data.h"
 #include "report_page.h"
 #include "robustness_file.h"
+#include "robustness_match.h"
 #include "text_number.h"
 
 namespace cascade {
@@ -27,62 +27,6 @@ std::string short_number(double value) {
 
 std::string file_path(const RunInputs& inputs) {
   return (inputs.folder / ROBUSTNESS_FILE).string();
-}
-
-std::string candidates_text(std::size_t n) {
-  return std::to_string(n) + (n == 1 ? " candidate" : " candidates");
-}
-
-// Why the rows are not those of the candidates, or nothing.
-std::optional<std::string> position_mismatch(const RunInputs& inputs,
-                                             const std::vector<RobustnessRow>& rows,
-                                             std::vector<std::size_t>& row_of) {
-  const std::vector<Candidate>& population = *inputs.population;
-  const std::string name = file_path(inputs);
-  if (rows.size() != population.size()) {
-    return name + " holds " + candidates_text(rows.size()) + ", " + POPULATION_FILE + " " +
-           candidates_text(population.size());
-  }
-  std::map<int, std::size_t> row_at;
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    if (!row_at.emplace(rows[r].position, r).second) {
-      return name + " lists position " + std::to_string(rows[r].position) + " twice";
-    }
-  }
-  row_of.clear();
-  for (const Candidate& c : population) {
-    const auto found = row_at.find(c.position);
-    if (found == row_at.end()) {
-      return name + " has no row for candidate " + std::to_string(c.position) + " of " +
-             POPULATION_FILE;
-    }
-    row_of.push_back(found->second);
-  }
-  return std::nullopt;
-}
-
-// Made on the search's own data set, the historical values are the
-// candidates' values; another run's file gives other values.
-std::optional<std::string> historical_mismatch(const RunInputs& inputs,
-                                               const std::vector<RobustnessRow>& rows,
-                                               const std::vector<std::size_t>& row_of) {
-  if (!inputs.exact || inputs.exact->fingerprint != inputs.robustness->run.fingerprint) {
-    return std::nullopt;
-  }
-  const std::vector<Candidate>& population = *inputs.population;
-  for (std::size_t i = 0; i < population.size(); ++i) {
-    for (int v = 0; v < ROBUST_VALUES; ++v) {
-      const double historical = rows[row_of[i]].value[v].historical;
-      const double listed = population[i].values[v];
-      if (std::fabs(historical - listed) <= HISTORICAL_TOLERANCE) continue;
-      return file_path(inputs) + " gives candidate " + std::to_string(population[i].position) +
-             " a " + VALUE_WORDS[v] + " of " + six_decimal_text(historical) +
-             " on the historical record, " + POPULATION_FILE + " " + six_decimal_text(listed) +
-             ", on the same data set (fingerprint " +
-             fingerprint_text(inputs.robustness->run.fingerprint) + ")";
-    }
-  }
-  return std::nullopt;
 }
 
 std::string method_words(const std::string& method) {
@@ -171,14 +115,15 @@ RobustnessCheck check_robustness(const RunInputs& inputs, std::optional<std::uin
     return check;
   }
   if (!inputs.population) return check;
-  std::vector<std::size_t> row_of;
-  auto mismatch = position_mismatch(inputs, file.rows, row_of);
-  if (!mismatch) mismatch = historical_mismatch(inputs, file.rows, row_of);
-  if (mismatch) {
-    check.set_aside = *mismatch;
+  std::optional<std::uint32_t> search_data;
+  if (inputs.exact) search_data = inputs.exact->fingerprint;
+  RobustnessMatch match = match_robustness(file.run, file.rows, file_path(inputs),
+                                           {*inputs.population, POPULATION_FILE, search_data});
+  if (match.mismatch) {
+    check.set_aside = *match.mismatch;
     return check;
   }
-  check.row_of = std::move(row_of);
+  check.row_of = std::move(match.row_of);
   return check;
 }
 

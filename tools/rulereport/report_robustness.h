@@ -18,19 +18,13 @@
 
 namespace cascade {
 
-// The largest difference between a candidate's value on the historical
-// record (robustness.csv) and its value in My_NSGA2.txt that still counts as
-// the same candidate, when both were computed on the same data set. Genes
-// rounded to six decimals move the values by some 1e-5; another run's
-// candidate at the same position lies much further off.
-inline constexpr double HISTORICAL_TOLERANCE = 1e-3;
-
-// Matches the rows of robustness.csv to the candidates of My_NSGA2.txt.
-// `current` is the fingerprint of the folder's data set when its files are
-// all there. The file is set aside when it cannot be read, when its positions
-// are not those of the candidates, or when, made on the search's own data set
-// (the fingerprint of My_NSGA2.exact.csv), its historical values are not the
-// candidates' values.
+// Matches the rows of robustness.csv to the candidates of My_NSGA2.txt, as
+// rulepick does (match_robustness, robustness_match.h). `current` is the
+// fingerprint of the folder's data set when its files are all there. The file
+// is set aside when it cannot be read or is of another front: made for
+// another result file (its "# front:" line), positions that are not those of
+// the candidates, or, made on the search's own data set (the fingerprint of
+// My_NSGA2.exact.csv), historical values that are not the candidates' values.
 RobustnessCheck check_robustness(const RunInputs& inputs, std::optional<std::uint32_t> current);
 
 // Whether the records were made from a data set other than the folder's (told

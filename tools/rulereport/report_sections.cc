@@ -419,6 +419,10 @@ std::string weighted_section(const RunInputs& inputs, const ReportFindings& find
 
 std::string history_section(const RunInputs& inputs) {
   std::string html;
+  if (!inputs.history_set_aside.empty()) {
+    return html + note_missing("Not shown: " + inputs.history_set_aside +
+                               " (see the warning at the top of the page).");
+  }
   if (!inputs.history) {
     return html + note_missing(
                       "The search kept no history (history.csv, one row per generation); "

@@ -57,6 +57,16 @@ void add_exact_warning(const RunInputs& inputs, std::vector<ReportWarning>& warn
                           POPULATION_FILE + " and the data set cannot be checked."});
 }
 
+void add_history_warning(const RunInputs& inputs, std::vector<ReportWarning>& warnings) {
+  if (inputs.history_set_aside.empty()) return;
+  warnings.push_back({"alert-history",
+                      std::string(HISTORY_FILE) + " does not belong to " + POPULATION_FILE + ".",
+                      inputs.history_set_aside +
+                          ": it is the history of another search. The history section is left "
+                          "out; write the history with the search (ruleopt --history), then "
+                          "run rulereport."});
+}
+
 void add_simulation_warning(const ReportFindings& findings, std::vector<ReportWarning>& warnings) {
   const SimulationCheck& check = findings.simulation;
   if (!check.mismatch()) return;
@@ -101,6 +111,7 @@ std::vector<ReportWarning> report_warnings(const RunInputs& inputs,
   std::vector<ReportWarning> warnings;
   add_data_set_warning(inputs, findings, warnings);
   add_exact_warning(inputs, warnings);
+  add_history_warning(inputs, warnings);
   add_simulation_warning(findings, warnings);
   add_robustness_warning(inputs, findings, warnings);
   return warnings;

@@ -142,6 +142,18 @@ std::optional<std::string> read_reference(FolderReader& reader, const Path& path
   return std::nullopt;
 }
 
+// A history of another search than the one whose result the folder holds is
+// set aside, with the reason, as an exact file of another run is.
+void set_aside_other_history(const Path& folder, RunInputs& inputs) {
+  if (!inputs.history || !inputs.population) return;
+  const std::string shown = (folder / HISTORY_FILE).string();
+  if (auto mismatch = history_mismatch(*inputs.history, *inputs.population,
+                                       inputs.exact.has_value(), shown, POPULATION_FILE)) {
+    inputs.history_set_aside = *mismatch;
+    inputs.history.reset();
+  }
+}
+
 // robustness.csv is listed among the inputs only when it is there: a run
 // without it reads as before rulerobust existed.
 void read_robustness(FolderReader& reader, const Path& folder, RunInputs& inputs) {
@@ -205,6 +217,7 @@ std::optional<std::string> read_run_inputs(const Path& folder, const Path& refer
   InputStatus& history = reader.status(HISTORY_FILE, "search history");
   history.quiet = true;
   if (auto e = reader.read(HISTORY_FILE, history, inputs.history, read_history_file)) return e;
+  set_aside_other_history(folder, inputs);
   read_robustness(reader, folder, inputs);
   return std::nullopt;
 }

@@ -63,7 +63,9 @@ struct RunInputs {
   std::vector<ScenarioDays> scenarios;  // scenario k at [k - 1]
   std::optional<TypicalYearTable> typical_years;
   std::optional<WeightedSummary> weighted;
-  std::optional<SearchHistory> history;
+  std::optional<SearchHistory> history;  // history.csv, when it is there and of this search
+  // Why a history that is there was set aside (it is of another search).
+  std::string history_set_aside;
   std::optional<RobustnessInput> robustness;  // robustness.csv, when it is there
   std::deque<InputStatus> inventory;          // deque: entries keep their address while it grows
 };

@@ -4,10 +4,12 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "cascade_data.h"
 #include "cascade_problem.h"
 #include "data_fingerprint.h"
+#include "data_text.h"
 #include "detail_evaluator.h"
 #include "finite_objectives.h"
 #include "grouped_evaluation.h"
@@ -34,7 +37,8 @@ namespace py = pybind11;
 namespace cascade {
 namespace {
 
-using GeneArray = py::array_t<double, py::array::c_style | py::array::forcecast>;
+// Genes as doubles, with the strides of the array given.
+using GeneArray = py::array_t<double, py::array::forcecast>;
 
 std::string shortest(double v) {
   char text[32];
@@ -46,6 +50,59 @@ std::string shape_text(const py::array& a) {
   std::string s = "(";
   for (py::ssize_t i = 0; i < a.ndim(); ++i) s += (i ? ", " : "") + std::to_string(a.shape(i));
   return s + (a.ndim() == 1 ? ",)" : ")");
+}
+
+// The type of a Python value as a refusal names it ("float", "str").
+std::string type_name(const py::handle& value) {
+  return printable_token(py::str(py::type::handle_of(value).attr("__name__")).cast<std::string>());
+}
+
+// An integer as a refusal shows it: at most 40 characters of it.
+std::string integer_text(const py::int_& value) {
+  try {
+    return printable_token(py::str(py::handle(value)).cast<std::string>());
+  } catch (const py::error_already_set&) {  // more digits than Python prints
+    return "an integer of thousands of digits";
+  }
+}
+
+// The integer argument `name` from `lowest` to `highest`: a Python int or a
+// NumPy integer, not a bool. Anything else raises ValueError with one line,
+// "<name> must be an integer, not of type float" or "<name> must be <range>,
+// not -1", as the other refusals of the module do.
+template <class Int>
+Int integer_argument(const char* name, const py::handle& value, Int lowest, Int highest,
+                     const std::string& range) {
+  py::object index;
+  if (!PyBool_Check(value.ptr()) && PyIndex_Check(value.ptr())) {
+    index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
+    if (!index) PyErr_Clear();
+  }
+  if (!index) {
+    throw py::value_error(std::string(name) + " must be an integer, not of type " +
+                          type_name(value));
+  }
+  const py::int_ number(index);
+  if (number < py::int_(lowest) || number > py::int_(highest)) {
+    throw py::value_error(std::string(name) + " must be " + range + ", not " +
+                          integer_text(number));
+  }
+  return number.cast<Int>();
+}
+
+// The real number argument `name`: a Python or NumPy float or integer, not a
+// bool; ValueError with one line otherwise. Its range is for its user to check.
+double number_argument(const char* name, const py::handle& value) {
+  const bool is_bool = PyBool_Check(value.ptr());
+  if (!is_bool) {
+    const double number = PyFloat_AsDouble(value.ptr());
+    if (!(number == -1.0 && PyErr_Occurred())) return number;
+    PyErr_Clear();
+  }
+  const std::string found = PyLong_Check(value.ptr()) && !is_bool
+                                ? "an integer beyond the range of floats"
+                                : "of type " + type_name(value);
+  throw py::value_error(std::string(name) + " must be a number, not " + found);
 }
 
 constexpr const char* GENES_EXPECTED = "genes must be an array of numbers of shape (n, 48)";
@@ -75,15 +132,35 @@ py::array real_number_array(const py::handle& values, const std::string& expecte
   return a;
 }
 
-// The rules of an (n, 48) array of genes in [0, 1]; ValueError otherwise.
-std::vector<DecisionVector> rules_of(const py::object& genes) {
-  const GeneArray a = GeneArray::ensure(real_number_array(genes, GENES_EXPECTED));
-  if (!a) throw py::value_error(GENES_EXPECTED);
-  if (a.ndim() != 2 || a.shape(1) != GENE_COUNT) {
-    throw py::value_error("genes must have shape (n, 48), found shape " + shape_text(a));
+// Room for `count` rules, or MemoryError with one line that says how much they
+// need: a broadcast array of a million million rules costs NumPy nothing but
+// is far beyond any memory.
+std::vector<DecisionVector> room_for_rules(py::ssize_t count) {
+  try {
+    return std::vector<DecisionVector>(static_cast<std::size_t>(count));
+  } catch (const std::exception&) {  // bad_alloc, or length_error beyond any size
+    const long double bytes = static_cast<long double>(count) * sizeof(DecisionVector);
+    const auto gigabytes = static_cast<unsigned long long>(std::ceil(bytes / 1e9L));
+    PyErr_SetString(PyExc_MemoryError,
+                    ("genes: " + std::to_string(count) + " rules need " +
+                     std::to_string(gigabytes) + " GB of memory, more than can be had")
+                        .c_str());
+    throw py::error_already_set();
   }
+}
+
+// The rules of an (n, 48) array of genes in [0, 1]; ValueError otherwise. The
+// array is read where it lies, whatever its strides (a broadcast, a view, Fortran
+// order) and converted only when it does not hold float64; a conversion that
+// fails raises NumPy's own error, not a refusal of the genes' shape.
+std::vector<DecisionVector> rules_of(const py::object& genes) {
+  const py::array found = real_number_array(genes, GENES_EXPECTED);
+  if (found.ndim() != 2 || found.shape(1) != GENE_COUNT) {
+    throw py::value_error("genes must have shape (n, 48), found shape " + shape_text(found));
+  }
+  std::vector<DecisionVector> rules = room_for_rules(found.shape(0));
+  const GeneArray a(found);
   const auto view = a.unchecked<2>();
-  std::vector<DecisionVector> rules(static_cast<std::size_t>(a.shape(0)));
   for (py::ssize_t i = 0; i < a.shape(0); ++i) {
     for (int g = 0; g < GENE_COUNT; ++g) {
       const double v = view(i, g);
@@ -122,7 +199,7 @@ DailySeries series_of(const py::handle& values, const std::string& key) {
   const py::array a = real_number_array(values, expected);
   if (a.ndim() != 1) throw py::value_error(expected + ", found shape " + shape_text(a));
   using SeriesArray = py::array_t<double, py::array::c_style | py::array::forcecast>;
-  const SeriesArray d = SeriesArray::ensure(a);
+  const SeriesArray d(a);  // a conversion that fails (no memory) raises NumPy's error
   return DailySeries(d.data(), d.data() + d.size());
 }
 
@@ -331,13 +408,8 @@ py::dict describe_cascade(const CascadeDescription& description) {
 
 class Model {
  public:
-  Model(const std::filesystem::path& data_dir, int threads)
-      : data_dir_(data_dir), threads_(threads > 0 ? threads : default_worker_count()) {
-    if (threads < 0 || threads > MAX_WORKER_THREADS) {
-      throw py::value_error("threads must be 0 (every hardware thread) or from 1 to " +
-                            std::to_string(MAX_WORKER_THREADS) + ", not " +
-                            std::to_string(threads));
-    }
+  Model(const std::filesystem::path& data_dir, const py::object& threads)
+      : data_dir_(data_dir), threads_(thread_count(threads)) {
     problem_ = std::make_unique<CascadeProblem>(CascadeProblemSettings{
         .data_dir = data_dir_, .reload = DataReload::once, .worker_count = threads_});
     if (auto failure = problem_->refresh_data()) raise_load_failure(data_dir_, *failure);
@@ -435,24 +507,30 @@ class Model {
   // Record `index` of the seed, or `count` records from `index` on as a list:
   // the same arrays for the same settings wherever and in whatever order they
   // are made.
-  py::object synthetic_inflows(const std::string& method, std::uint64_t seed, int index,
-                               std::optional<int> count, double inflow_scale, double spread) {
-    const std::optional<RecordMethod> chosen = record_method_from_name(method);
-    if (!chosen) {
-      throw py::value_error("method must be \"bootstrap\" or \"generator\", not \"" + method +
-                            "\"");
+  py::object synthetic_inflows(const py::object& method_name, const py::object& seed_number,
+                               const py::object& first_index, const py::object& record_count,
+                               const py::object& scale, const py::object& spread_factor) {
+    const RecordMethod method = record_method_of(method_name);
+    const auto seed = integer_argument<std::uint64_t>("seed", seed_number, 0, UINT64_MAX,
+                                                      "from 0 to " + std::to_string(UINT64_MAX));
+    const int index = integer_argument<int>("index", first_index, 0, INT_MAX,
+                                            "from 0 to " + std::to_string(INT_MAX));
+    std::optional<long long> count;
+    if (!record_count.is_none()) {
+      // Records index .. index + count - 1, the last of them an int.
+      const long long most = INT_MAX - index + 1LL;
+      count = integer_argument<long long>(
+          "count", record_count, 0, most,
+          "from 0 to " + std::to_string(most) + " for index " + std::to_string(index));
     }
-    if (index < 0) throw py::value_error("index must be 0 or more, not " + std::to_string(index));
-    if (count && (*count < 0 || *count - 1 > INT_MAX - index)) {
-      throw py::value_error("count must be from 0 to " + std::to_string(INT_MAX - index + 1LL) +
-                            " for index " + std::to_string(index) + ", not " +
-                            std::to_string(*count));
-    }
+    const double inflow_scale = number_argument("inflow_scale", scale);
+    const double spread = number_argument("spread", spread_factor);
+    if (count) refuse_records_beyond_memory(*count);
     std::vector<InflowRecord> records(count ? static_cast<std::size_t>(*count) : 1);
     std::optional<std::string> problem;
     {
       py::gil_scoped_release unlocked;
-      const RecordMaker maker(data(), RecordSettings{*chosen, seed, inflow_scale, spread}, problem);
+      const RecordMaker maker(data(), RecordSettings{method, seed, inflow_scale, spread}, problem);
       if (!problem) {
         for (std::size_t i = 0; i < records.size(); ++i)
           maker.make(index + static_cast<int>(i), records[i]);
@@ -471,6 +549,43 @@ class Model {
  private:
   // The data set as loaded, once: it stays as it is for the model's life.
   const CascadeData& data() const { return *problem_->data_set().data; }
+
+  // MemoryError with one line, before any record is made, when `count`
+  // records and their arrays (both held while the list is made) would not fit
+  // in the machine's memory.
+  void refuse_records_beyond_memory(long long count) const {
+    const long double days = period_days(data().description.period);
+    const long double bytes = 2.0L * count * (5 * days + 2) * sizeof(double);
+    const long double memory =
+        static_cast<long double>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
+    if (memory <= 0 || bytes <= memory) return;
+    PyErr_SetString(PyExc_MemoryError,
+                    ("count: " + std::to_string(count) + " records need " +
+                     std::to_string(static_cast<unsigned long long>(std::ceil(bytes / 1e9L))) +
+                     " GB of memory, more than this machine's " +
+                     std::to_string(static_cast<unsigned long long>(memory / 1e9L)) + " GB")
+                        .c_str());
+    throw py::error_already_set();
+  }
+
+  // The thread count argument: 0 for every hardware thread, or 1 to the
+  // programs' limit.
+  static int thread_count(const py::object& threads) {
+    const int count = integer_argument<int>(
+        "threads", threads, 0, MAX_WORKER_THREADS,
+        "0 (every hardware thread) or from 1 to " + std::to_string(MAX_WORKER_THREADS));
+    return count > 0 ? count : default_worker_count();
+  }
+
+  static RecordMethod record_method_of(const py::object& name) {
+    const std::string expected = "method must be \"bootstrap\" or \"generator\", not ";
+    if (!py::isinstance<py::str>(name))
+      throw py::value_error(expected + "of type " + type_name(name));
+    const std::string text = name.cast<std::string>();
+    const std::optional<RecordMethod> chosen = record_method_from_name(text);
+    if (!chosen) throw py::value_error(expected + quoted_token(text));
+    return *chosen;
+  }
 
   std::optional<InflowRecord> record_if_given(const py::object& inflows) const {
     if (inflows.is_none()) return std::nullopt;
@@ -499,16 +614,20 @@ PYBIND11_MODULE(cascade_rules, m) {
   m.attr("SCENARIO_COUNT") = cascade::built_in_description().scenario_count();
   m.attr("MAX_THREADS") = cascade::MAX_WORKER_THREADS;
   py::class_<Model>(m, "Model", "A data set loaded once; its rules are evaluated on every thread.")
-      .def(py::init<const std::filesystem::path&, int>(), py::arg("data_dir") = ".",
+      .def(py::init<const std::filesystem::path&, const py::object&>(), py::arg("data_dir") = ".",
            py::arg("threads") = 0,
            "Loads the data set of folder data_dir (TGRZQ.txt ... GZB.txt, and its\n"
-           "cascade.toml when there is one). threads = 0 uses every hardware thread.\n"
+           "cascade.toml when there is one). threads = 0 uses every hardware thread;\n"
+           "threads that is not an integer from 0 to MAX_THREADS raises ValueError.\n"
            "Raises FileNotFoundError for a missing file and ValueError for a file with\n"
-           "bad values or a cascade.toml that cannot be used.")
+           "bad values or a cascade.toml that cannot be used. Numbers are read in the C\n"
+           "form (a decimal point) whatever locale the process is in.")
       .def("evaluate", &Model::evaluate, py::arg("genes"), py::kw_only(),
            py::arg("inflows") = py::none(),
-           "genes: array of shape (n, 48) of float or integer values in [0, 1] (other\n"
-           "dtypes and masked arrays raise ValueError). Returns an (n, 3) array:\n"
+           "genes: array of shape (n, 48) of float or integer values in [0, 1], in any\n"
+           "layout (views, broadcasts, Fortran order; other dtypes and masked arrays\n"
+           "raise ValueError, more rules than memory holds MemoryError). Returns an\n"
+           "(n, 3) array:\n"
            "200 - weighted mean annual revenue, 200 - weighted guarantee rate (%),\n"
            "weighted spill rate (%), all minimised. Runs without the interpreter lock.\n"
            "Raises ValueError when the objectives of a rule are not finite numbers: the\n"
@@ -542,8 +661,9 @@ PYBIND11_MODULE(cascade_rules, m) {
            "spread over the days like a historical month near in volume). Every flow\n"
            "is multiplied by inflow_scale (0.9: ten per cent drier); spread moves each\n"
            "month's log flow from its mean by that times its own distance (1.2: wet\n"
-           "months wetter, dry months drier). Raises ValueError for another method or\n"
-           "settings the record cannot serve.")
+           "months wetter, dry months drier). Raises ValueError for another method,\n"
+           "settings the record cannot serve, or a seed, index or count that is not an\n"
+           "integer in its range (seed 0 to 2**64 - 1, index 0 to 2**31 - 1).")
       .def("describe", &Model::describe,
            "The cascade description the model uses: a dict with the tables and keys of\n"
            "cascade.toml (period, market, scenario, solver, reservoir1..3), plus 'source'\n"

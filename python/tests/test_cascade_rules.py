@@ -1,4 +1,5 @@
 """The Python module against ruleeval, bit for bit, and its refusals."""
+import locale
 import os
 import subprocess
 import sys
@@ -112,12 +113,31 @@ class ModelTest(unittest.TestCase):
     def test_float_and_integer_arrays_are_evaluated_as_their_values(self):
         rules = random_rules(3, 15)
         corners = (rules > 0.5).astype(np.int64)
+        read_only = rules.copy()
+        read_only.setflags(write=False)
+        wide = np.repeat(rules, 2, axis=1)
+
+        class ArrayLike:
+            def __array__(self, dtype=None, copy=None):
+                return rules
+
         cases = [
             ("float32", rules.astype(np.float32)),
             ("float16", rules.astype(np.float16)),
             ("longdouble", rules.astype(np.longdouble)),
+            ("big-endian float64", rules.astype(">f8")),
             ("Fortran order", np.asfortranarray(rules)),
+            ("read-only", read_only),
+            ("every other column", wide[:, ::2]),
+            ("rows and genes reversed", rules[::-1, ::-1]),
+            ("transposed", np.ascontiguousarray(rules.T).T),
+            ("one rule broadcast", np.broadcast_to(rules[0], (3, 48))),
+            ("one gene broadcast", np.broadcast_to(np.float32(0.25), (3, 48))),
+            ("broadcast_arrays", np.broadcast_arrays(rules[:1], np.zeros((3, 1)))[0]),
+            ("memoryview", memoryview(rules)),
+            ("__array__", ArrayLike()),
             ("list of floats", rules.tolist()),
+            ("tuple of row arrays", tuple(rules)),
             ("int8", corners.astype(np.int8)),
             ("uint64", corners.astype(np.uint64)),
             ("list of ints", corners.tolist()),
@@ -130,6 +150,26 @@ class ModelTest(unittest.TestCase):
                     if isinstance(result, dict):
                         result = result["objectives"]
                     self.assertTrue(same_bits(result, expected))
+
+    def test_more_rules_than_memory_holds_raise_memory_error_with_one_line(self):
+        # A broadcast costs NumPy nothing, whatever its length; its rules need
+        # 384 bytes each. The shape is checked before any memory is asked for.
+        many = np.broadcast_to(0.5, (10**15, 48))
+        for call in (self.model.evaluate, self.model.evaluate_detail):
+            with self.subTest(function=call.__name__):
+                with self.assertRaises(MemoryError) as raised:
+                    call(many)
+                self.assertEqual(str(raised.exception), "genes: 1000000000000000 rules need "
+                                 "384000000 GB of memory, more than can be had")
+                with self.assertRaises(ValueError) as raised:
+                    call(np.broadcast_to(0.5, (10**15, 47)))
+                self.assertEqual(str(raised.exception),
+                                 "genes must have shape (n, 48), found shape (1000000000000000, 47)")
+        inflows = dict(self.model.historical_inflows(),
+                       inflow_1=np.broadcast_to(np.float32(1), (10**17,)))
+        with self.assertRaises(MemoryError) as raised:
+            self.model.evaluate(random_rules(1, 17), inflows=inflows)
+        self.assertNotIn("\n", str(raised.exception))
 
     def test_arrays_of_other_kinds_than_real_numbers_raise_value_error(self):
         rules = random_rules(2, 16)
@@ -364,18 +404,55 @@ class InflowsTest(unittest.TestCase):
                     self.assertEqual(str(raised.exception), message)
 
     def test_settings_that_make_no_record_raise_value_error(self):
+        seeds = "seed must be from 0 to 18446744073709551615, not "
         cases = [
             (dict(method="weather"), 'method must be "bootstrap" or "generator", not "weather"'),
+            (dict(method="gen\nerator"), 'method must be "bootstrap" or "generator", not "gen?erator"'),
+            (dict(method=5), 'method must be "bootstrap" or "generator", not of type int'),
             (dict(inflow_scale=0.0), "the inflow scale must be a positive number"),
             (dict(method="generator", spread=np.nan), "the spread must be a number of at least 0"),
-            (dict(index=-1), "index must be 0 or more, not -1"),
+            (dict(inflow_scale="0.9"), "inflow_scale must be a number, not of type str"),
+            (dict(spread=None), "spread must be a number, not of type NoneType"),
+            (dict(spread=True), "spread must be a number, not of type bool"),
+            (dict(inflow_scale=10**400), "inflow_scale must be a number, not an integer beyond "
+                                         "the range of floats"),
+            (dict(seed=-1), seeds + "-1"),
+            (dict(seed=2**64), seeds + "18446744073709551616"),
+            (dict(seed=10**100), seeds + "1" + "0" * 39 + "..."),
+            (dict(seed=1.0), "seed must be an integer, not of type float"),
+            (dict(seed="1"), "seed must be an integer, not of type str"),
+            (dict(seed=True), "seed must be an integer, not of type bool"),
+            (dict(seed=np.int8(-3)), seeds + "-3"),
+            (dict(index=-1), "index must be from 0 to 2147483647, not -1"),
+            (dict(index=2**31), "index must be from 0 to 2147483647, not 2147483648"),
+            (dict(index=np.float64(2)), "index must be an integer, not of type float64"),
             (dict(index=2, count=-1), "count must be from 0 to 2147483646 for index 2, not -1"),
+            (dict(index=1, count=2**31), "count must be from 0 to 2147483647 for index 1, "
+                                         "not 2147483648"),
+            (dict(count=2**31 + 1), "count must be from 0 to 2147483648 for index 0, "
+                                    "not 2147483649"),
+            (dict(count=2.0), "count must be an integer, not of type float"),
         ]
         for settings, message in cases:
             with self.subTest(**settings):
                 with self.assertRaises(ValueError) as raised:
                     self.model.synthetic_inflows(**settings)
                 self.assertEqual(str(raised.exception), message)
+        # Refused before any record is made, not ended by the system.
+        with self.assertRaises(MemoryError) as raised:
+            self.model.synthetic_inflows(count=2**31)
+        self.assertRegex(str(raised.exception), r"^count: 2147483648 records need \d+ GB of "
+                                                r"memory, more than this machine's \d+ GB$")
+
+    def test_numpy_integers_and_floats_serve_as_settings(self):
+        plain = self.model.synthetic_inflows("generator", seed=2**64 - 1, index=3, count=1,
+                                             inflow_scale=0.9, spread=1)
+        numpy = self.model.synthetic_inflows(np.str_("generator"), seed=np.uint64(2**64 - 1),
+                                             index=np.int32(3), count=np.int64(1),
+                                             inflow_scale=np.float64(0.9),
+                                             spread=np.int8(1))
+        for key in plain[0]:
+            self.assertTrue(same_bits(plain[0][key], numpy[0][key]), key)
 
 
 class DescriptionTest(unittest.TestCase):
@@ -434,13 +511,20 @@ class DescriptionTest(unittest.TestCase):
 
 class ThreadCountTest(unittest.TestCase):
     def test_a_thread_count_beyond_the_programs_limit_is_refused(self):
-        for threads in (-1, cascade_rules.MAX_THREADS + 1, 100000):
+        for threads in (-1, cascade_rules.MAX_THREADS + 1, 100000, 2**31, 2**63, np.int64(-2)):
             with self.subTest(threads=threads):
                 with self.assertRaises(ValueError) as raised:
                     cascade_rules.Model(SAMPLE, threads=threads)
                 self.assertEqual(str(raised.exception),
                                  "threads must be 0 (every hardware thread) or from 1 to "
                                  f"{cascade_rules.MAX_THREADS}, not {threads}")
+        for threads, kind in ((1.5, "float"), ("2", "str"), (None, "NoneType"), (False, "bool")):
+            with self.subTest(threads=threads):
+                with self.assertRaises(ValueError) as raised:
+                    cascade_rules.Model(SAMPLE, threads=threads)
+                self.assertEqual(str(raised.exception),
+                                 f"threads must be an integer, not of type {kind}")
+        self.assertEqual(cascade_rules.Model(SAMPLE, threads=np.uint8(3)).threads, 3)
         self.assertEqual(cascade_rules.MAX_THREADS, 1024)
 
 
@@ -464,6 +548,55 @@ class WriteResultTest(unittest.TestCase):
             self.assertTrue(same_bits(rows[:, 1:4], shown))
             with self.assertRaises(ValueError):
                 model.write_result(Path(folder) / "missing" / "front.txt", rules)
+
+
+class HostLocaleTest(unittest.TestCase):
+    """A Python program may set a locale with a decimal comma (German) or the
+    dotted and dotless i (Turkish): the module still reads and writes numbers
+    in the C form, as the programs do."""
+    LOCALES = ("de_DE.UTF-8", "tr_TR.UTF-8")
+
+    def run_model(self, folder):
+        """What the module makes of the sample: its results, description,
+        records and refusals, and the files it writes into `folder`."""
+        model = cascade_rules.Model(SAMPLE, threads=2)
+        rules = random_rules(4, 41)
+        result = Path(folder) / "front.txt"
+        model.write_result(result, rules)
+        record = model.synthetic_inflows("generator", seed=3, inflow_scale=0.9)
+        negative = dict(record, local_inflow_2=record["local_inflow_2"] - 1e6)
+        with self.assertRaises(ValueError) as refused:
+            model.evaluate(rules, inflows=negative)
+        return {"objectives": model.evaluate(rules).tobytes(),
+                "detail": {k: v.tobytes() for k, v in model.evaluate_detail(rules).items()},
+                "on record": model.evaluate(rules, inflows=record).tobytes(),
+                "record": {k: v.tobytes() for k, v in record.items()},
+                "description": model.describe(),
+                "refusal": str(refused.exception),
+                "result file": result.read_bytes(),
+                "exact file": (Path(folder) / "front.exact.csv").read_bytes()}
+
+    def test_files_results_and_messages_under_a_host_locale_are_those_of_the_c_locale(self):
+        before = locale.setlocale(locale.LC_ALL)
+        try:
+            with tempfile.TemporaryDirectory() as folder:
+                in_c = self.run_model(folder)
+            self.assertIn(b"\n0.", in_c["result file"])
+            self.assertRegex(in_c["refusal"], r"is a negative flow \(-\d+\.\d+")
+            for name in self.LOCALES:
+                with self.subTest(locale=name):
+                    try:
+                        locale.setlocale(locale.LC_ALL, name)
+                    except locale.Error:
+                        self.skipTest(f"the locale {name} is not installed "
+                                      "(scripts/setup.sh makes it)")
+                    with tempfile.TemporaryDirectory() as folder:
+                        in_host = self.run_model(folder)
+                    locale.setlocale(locale.LC_ALL, before)
+                    for key, value in in_c.items():
+                        self.assertEqual(in_host[key], value, key)
+        finally:
+            locale.setlocale(locale.LC_ALL, before)
 
 
 class DeapExampleTest(unittest.TestCase):

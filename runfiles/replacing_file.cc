@@ -80,6 +80,15 @@ void remove_leftovers(const std::filesystem::path& target, const std::filesystem
   }
 }
 
+// The words for a file that is not a regular file, as the inputs name them.
+std::string what_is_there(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a special file";
+}
+
 // Makes the move itself durable.
 void sync_folder(const std::filesystem::path& folder) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
@@ -93,6 +102,8 @@ void sync_folder(const std::filesystem::path& folder) {
 std::optional<Failure> move_into_place(const std::filesystem::path& temporary,
                                        const std::filesystem::path& target, Overwrite overwrite) {
   if (overwrite == Overwrite::replace) {
+    // Looked at again: something may have come to the target while it was written.
+    if (auto refusal = target_refusal(target)) return refusal;
     if (std::rename(temporary.c_str(), target.c_str()) != 0) {
       return system_failure(FailureKind::cannot_write);
     }
@@ -118,6 +129,26 @@ std::optional<Failure> flush_and_close(std::FILE* file) {
 
 }  // namespace
 
+// A folder, a device, a FIFO or a socket is refused rather than replaced by a
+// regular file or written into, and so is a file that nobody may write. A
+// name that leads nowhere (nothing there, a dangling link, a loop of links)
+// may be taken; a link is then replaced, never written through.
+std::optional<Failure> target_refusal(const std::filesystem::path& target) {
+  struct stat status {};
+  if (stat(target.c_str(), &status) != 0) return std::nullopt;
+  if (S_ISDIR(status.st_mode)) return Failure{FailureKind::cannot_create, std::strerror(EISDIR)};
+  if (!S_ISREG(status.st_mode)) {
+    return Failure{FailureKind::cannot_create,
+                   "it is " + what_is_there(status.st_mode) + ", not a regular file"};
+  }
+  // The mode bits, not access(): root may write any file, yet a file that
+  // nobody may write is one its owner meant to keep.
+  if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    return Failure{FailureKind::cannot_create, "it is read-only"};
+  }
+  return std::nullopt;
+}
+
 ReplacingFile::~ReplacingFile() {
   discard();
 }
@@ -133,10 +164,8 @@ std::optional<Failure> ReplacingFile::create(const std::filesystem::path& target
   if (overwrite == Overwrite::refuse && std::filesystem::exists(status)) {
     return Failure{FailureKind::exists, std::strerror(EEXIST)};
   }
-  // A folder of that name would only be found at the move, at the end.
-  if (std::filesystem::is_directory(status)) {
-    return Failure{FailureKind::cannot_create, std::strerror(EISDIR)};
-  }
+  // Refused before any file is made, not found only at the move at the end.
+  if (auto refusal = target_refusal(target)) return refusal;
   remove_leftovers(target, folder_of(target));
   std::string pattern = temporary_pattern(target);
   const int fd = mkstemp(pattern.data());

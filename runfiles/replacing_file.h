@@ -1,9 +1,18 @@
 // A file that replaces its target only once it is complete: written to a
 // temporary file in the target's folder, flushed to disk, then moved into
 // place. A failure at any moment leaves the old target intact and no temporary
-// file behind. The move replaces whatever is at the target, a symbolic link
-// included, and never writes through a link. Every output file of a run is
-// written this way.
+// file behind. The move replaces a regular file or a symbolic link at the
+// target, and never writes through a link. Every output file of a run is
+// written this way, so this is where every output meets the checks below.
+//
+// What the target's name leads to, after links, must be a regular file that
+// someone may write, or nothing: a folder, a character or block device, a
+// FIFO or a socket there is refused before anything is made, and so is a file
+// without any write permission bit (root may write it, but its owner meant to
+// keep it). A device or FIFO is never written into and never replaced by a
+// regular file: an output named /dev/null or a FIFO is refused, not taken as
+// "discard" or "stream", so that a run's outputs are always files on disk.
+// The same is looked at once more just before the move.
 //
 // The temporary file is "<target>.partial-<pid>-XXXXXX", <pid> being the
 // writing process. A run killed outright (SIGKILL, a lost node) cannot remove
@@ -36,8 +45,10 @@ class ReplacingFile {
 
   // Creates the temporary file beside `target`, after removing the temporary
   // files of the same target left by processes that no longer run: kind
-  // cannot_create when that fails, exists when `overwrite` is refuse and a
-  // file is at `target`.
+  // cannot_create when that fails or when the target is refused (see above:
+  // "Is a directory", "it is a FIFO, not a regular file", "it is a character
+  // device, not a regular file", "it is read-only"), exists when `overwrite`
+  // is refuse and a file is at `target`.
   std::optional<Failure> create(const std::filesystem::path& target,
                                 Overwrite overwrite = Overwrite::replace);
 
@@ -53,8 +64,9 @@ class ReplacingFile {
   // Flushes the content to disk unless finish() did, and moves the temporary
   // file to the target; with Overwrite::refuse the move itself refuses an
   // existing target, so no other writer can slip in between (kind exists).
-  // Otherwise a failure is of kind cannot_write; the temporary file is then
-  // removed and the target left as it was.
+  // A target that has become one create() refuses is refused the same way
+  // (kind cannot_create). Otherwise a failure is of kind cannot_write; the
+  // temporary file is then removed and the target left as it was.
   std::optional<Failure> commit();
 
   // Removes the temporary file.
@@ -66,6 +78,11 @@ class ReplacingFile {
   std::filesystem::path temporary_;
   Overwrite overwrite_ = Overwrite::replace;
 };
+
+// Why a ReplacingFile would refuse `target` now (kind cannot_create, the
+// reasons of create()), found without making anything: for a program that
+// checks its outputs before it does any work.
+std::optional<Failure> target_refusal(const std::filesystem::path& target);
 
 // Writes `bytes` to `target` through a ReplacingFile, with its failures.
 std::optional<Failure> replace_file(const std::filesystem::path& target, std::string_view bytes,

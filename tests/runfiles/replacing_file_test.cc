@@ -4,13 +4,19 @@
 #include "replacing_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "program_run.h"
@@ -147,7 +153,6 @@ TEST(ReplacingFile, ReplacesALinkInsteadOfWritingThroughIt) {
   std::filesystem::create_directory(dir.path() / "folder");
   const Case links[] = {
       {"a link to a file", "elsewhere.txt", Overwrite::replace, std::nullopt, {}},
-      {"a link to a folder", "folder", Overwrite::replace, std::nullopt, {}},
       {"a dangling link", "none", Overwrite::replace, std::nullopt, {}},
       {"a link, not to be replaced", "elsewhere.txt", Overwrite::refuse, FailureKind::exists, {}},
   };
@@ -165,6 +170,135 @@ TEST(ReplacingFile, ReplacesALinkInsteadOfWritingThroughIt) {
       EXPECT_EQ(read_file(target), "new");
     }
   }
+}
+
+// What stands at an output's name and may not become a regular file: made in
+// the test's folder, the device node only where the test may make one (root).
+enum class Hostile {
+  folder,
+  fifo,
+  socket,
+  device,
+  read_only,
+  link_to_folder,
+  link_to_device,
+  link_to_read_only
+};
+
+bool make_hostile(const std::filesystem::path& at, Hostile kind) {
+  const std::filesystem::path aside = at.string() + ".aside";
+  switch (kind) {
+    case Hostile::folder:
+      return std::filesystem::create_directory(at);
+    case Hostile::fifo:
+      return mkfifo(at.c_str(), 0644) == 0;
+    case Hostile::socket: {
+      const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::strncpy(address.sun_path, at.c_str(), sizeof address.sun_path - 1);
+      const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+      close(fd);
+      return bound;
+    }
+    case Hostile::device:  // the null device, so that a write into it would go unseen
+      return mknod(at.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    case Hostile::read_only:
+      write_file(at, "kept");
+      return chmod(at.c_str(), 0444) == 0;
+    case Hostile::link_to_folder:
+      std::filesystem::create_directory(aside);
+      std::filesystem::create_symlink(aside.filename(), at);
+      return true;
+    case Hostile::link_to_device:
+      std::filesystem::create_symlink("/dev/null", at);
+      return true;
+    case Hostile::link_to_read_only:
+      write_file(aside, "kept");
+      chmod(aside.c_str(), 0444);
+      std::filesystem::create_symlink(aside.filename(), at);
+      return true;
+  }
+  return false;
+}
+
+// What is at `path` itself (not following a link), with a regular file's
+// content: to show that a refusal left it exactly as it was.
+std::string state_of(const std::filesystem::path& path) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0) return "nothing";
+  std::ostringstream state;
+  state << status.st_mode << ' ' << status.st_rdev;
+  if (S_ISREG(status.st_mode)) state << ' ' << read_file(path);
+  if (S_ISLNK(status.st_mode)) state << " -> " << std::filesystem::read_symlink(path).string();
+  return state.str();
+}
+
+// A folder, a device, a FIFO or a socket at the target, or a file nobody may
+// write, directly or through a link: refused before anything is made, with
+// the reason, and left as it was; neither replaced by a regular file nor
+// written into.
+TEST(ReplacingFile, RefusesATargetThatIsNoWritableRegularFile) {
+  struct HostileCase {
+    const char* what;
+    Hostile kind;
+    std::string reason;
+  };
+  const std::string device = "it is a character device, not a regular file";
+  const HostileCase cases[] = {
+      {"a folder", Hostile::folder, "Is a directory"},
+      {"a FIFO", Hostile::fifo, "it is a FIFO, not a regular file"},
+      {"a socket", Hostile::socket, "it is a socket, not a regular file"},
+      {"a device node", Hostile::device, device},
+      {"a read-only file", Hostile::read_only, "it is read-only"},
+      {"a link to a folder", Hostile::link_to_folder, "Is a directory"},
+      {"a link to a device", Hostile::link_to_device, device},
+      {"a link to a read-only file", Hostile::link_to_read_only, "it is read-only"},
+  };
+  for (const HostileCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::filesystem::path target = dir.path() / "result.txt";
+    if (!make_hostile(target, c.kind)) {
+      ASSERT_EQ(c.kind, Hostile::device) << "only a device node needs more than a folder";
+      ASSERT_NE(geteuid(), 0u) << "root makes device nodes";
+      continue;  // not root: the link to /dev/null stands for a device
+    }
+    const std::set<std::string> entries = entry_names(dir.path());
+    const std::string before = state_of(target);
+    for (const Overwrite overwrite : {Overwrite::replace, Overwrite::refuse}) {
+      const std::optional<Failure> failure = replace_file(target, "new", overwrite);
+      ASSERT_TRUE(failure.has_value());
+      if (overwrite == Overwrite::replace) {
+        EXPECT_EQ(failure->kind, FailureKind::cannot_create);
+        EXPECT_EQ(failure->message, c.reason);
+      } else {
+        EXPECT_EQ(failure->kind, FailureKind::exists);
+      }
+      EXPECT_EQ(state_of(target), before);
+      EXPECT_EQ(entry_names(dir.path()), entries) << "no temporary file is made";
+    }
+    EXPECT_EQ(write_whole_file(target, "new", Overwrite::replace),
+              "cannot write " + target.string() + ": " + c.reason);
+    EXPECT_EQ(the_file_failure("result file", *replace_file(target, "new")),
+              "The result file can not be created: " + c.reason);
+  }
+}
+
+// A FIFO made at the target while the file was written is not renamed over:
+// the move refuses it as create() would have, and the temporary file goes.
+TEST(ReplacingFile, ATargetThatTurnsHostileBeforeTheMoveIsRefusedThere) {
+  TempDir dir;
+  const std::filesystem::path target = dir.path() / "result.txt";
+  ReplacingFile file;
+  ASSERT_EQ(file.create(target), std::nullopt);
+  std::fputs("whole", file.stream());
+  ASSERT_EQ(mkfifo(target.c_str(), 0644), 0);
+  const std::optional<Failure> failure = file.commit();
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->message, "it is a FIFO, not a regular file");
+  EXPECT_TRUE(std::filesystem::is_fifo(target));
+  EXPECT_EQ(entry_names(dir.path()), std::set<std::string>{"result.txt"});
 }
 
 // Each caller names the file in its own words from the kind and the reason.

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -40,6 +41,44 @@ long holder_of(int fd) {
   return error == std::errc() && pid > 0 ? pid : 0;
 }
 
+// What has the lock file's name when it is no plain lock file: a folder, a
+// link, a special file, or a hard link to another file (a lock file is never
+// linked, so this is someone's file that a run must not empty); nothing for
+// a plain file.
+std::optional<std::string> in_the_way(const struct stat& status) {
+  if (S_ISDIR(status.st_mode)) return "a folder";
+  if (S_ISLNK(status.st_mode)) return "a symbolic link";
+  if (S_ISFIFO(status.st_mode)) return "a FIFO";
+  if (S_ISCHR(status.st_mode)) return "a character device";
+  if (S_ISBLK(status.st_mode)) return "a block device";
+  if (S_ISSOCK(status.st_mode)) return "a socket";
+  if (!S_ISREG(status.st_mode)) return "a special file";
+  if (status.st_nlink > 1) return "a hard link to another file";
+  return std::nullopt;
+}
+
+// The refusal for what stands at `lock_file`, found by lstat(); nothing when
+// the name is free or holds a plain file.
+std::optional<LockRefusal> refusal_at(const std::filesystem::path& lock_file, LockedKind kind) {
+  struct stat status {};
+  if (lstat(lock_file.c_str(), &status) != 0) return std::nullopt;
+  if (auto what = in_the_way(status)) return LockRefusal::blocked_by(kind, *what, lock_file);
+  return std::nullopt;
+}
+
+// Opens the lock file, made when missing; never through a link, never waiting
+// on a special file that slipped in, never as a terminal. A lock file that
+// may not be written (another user's) is still locked, read-only.
+int open_lock_file(const std::filesystem::path& lock_file) {
+  constexpr int FLAGS = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const int fd = open(lock_file.c_str(), O_CREAT | O_RDWR | FLAGS, 0666);
+  if (fd >= 0 || (errno != EACCES && errno != EROFS)) return fd;
+  const int denied = errno;
+  const int read_only = open(lock_file.c_str(), O_RDONLY | FLAGS);
+  if (read_only < 0) errno = denied;
+  return read_only;
+}
+
 void write_own_pid(int fd) {
   const std::string text = std::to_string(getpid()) + "\n";
   if (ftruncate(fd, 0) != 0) return;
@@ -59,15 +98,36 @@ std::filesystem::path lock_file_for_folder(const std::filesystem::path& folder) 
   return folder / ".cascade-rules.lock";
 }
 
-std::string BusyOutput::reason() const {
+LockRefusal LockRefusal::held_by(LockedKind kind, long pid) {
+  LockRefusal refusal;
+  refusal.kind = kind;
+  refusal.holder_pid = pid;
+  return refusal;
+}
+
+LockRefusal LockRefusal::blocked_by(LockedKind kind, std::string what,
+                                    std::filesystem::path lock_file) {
+  LockRefusal refusal;
+  refusal.kind = kind;
+  refusal.in_the_way = std::move(what);
+  refusal.lock_file = std::move(lock_file);
+  return refusal;
+}
+
+std::string LockRefusal::reason() const {
+  if (!busy()) {
+    return "its lock file \"" + lock_file.string() + "\" is " + in_the_way +
+           ", not a lock file; remove it";
+  }
   std::string text = "another run";
   if (holder_pid > 0) text += " (process " + std::to_string(holder_pid) + ")";
   return text + (kind == LockedKind::folder ? " writes there" : " writes it");
 }
 
-std::string busy_message(std::string_view what, const std::filesystem::path& target,
-                         const BusyOutput& busy) {
-  return std::string(what) + " \"" + target.string() + "\" is busy: " + busy.reason();
+std::string refusal_message(std::string_view what, const std::filesystem::path& target,
+                            const LockRefusal& refusal) {
+  return std::string(what) + " \"" + target.string() +
+         (refusal.busy() ? "\" is busy: " : "\" can not be locked: ") + refusal.reason();
 }
 
 RunLock::~RunLock() {
@@ -75,53 +135,72 @@ RunLock::~RunLock() {
 }
 
 RunLock::RunLock(RunLock&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      unlocked_reason_(std::move(other.unlocked_reason_)) {}
 
 RunLock& RunLock::operator=(RunLock&& other) noexcept {
   if (this != &other) {
     release();
     fd_ = std::exchange(other.fd_, -1);
     path_ = std::move(other.path_);
+    unlocked_reason_ = std::move(other.unlocked_reason_);
   }
   return *this;
 }
 
-std::optional<BusyOutput> RunLock::take_file(const std::filesystem::path& file) {
+std::optional<LockRefusal> RunLock::take_file(const std::filesystem::path& file) {
   return take(lock_file_for_file(file), LockedKind::file);
 }
 
-std::optional<BusyOutput> RunLock::take_folder(const std::filesystem::path& folder) {
+std::optional<LockRefusal> RunLock::take_folder(const std::filesystem::path& folder) {
   return take(lock_file_for_folder(folder), LockedKind::folder);
 }
 
-std::optional<BusyOutput> RunLock::holder(const std::filesystem::path& lock_file, LockedKind kind) {
-  const int fd = open(lock_file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+std::optional<LockRefusal> RunLock::refusal(const std::filesystem::path& lock_file,
+                                            LockedKind kind) {
+  if (auto refused = refusal_at(lock_file, kind)) return refused;
+  const int fd = open(lock_file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   // A shared lock is refused only while a run holds the lock.
-  std::optional<BusyOutput> busy;
+  std::optional<LockRefusal> busy;
   if (flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    busy = BusyOutput{kind, holder_of(fd)};
+    busy = LockRefusal::held_by(kind, holder_of(fd));
   }
   close(fd);
   return busy;
 }
 
-std::optional<BusyOutput> RunLock::take(const std::filesystem::path& lock_file, LockedKind kind) {
+std::optional<LockRefusal> RunLock::take(const std::filesystem::path& lock_file, LockedKind kind) {
   release();
+  unlocked_reason_.clear();
   for (int tries = 0; tries < MAX_TRIES; ++tries) {
+    // Looked at first, so that nothing but a plain file is ever opened.
+    if (auto refused = refusal_at(lock_file, kind)) return refused;
     // Opening an existing lock file changes nothing in it, so a refused run
     // leaves the folder as it was.
-    const int fd =
-        open(lock_file.c_str(), O_CREAT | O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) return std::nullopt;
+    const int fd = open_lock_file(lock_file);
+    if (fd < 0) {
+      // A link or a folder that came to the name since the look is found by
+      // the next one.
+      if (errno == ELOOP || errno == EISDIR) continue;
+      unlocked_reason_ = std::strerror(errno);
+      return std::nullopt;
+    }
     struct stat opened {};
-    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    if (fstat(fd, &opened) != 0) {
+      unlocked_reason_ = std::strerror(errno);
       close(fd);
       return std::nullopt;
     }
+    if (auto what = in_the_way(opened)) {
+      close(fd);
+      return LockRefusal::blocked_by(kind, *what, lock_file);
+    }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const bool busy = errno == EWOULDBLOCK;
-      const BusyOutput holder{kind, busy ? holder_of(fd) : 0};
+      const LockRefusal holder = LockRefusal::held_by(kind, busy ? holder_of(fd) : 0);
+      if (!busy) unlocked_reason_ = std::strerror(errno);
       close(fd);
       if (busy) return holder;
       return std::nullopt;
@@ -137,7 +216,7 @@ std::optional<BusyOutput> RunLock::take(const std::filesystem::path& lock_file, 
     path_ = lock_file;
     return std::nullopt;
   }
-  return BusyOutput{kind, 0};
+  return LockRefusal::held_by(kind, 0);
 }
 
 void RunLock::release() {
@@ -159,13 +238,13 @@ void OutputLocks::add_folder(std::string what, const std::filesystem::path& fold
   outputs_.push_back({std::move(what), folder, LockedKind::folder, RunLock()});
 }
 
-std::optional<std::string> OutputLocks::first_busy() const {
+std::optional<std::string> OutputLocks::first_refusal() const {
   for (const Output& output : outputs_) {
     const std::filesystem::path lock_file = output.kind == LockedKind::file
                                                 ? lock_file_for_file(output.target)
                                                 : lock_file_for_folder(output.target);
-    if (auto busy = RunLock::holder(lock_file, output.kind)) {
-      return busy_message(output.what, output.target, *busy);
+    if (auto refused = RunLock::refusal(lock_file, output.kind)) {
+      return refusal_message(output.what, output.target, *refused);
     }
   }
   return std::nullopt;
@@ -174,14 +253,14 @@ std::optional<std::string> OutputLocks::first_busy() const {
 std::optional<std::string> OutputLocks::take() {
   // Looked at first, so that a refusal makes no lock file; a run that takes
   // a lock in between is still found below.
-  if (auto busy = first_busy()) return busy;
+  if (auto refused = first_refusal()) return refused;
   for (Output& output : outputs_) {
-    const std::optional<BusyOutput> busy = output.kind == LockedKind::file
-                                               ? output.lock.take_file(output.target)
-                                               : output.lock.take_folder(output.target);
-    if (busy) {
+    const std::optional<LockRefusal> refused = output.kind == LockedKind::file
+                                                   ? output.lock.take_file(output.target)
+                                                   : output.lock.take_folder(output.target);
+    if (refused) {
       release();
-      return busy_message(output.what, output.target, *busy);
+      return refusal_message(output.what, output.target, *refused);
     }
   }
   return std::nullopt;

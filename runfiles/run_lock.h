@@ -10,6 +10,15 @@
 // run that holds it. The kernel drops the lock when the holder ends in any way,
 // so a lock file left by a killed run is simply taken over by the next one; a
 // run that ends normally removes its lock file.
+//
+// Only a plain (regular) file is taken as the lock file. When something else
+// has the lock file's name (a folder, a symbolic link, dangling or not, a FIFO,
+// a device) or the name is a second link to another file, the run is refused
+// with a line that names the lock file and asks to remove it: going on
+// unlocked would let a second run in beside the first, and such a name is
+// never removed or written through by a run. Where no lock file can be made
+// at all (a missing or read-only folder), the run goes on without a lock and
+// meets the usual failure when it writes its output.
 #pragma once
 
 #include <filesystem>
@@ -27,19 +36,32 @@ std::filesystem::path lock_file_for_folder(const std::filesystem::path& folder);
 // What is locked: a file ("writes it") or a folder ("writes there").
 enum class LockedKind { file, folder };
 
-// An output that another run holds.
-struct BusyOutput {
+// Why an output's lock was not taken: another run holds it, or something that
+// is no lock file has the lock file's name.
+struct LockRefusal {
   LockedKind kind = LockedKind::file;
   long holder_pid = 0;  // 0 when the holder has not written its id yet
+  // What has the lock file's name instead of a lock file ("a folder", "a
+  // symbolic link"); empty when another run holds the lock.
+  std::string in_the_way;
+  std::filesystem::path lock_file;  // where in_the_way stands
 
-  // "another run (process 1234) writes it", or "writes there" for a folder.
+  // Another run (process `pid`, 0 when unknown) holds the lock.
+  static LockRefusal held_by(LockedKind kind, long pid);
+  // `what` has the name `lock_file`.
+  static LockRefusal blocked_by(LockedKind kind, std::string what, std::filesystem::path lock_file);
+
+  bool busy() const { return in_the_way.empty(); }
+
+  // "another run (process 1234) writes it", or "writes there" for a folder;
+  // "its lock file \"<lock_file>\" is a folder, not a lock file; remove it".
   std::string reason() const;
 };
 
-// "<what> \"<target>\" is busy: <busy.reason()>", the program's name to go
-// before it.
-std::string busy_message(std::string_view what, const std::filesystem::path& target,
-                         const BusyOutput& busy);
+// "<what> \"<target>\" is busy: <reason>" or "<what> \"<target>\" can not be
+// locked: <reason>", the program's name to go before it.
+std::string refusal_message(std::string_view what, const std::filesystem::path& target,
+                            const LockRefusal& refusal);
 
 // A lock held until release() or the end of the object. Move-only.
 class RunLock {
@@ -51,26 +73,33 @@ class RunLock {
   RunLock(const RunLock&) = delete;
   RunLock& operator=(const RunLock&) = delete;
 
-  // Locks the output `file` or `folder`, or returns the run that holds it.
-  // When no lock file can be made there (a missing or read-only folder, a
-  // lock file that is not a plain file), the run goes on without a lock and
-  // meets the usual failure when it writes its output.
-  std::optional<BusyOutput> take_file(const std::filesystem::path& file);
-  std::optional<BusyOutput> take_folder(const std::filesystem::path& folder);
+  // Locks the output `file` or `folder`, or says why not: the run that holds
+  // it, or what stands at the lock file's name. When no lock file can be made
+  // there (a missing or read-only folder), the run goes on without a lock
+  // (held() is false, unlocked_reason() says why) and meets the usual failure
+  // when it writes its output.
+  std::optional<LockRefusal> take_file(const std::filesystem::path& file);
+  std::optional<LockRefusal> take_folder(const std::filesystem::path& folder);
 
   bool held() const { return fd_ >= 0; }
 
-  // The run that holds the lock of `lock_file` now, if any; makes no file.
-  static std::optional<BusyOutput> holder(const std::filesystem::path& lock_file, LockedKind kind);
+  // The system's reason that the last take() went on without a lock.
+  const std::string& unlocked_reason() const { return unlocked_reason_; }
+
+  // Why the lock of `lock_file` can not be taken now, if it can not; makes
+  // no file.
+  static std::optional<LockRefusal> refusal(const std::filesystem::path& lock_file,
+                                            LockedKind kind);
 
   // Removes the lock file while still holding it, then lets the lock go.
   void release();
 
  private:
-  std::optional<BusyOutput> take(const std::filesystem::path& lock_file, LockedKind kind);
+  std::optional<LockRefusal> take(const std::filesystem::path& lock_file, LockedKind kind);
 
   int fd_ = -1;
   std::filesystem::path path_;
+  std::string unlocked_reason_;
 };
 
 // The locks of all the outputs of one run, taken together: when another run
@@ -82,8 +111,8 @@ class OutputLocks {
   void add_file(std::string what, const std::filesystem::path& file);
   void add_folder(std::string what, const std::filesystem::path& folder);
 
-  // Locks every output for this run; otherwise returns busy_message() for the
-  // first that another run holds, and holds none.
+  // Locks every output for this run; otherwise returns refusal_message() for
+  // the first whose lock can not be taken, and holds none.
   std::optional<std::string> take();
 
   void release();
@@ -96,7 +125,7 @@ class OutputLocks {
     RunLock lock;
   };
 
-  std::optional<std::string> first_busy() const;
+  std::optional<std::string> first_refusal() const;
 
   std::vector<Output> outputs_;
 };

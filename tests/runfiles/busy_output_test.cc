@@ -194,4 +194,31 @@ TEST_F(BusyOutputTest, ALockFileLeftByAKilledRunDoesNotBlockTheNextRun) {
   }
 }
 
+// A folder or a dangling link at the lock file's name once let a run go on
+// unlocked, so that a second run wrote beside the first; now every run is
+// refused with one line that names the lock file, and nothing is touched.
+TEST_F(BusyOutputTest, ALockFileNameTakenByAFolderOrALinkRefusesTheRun) {
+  for (const Case& c : cases()) {
+    for (const bool folder : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (folder ? ", a folder" : ", a dangling link"));
+      const fs::path lock = dir() / c.lock;
+      if (folder) {
+        fs::create_directory(lock);
+      } else {
+        fs::create_symlink("gone", lock);
+      }
+      const cascade::testing::FolderSnapshot before = folder_snapshot(dir());
+      const ProgramRun run =
+          run_program_within(SECONDS_TO_END, c.second.program->exe, c.second.args, dir());
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, c.output + " can not be locked: its lock file \"" + c.lock + "\" is " +
+                             (folder ? "a folder" : "a symbolic link") +
+                             ", not a lock file; remove it\n");
+      EXPECT_EQ(snapshot_difference(before, folder_snapshot(dir())), "");
+      fs::remove(lock);
+    }
+  }
+}
+
 }  // namespace

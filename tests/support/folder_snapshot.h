@@ -1,5 +1,7 @@
 // What a folder holds, to show that a program run left it alone: every entry
-// below it with its kind, content and modification time.
+// below it with its kind, content and modification time. A FIFO, a device or
+// a symbolic link is looked at, never opened or followed: its kind (and a
+// link's target) is what a run must leave as it was.
 #pragma once
 
 #include <filesystem>
@@ -10,8 +12,10 @@ namespace cascade::testing {
 
 struct EntryState {
   bool is_folder = false;
-  std::string content;  // files only
-  std::filesystem::file_time_type modified;
+  std::string content;                       // regular files, and links to them, only
+  std::filesystem::file_time_type modified;  // not of a link
+  std::filesystem::file_type kind = std::filesystem::file_type::none;  // of the entry itself
+  std::string link_target;                                             // links only
 
   bool operator==(const EntryState&) const = default;
 };

@@ -119,7 +119,9 @@ int coordinate(const std::vector<std::string>& args, int world_size) {
   }
   if (!failure) failure = read_robust_inputs(options, inputs);
   if (!failure && inputs.note) std::fprintf(stderr, "rulerobust: %s\n", inputs.note->c_str());
-  if (!failure && options.keep_records) failure = prepare_record_folders(*options.keep_records);
+  FolderClaim records_folder;  // held until the records and robustness.csv are written
+  if (!failure && options.keep_records)
+    failure = prepare_record_folders(*options.keep_records, records_folder);
   // Every worker reports, also when rank 0 has already failed.
   const std::optional<std::string> reports = collect_reports(world_size, inputs);
   if (!failure) failure = reports;

@@ -62,16 +62,12 @@ void RobustValues::store(int index, std::span<const RecordValues> of_candidates)
   }
 }
 
-std::optional<std::string> prepare_record_folders(const std::filesystem::path& dir) {
-  std::error_code error;
-  if (std::filesystem::exists(dir, error)) {
-    if (!std::filesystem::is_directory(dir, error)) return dir.string() + " is not a folder";
-    if (!std::filesystem::is_empty(dir, error))
-      return dir.string() + " is not empty: the records go into a new or empty folder";
-  }
-  std::filesystem::create_directories(dir, error);
-  if (error) return "cannot create " + dir.string() + ": " + error.message();
-  return std::nullopt;
+std::optional<std::string> prepare_record_folders(const std::filesystem::path& dir,
+                                                  FolderClaim& claim) {
+  const std::optional<FolderRefusal> refused = claim.take(dir);
+  if (!refused) return std::nullopt;
+  if (refused->reason != FolderRefusal::Reason::not_empty) return refused->message;
+  return refused->message + ": the records go into a new or empty folder";
 }
 
 std::filesystem::path record_folder(const std::filesystem::path& dir, int index, int records) {
@@ -184,8 +180,10 @@ int run_robust_on_threads(const RobustOptions& options) {
   RobustInputs inputs;
   if (auto error = read_robust_inputs(options, inputs)) return fail(*error);
   if (inputs.note) std::fprintf(stderr, "rulerobust: %s\n", inputs.note->c_str());
+  FolderClaim records_folder;  // held until the records and robustness.csv are written
   if (options.keep_records) {
-    if (auto error = prepare_record_folders(*options.keep_records)) return fail(*error);
+    if (auto error = prepare_record_folders(*options.keep_records, records_folder))
+      return fail(*error);
   }
   RobustValues values(static_cast<int>(inputs.genes.size()), options.records);
   if (auto error = evaluate_all(options, inputs, values)) return fail(*error);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cascade_data.h"
+#include "folder_claim.h"
 #include "robust_options.h"
 #include "robustness_measures.h"
 #include "rule_curves.h"
@@ -50,9 +51,11 @@ struct RobustValues {
   void store(int index, std::span<const RecordValues> of_candidates);
 };
 
-// The records are kept as data folders: a message when `dir` exists and holds
-// anything (nothing is overwritten), else it is created.
-std::optional<std::string> prepare_record_folders(const std::filesystem::path& dir);
+// The records are kept as data folders: `dir` is made unless it is there and
+// claimed for this run (see folder_claim.h); a message when it holds anything
+// (nothing is overwritten) or another run has claimed it.
+std::optional<std::string> prepare_record_folders(const std::filesystem::path& dir,
+                                                  FolderClaim& claim);
 // "DIR/record_007": the folder of record `index` (0-based) among `records`.
 std::filesystem::path record_folder(const std::filesystem::path& dir, int index, int records);
 

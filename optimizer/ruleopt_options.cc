@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "command_line.h"
-#include "exact_results.h"
 #include "output_clash.h"
 #include "shared_options.h"
 
@@ -286,57 +285,29 @@ std::optional<std::string> check_search(RuleoptOptions& options) {
   return std::nullopt;
 }
 
-// Outputs that would replace a data file of the folder the rules are
-// evaluated on.
-std::optional<std::string> check_outputs_spare_data(const RulesearchSettings& run,
-                                                    const std::string& checkpoint_name) {
-  const std::vector<std::filesystem::path> data = data_files_in(run.problem.data_dir);
-  if (auto clash = output_clash("--out", run.result_path, data)) return clash;
-  if (run.history_path) {
-    if (auto clash = output_clash("--history", *run.history_path, data)) return clash;
-  }
-  if (run.checkpoint_path) {
-    if (auto clash = output_clash(checkpoint_name, *run.checkpoint_path, data)) return clash;
-  }
-  return std::nullopt;
-}
-
-// The exact file that goes with the result file is an output too.
-std::optional<std::string> check_exact_file_spared(const RulesearchSettings& run,
-                                                   const std::string& checkpoint_name) {
-  const std::filesystem::path exact = exact_results_path(run.result_path);
-  const auto taken = [&](const std::string& option, const std::filesystem::path& path) {
-    return option + " " + quoted(path.string()) + " would be replaced by the exact file of --out";
-  };
-  if (run.history_path && same_file(*run.history_path, exact)) {
-    return taken("--history", *run.history_path);
-  }
-  if (run.checkpoint_path && same_file(*run.checkpoint_path, exact)) {
-    return taken(checkpoint_name, *run.checkpoint_path);
-  }
-  return std::nullopt;
-}
-
-// Files that would overwrite each other or a data file.
+// The files a run reads (the data set, a checkpoint it resumes from) and those
+// it writes: none may take the place of another. The history comes first, so
+// that a clash of the result file with it is named by --out.
 std::optional<std::string> check_files(const RulesearchSettings& run, bool checkpoint_given) {
-  const std::string name = checkpoint_given ? "--checkpoint" : "--resume";
-  if (auto clash = check_outputs_spare_data(run, name)) return clash;
-  if (auto clash = check_exact_file_spared(run, name)) return clash;
-  if (run.history_path && same_file(*run.history_path, run.result_path)) {
-    return "--out and --history name the same file " + quoted(run.result_path.string());
+  OutputGate gate;
+  gate.add_inputs(run_folder_files(run.problem.data_dir));
+  if (run.resume_path) gate.add_input(*run.resume_path);
+  if (run.history_path) {
+    if (auto clash = gate.take_output("--history", *run.history_path)) return clash;
   }
+  if (auto clash = gate.take_result_output("--out", run.result_path)) return clash;
   if (!run.checkpoint_path) return std::nullopt;
+  const std::string name = checkpoint_given ? "--checkpoint" : "--resume";
   const std::filesystem::path& checkpoint = *run.checkpoint_path;
-  const auto same = [&](const std::filesystem::path& other) {
-    return same_file(checkpoint, other);
-  };
-  if (same(run.result_path)) {
-    return name + " and --out name the same file " + quoted(checkpoint.string());
+  // A resumed run may go on writing the checkpoint it was resumed from.
+  if (auto clash = run.resume_path ? gate.take_output_replacing(name, checkpoint, *run.resume_path)
+                                   : gate.take_output(name, checkpoint)) {
+    return clash;
   }
-  if (run.history_path && same(*run.history_path)) {
-    return name + " and --history name the same file " + quoted(checkpoint.string());
-  }
-  return std::nullopt;
+  // A stopped run leaves the history so far beside the checkpoint.
+  if (!run.history_path) return std::nullopt;
+  return gate.take_output("the history beside " + name,
+                          std::filesystem::path(checkpoint.string() + ".history.csv"));
 }
 
 std::optional<std::string> parse_into(std::span<const std::string> args, RuleoptOptions& read) {

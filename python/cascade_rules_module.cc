@@ -29,6 +29,7 @@
 #include "grouped_rule_evaluator.h"
 #include "inflow_record.h"
 #include "loaded_data_set.h"
+#include "output_clash.h"
 #include "result_file.h"
 #include "synthetic_records.h"
 
@@ -488,6 +489,9 @@ class Model {
   // file and its exact companion, with the fingerprint of the data set, so
   // that rulepick, rulereport and study_front read rules found in Python.
   void write_result(const std::filesystem::path& path, const py::object& genes) {
+    OutputGate gate;
+    gate.add_inputs(run_folder_files(data_dir_));
+    if (auto clash = gate.take_result_output("path", path)) throw py::value_error(*clash);
     const std::vector<DecisionVector> rules = rules_of(genes);
     const py::array_t<double> found = evaluate(genes, py::none());
     const auto* values = reinterpret_cast<const Objectives*>(found.data());
@@ -673,7 +677,9 @@ PYBIND11_MODULE(cascade_rules, m) {
            "result: the file at path in the layout of My_NSGA2.txt, and its exact\n"
            "companion (My_NSGA2.exact.csv for My_NSGA2.txt) with every value to the\n"
            "last bit and the fingerprint of the data set. rulepick, rulereport and\n"
-           "study_front read them. Both replace older files together, or neither.")
+           "study_front read them. Both replace older files together, or neither.\n"
+           "A path (or its exact companion) that names a file of the data folder (a\n"
+           "data file, cascade.toml, xinput.txt) raises ValueError; nothing is written.")
       .def_property_readonly("data_dir", &Model::data_dir)
       .def_property_readonly("threads", &Model::threads);
 }

@@ -43,36 +43,22 @@ int input_error(const std::string& message) {
   return EXIT_FAILED;
 }
 
-// The inputs of a run: the rule and the data files, which no output may
-// replace.
-std::vector<std::filesystem::path> inputs_of(const SimOptions& options) {
-  std::vector<std::filesystem::path> inputs{options.rule_file};
-  for (const std::string& name : data_file_names(DataSetKind::simulator)) {
-    inputs.push_back(options.data_dir / name);
-  }
-  return inputs;
-}
-
-// No result file may replace an input, and the CSV file must not take the
-// place of an input or of one of the 28 result files: it would replace the
-// rule or data, or be replaced itself.
+// No result file may replace an input (the rule, the data set and its
+// description), and the CSV file must not take the place of an input or of one
+// of the 28 result files: it would replace the rule or data, or be replaced
+// itself.
 std::optional<std::string> output_clash(const SimOptions& options) {
-  std::vector<std::filesystem::path> inputs = inputs_of(options);
-  inputs.push_back(options.data_dir / CASCADE_DESCRIPTION_FILE);
+  OutputGate gate;
+  gate.add_input(options.rule_file);
+  gate.add_inputs(data_files_in(options.data_dir));
   // The description's scenarios decide the result files.
-  std::vector<std::filesystem::path> results;
   for (const std::string& name : result_file_names(described_scenario_count(options.data_dir))) {
-    results.push_back(options.out_dir / name);
-  }
-  for (const std::filesystem::path& result : results) {
-    if (auto message = cascade::output_clash("--out", result, inputs))
+    if (auto message = gate.take_output("--out", options.out_dir / name)) {
       return "rulesim: " + *message;
+    }
   }
   if (!options.csv_file) return std::nullopt;
-  std::vector<std::filesystem::path> taken = inputs;
-  taken.insert(taken.end(), results.begin(), results.end());
-  auto message = cascade::output_clash("--csv", *options.csv_file, taken);
-  if (message) return "rulesim: " + *message;
+  if (auto message = gate.take_output("--csv", *options.csv_file)) return "rulesim: " + *message;
   return std::nullopt;
 }
 

@@ -599,6 +599,33 @@ class HostLocaleTest(unittest.TestCase):
             locale.setlocale(locale.LC_ALL, before)
 
 
+class WriteResultSparesTheInputsTest(unittest.TestCase):
+    def test_a_path_naming_a_file_of_the_data_folder_is_refused_and_nothing_written(self):
+        rules = random_rules(2, 4)
+        with tempfile.TemporaryDirectory() as folder:
+            data = Path(folder) / "data"
+            data.mkdir()
+            for file in SAMPLE.iterdir():
+                (data / file.name).write_bytes(file.read_bytes())
+            (Path(folder) / "link.txt").symlink_to(data / "SX.txt")
+            model = cascade_rules.Model(data, threads=1)
+            before = {f.name: f.read_bytes() for f in data.iterdir()}
+            cases = [
+                (data / "qintenday.txt", data / "qintenday.txt"),
+                (data / "cascade.toml", data / "cascade.toml"),
+                (data / "xinput.txt", data / "xinput.txt"),
+                (data / ".." / "data" / "TGRZQ.txt", data / "TGRZQ.txt"),
+                (Path(folder) / "link.txt", data / "SX.txt"),
+            ]
+            for path, replaced in cases:
+                with self.subTest(path=str(path)):
+                    with self.assertRaises(ValueError) as raised:
+                        model.write_result(path, rules)
+                    self.assertEqual(str(raised.exception),
+                                     f'path "{path}" would replace {replaced}')
+            self.assertEqual({f.name: f.read_bytes() for f in data.iterdir()}, before)
+
+
 class DeapExampleTest(unittest.TestCase):
     def test_small_search_runs_and_prints_its_front(self):
         run = subprocess.run([sys.executable, EXAMPLE, "--data", str(SAMPLE), "--population", "8",

@@ -11,6 +11,7 @@
 #include "command_line.h"
 #include "exact_results.h"
 #include "exit_status.h"
+#include "output_clash.h"
 #include "program_version.h"
 #include "study_front.h"
 #include "whole_file.h"
@@ -97,6 +98,14 @@ std::string help_text() {
   return command_line(unused).help();
 }
 
+// The merged front must not replace a result file read, nor its exact file.
+std::optional<std::string> merged_clash(const Options& options) {
+  if (!options.merged) return std::nullopt;
+  OutputGate gate;
+  for (const std::filesystem::path& input : options.inputs) gate.add_result_file(input);
+  return gate.take_output("--merged", *options.merged);
+}
+
 void print_point(const char* name, const Objectives& f) {
   std::printf("# joint %s: f1 (revenue) %.6f, f2 (guarantee rate) %.6f, f3 (spill rate) %.6f\n",
               name, 200.0 - f[0], 200.0 - f[1], f[2]);
@@ -112,6 +121,7 @@ int main(int argc, char** argv) {
     std::fputs(help_text().c_str(), stdout);
     return EXIT_DONE;
   }
+  if (auto clash = merged_clash(options)) return fail(*clash);
   std::vector<std::vector<Candidate>> fronts;
   for (const std::filesystem::path& input : options.inputs) {
     std::vector<Candidate> candidates;

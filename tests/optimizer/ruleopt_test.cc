@@ -232,7 +232,7 @@ TEST_F(RuleoptTest, BadOptionsStopBeforeAnyFileIsTouched) {
                              "--data no_such_folder",
                              "--checkpoint-every 0",
                              "--checkpoint My_NSGA2.txt",
-                             "--resume history.csv --history history.csv",
+                             "--history history.csv --resume history.csv",
                              "--history My_NSGA2.exact.csv",
                              "--resume"};
   for (const std::string& arguments : bad) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "fixture_data.h"
+#include "folder_snapshot.h"
 #include "program_run.h"
 
 namespace cascade {
@@ -56,6 +58,45 @@ TEST_F(RulesearchTest, StopsWithTheLoadersMessageWhenADataFileIsMissing) {
       << run.err;
   ASSERT_TRUE(std::filesystem::exists(dir_ / "My_NSGA2.txt"));
   EXPECT_EQ(std::filesystem::file_size(dir_ / "My_NSGA2.txt"), 0u);
+}
+
+// A cascade description that cannot be read is refused before anything is
+// written, as every other program refuses it: the result file and its exact
+// file of the run before stay as they were (a missing data file, above, is
+// the one case that still finds the result file created).
+TEST_F(RulesearchTest, RefusesABrokenDescriptionBeforeTouchingTheResultFile) {
+  struct Case {
+    const char* what;
+    const char* description;  // nullptr: cascade.toml is a folder
+  };
+  const Case cases[] = {
+      {"a line that is not a key and value", "[period]\nstart_year 2004\n"},
+      {"an empty file", ""},
+      {"a folder", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path run_dir = dir_ / "run";
+    std::filesystem::remove_all(run_dir);
+    std::filesystem::create_directory(run_dir);
+    testing::write_data_set(testing::fixture_data(), run_dir);
+    if (c.description == nullptr) {
+      std::filesystem::create_directory(run_dir / "cascade.toml");
+    } else {
+      std::ofstream(run_dir / "cascade.toml") << c.description;
+    }
+    std::ofstream(run_dir / "My_NSGA2.txt") << "the result of the run before";
+    std::ofstream(run_dir / "My_NSGA2.exact.csv") << "its exact file";
+    const testing::FolderSnapshot before = testing::folder_snapshot(run_dir);
+
+    const testing::ProgramRun run = testing::run_in(run_dir, RULESEARCH_PATH);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out.rfind("cascade.toml", 0), 0u) << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+    EXPECT_EQ(read_file(run_dir / "My_NSGA2.txt"), "the result of the run before");
+    EXPECT_EQ(read_file(run_dir / "My_NSGA2.exact.csv"), "its exact file");
+    EXPECT_EQ(testing::snapshot_difference(before, testing::folder_snapshot(run_dir)), "");
+  }
 }
 
 TEST_F(RulesearchTest, StopsBeforeAnyEvaluationWhenTheResultFileCannotBeCreated) {

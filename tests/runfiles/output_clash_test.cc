@@ -43,4 +43,54 @@ TEST(SameFile, NamesOfOneFileAgreeAndOthersDiffer) {
   }
 }
 
+// The gate of one run: inputs in, each output checked against every input and
+// every output taken before it.
+TEST(OutputGate, RefusesAnOutputThatNamesAnInputOrAnEarlierOutput) {
+  TempDir temp;
+  const fs::path dir = temp.path();
+  write_file(dir / "SX.txt", "1 2");
+  write_file(dir / "front.txt", "a front");
+  write_file(dir / "ck.bin", "a checkpoint");
+  fs::create_symlink("SX.txt", dir / "link.txt");
+  struct Take {
+    const char* option;
+    fs::path output;
+    std::string message;  // empty: taken
+    bool replacing_checkpoint = false;
+  };
+  const Take takes[] = {
+      {"--out", dir / "link.txt",
+       "--out \"" + (dir / "link.txt").string() + "\" would replace " + (dir / "SX.txt").string()},
+      {"--out", dir / "new.txt", ""},
+      {"--history", dir / "sub/../new.txt",
+       "--history and --out name the same file '" + (dir / "sub/../new.txt").string() + "'"},
+      {"--history", dir / "front.exact.csv",
+       "--history \"" + (dir / "front.exact.csv").string() + "\" would replace " +
+           (dir / "front.exact.csv").string()},
+      // The checkpoint a resumed run goes on writing, but no other input.
+      {"--checkpoint", dir / "ck.bin", "", true},
+      {"--checkpoint", dir / "front.txt",
+       "--checkpoint \"" + (dir / "front.txt").string() + "\" would replace " +
+           (dir / "front.txt").string(),
+       true},
+      {"--csv", dir / "ck.bin",
+       "--csv \"" + (dir / "ck.bin").string() + "\" would replace " + (dir / "ck.bin").string()},
+  };
+  cascade::OutputGate gate;
+  gate.add_input(dir / "SX.txt");
+  gate.add_result_file(dir / "front.txt");
+  gate.add_input(dir / "ck.bin");
+  for (const Take& take : takes) {
+    const auto message = take.replacing_checkpoint
+                             ? gate.take_output_replacing(take.option, take.output, dir / "ck.bin")
+                             : gate.take_output(take.option, take.output);
+    EXPECT_EQ(message.value_or(""), take.message) << take.option << " " << take.output;
+  }
+  // A result file goes with its exact file, which is checked as an output too.
+  EXPECT_EQ(gate.take_result_output("--merged", dir / "SX").value_or(""), "");
+  EXPECT_EQ(gate.take_result_output("--also", dir / "SX.exact.csv").value_or(""),
+            "--also and the exact file of --merged name the same file '" +
+                (dir / "SX.exact.csv").string() + "'");
+}
+
 }  // namespace

@@ -19,6 +19,7 @@ using cascade::testing::ProgramRun;
 using cascade::testing::run_program_within;
 using cascade::testing::snapshot_difference;
 using cascade::testing::TempDir;
+using cascade::testing::write_file;
 
 // A run stopped by `timeout` ends with this status.
 constexpr int TIMED_OUT = 124;
@@ -173,14 +174,20 @@ TEST(ProgramInputs, SymbolicLinkLoopIsNamedWithTheSystemsReason) {
   }
 }
 
-// Every option that names an output, pointed at a data file or the rule in
-// another spelling or through a link: refused before any work with one line
-// and status 2, the folder left exactly as it was.
+// Every option that names an output (and every default output, through a
+// link at its name), pointed at a file the run reads: a data file, the
+// cascade description, the rule, the result file or its exact file, the
+// robustness file, a checkpoint resumed from, in another spelling or through a
+// link; or at another output of the same run. Refused before any work with
+// one line and status 2, the folder left exactly as it was.
 TEST(ProgramOutputs, OutputNamingAnInputIsRefused) {
   struct Case {
     const char* program;
     std::vector<std::string> args;
     std::string message;
+    // A link made at this name, to `link_target`, before the run.
+    const char* link = nullptr;
+    const char* link_target = nullptr;
   };
   const Case cases[] = {
       {RULEOPT_EXE,
@@ -200,18 +207,112 @@ TEST(ProgramOutputs, OutputNamingAnInputIsRefused) {
        {"--data", "old", "--out", "old/../old/TGRZQ.txt"},
        "ruleopt: --out \"old/../old/TGRZQ.txt\" would replace old/TGRZQ.txt"},
       {RULEOPT_EXE,
+       {"--history", "cascade.toml"},
+       "ruleopt: --history \"cascade.toml\" would replace ./cascade.toml"},
+      {RULEOPT_EXE,
+       {"--out", "cascade.toml"},
+       "ruleopt: --out \"cascade.toml\" would replace ./cascade.toml"},
+      {RULEOPT_EXE,
+       {"--out", "xinput.txt"},
+       "ruleopt: --out \"xinput.txt\" would replace ./xinput.txt"},
+      {RULEOPT_EXE,
+       {"--resume", "state.bin", "--out", "state.bin"},
+       "ruleopt: --out \"state.bin\" would replace state.bin"},
+      {RULEOPT_EXE,
+       {"--resume", "state.bin", "--checkpoint", "next.bin", "--history", "./state.bin"},
+       "ruleopt: --history \"./state.bin\" would replace state.bin"},
+      {RULEOPT_EXE,
        {"--out", "a.txt", "--history", "./a.txt"},
        "ruleopt: --out and --history name the same file 'a.txt'"},
       {RULEOPT_EXE,
        {"--out", "a.txt", "--checkpoint", "old/../a.txt"},
        "ruleopt: --checkpoint and --out name the same file 'old/../a.txt'"},
+      {RULEOPT_EXE,
+       {"--out", "a.txt", "--history", "a.exact.csv"},
+       "ruleopt: the exact file of --out and --history name the same file 'a.exact.csv'"},
+      {RULEOPT_EXE,
+       {"--checkpoint", "ck", "--history", "h.csv", "--out", "ck.history.csv"},
+       "ruleopt: the history beside --checkpoint and --out name the same file "
+       "'ck.history.csv'"},
+      {RULESEARCH_EXE,
+       {},
+       "rulesearch: the result file \"My_NSGA2.txt\" would replace ./qintenday.txt",
+       "My_NSGA2.txt",
+       "qintenday.txt"},
+      {RULESEARCH_EXE,
+       {},
+       "rulesearch: the exact file of the result file \"My_NSGA2.exact.csv\" would replace "
+       "./cascade.toml",
+       "My_NSGA2.exact.csv",
+       "cascade.toml"},
+      {RULEROBUST_EXE,
+       {"--out", "My_NSGA2.txt"},
+       "rulerobust: --out \"My_NSGA2.txt\" would replace ./My_NSGA2.txt"},
+      {RULEROBUST_EXE,
+       {"--out", "My_NSGA2.exact.csv"},
+       "rulerobust: --out \"My_NSGA2.exact.csv\" would replace ./My_NSGA2.exact.csv"},
+      {RULEROBUST_EXE,
+       {"--out", "cascade.toml"},
+       "rulerobust: --out \"cascade.toml\" would replace ./cascade.toml"},
+      {RULEROBUST_EXE,
+       {"--out", "qintenday.txt"},
+       "rulerobust: --out \"qintenday.txt\" would replace ./qintenday.txt"},
+      {RULEROBUST_EXE,
+       {"--out", "xinput.txt"},
+       "rulerobust: --out \"xinput.txt\" would replace ./xinput.txt"},
+      {RULEROBUST_EXE,
+       {"--data", "old", "--out", "old/TGRZQ.txt"},
+       "rulerobust: --out \"old/TGRZQ.txt\" would replace old/TGRZQ.txt"},
+      {RULEROBUST_EXE,
+       {"--input", "old/front.txt", "--out", "old/front.exact.csv"},
+       "rulerobust: --out \"old/front.exact.csv\" would replace old/front.exact.csv"},
+      {RULEROBUST_EXE,
+       {},
+       "rulerobust: --out \"./robustness.csv\" would replace ./SX.txt",
+       "robustness.csv",
+       "SX.txt"},
+      {RULEPICK_EXE,
+       {"--force", "--output", "My_NSGA2.txt"},
+       "rulepick: --output \"My_NSGA2.txt\" would replace My_NSGA2.txt"},
+      {RULEPICK_EXE,
+       {"--force", "--output", "./My_NSGA2.exact.csv"},
+       "rulepick: --output \"./My_NSGA2.exact.csv\" would replace My_NSGA2.exact.csv"},
+      {RULEPICK_EXE,
+       {"--robust", "--force", "--output", "robustness.csv"},
+       "rulepick: --output \"robustness.csv\" would replace robustness.csv"},
+      {RULEPICK_EXE,
+       {"--robust", "--robustness", "old/r.csv", "--force", "--output", "old/r.csv"},
+       "rulepick: --output \"old/r.csv\" would replace old/r.csv"},
+      {RULEPICK_EXE,
+       {"--force", "--output", "link.txt"},
+       "rulepick: --output \"link.txt\" would replace TGRZV.txt"},
+      {RULEPICK_EXE,
+       {"--input", "old/front.txt", "--force", "--output", "old/TGRZQ.txt"},
+       "rulepick: --output \"old/TGRZQ.txt\" would replace old/TGRZQ.txt"},
+      {STUDY_FRONT_EXE,
+       {"--merged", "My_NSGA2.exact.csv", "My_NSGA2.txt"},
+       "study_front: --merged \"My_NSGA2.exact.csv\" would replace My_NSGA2.exact.csv"},
+      {STUDY_FRONT_EXE,
+       {"--merged", "./old/front.txt", "My_NSGA2.txt", "old/front.txt"},
+       "study_front: --merged \"./old/front.txt\" would replace old/front.txt"},
       {RULEREPORT_EXE,
        {".", "--out", "qintenday.txt"},
        "rulereport: --out \"qintenday.txt\" would replace " + std::string("<dir>/qintenday.txt")},
       {RULEREPORT_EXE,
        {".", "--out", "xinput.txt"},
        "rulereport: --out \"xinput.txt\" would replace <dir>/xinput.txt"},
+      {RULEREPORT_EXE,
+       {".", "--out", "cascade.toml"},
+       "rulereport: --out \"cascade.toml\" would replace <dir>/cascade.toml"},
+      {RULEREPORT_EXE,
+       {"."},
+       "rulereport: --out \"<dir>/report.html\" would replace <dir>/My_NSGA2.txt",
+       "report.html",
+       "My_NSGA2.txt"},
       {RULESIM_EXE, {"--csv", "link.txt"}, "rulesim: --csv \"link.txt\" would replace ./TGRZV.txt"},
+      {RULESIM_EXE,
+       {"--csv", "cascade.toml"},
+       "rulesim: --csv \"cascade.toml\" would replace ./cascade.toml"},
       {RULESIM_EXE,
        {"--rule", "rule_curves.txt"},
        "rulesim: --out \"./rule_curves.txt\" would replace rule_curves.txt"},
@@ -221,20 +322,32 @@ TEST(ProgramOutputs, OutputNamingAnInputIsRefused) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    fill_run_folder(dir.path());
-    fs::create_directory(dir.path() / "old");
-    fs::copy_file(dir.path() / "TGRZQ.txt", dir.path() / "old" / "TGRZQ.txt");
-    fs::copy_file(dir.path() / "xinput.txt", dir.path() / "old" / "sce1PP.txt");
-    fs::create_symlink("TGRZV.txt", dir.path() / "link.txt");
-    const auto before = folder_snapshot(dir.path());
-    const ProgramRun run = run_program_within(60, c.program, c.args, dir.path());
+    const fs::path& d = dir.path();
+    fill_run_folder(d);
+    fs::copy_file(fs::path(CASCADE_SAMPLE_DIR) / "cascade.toml", d / "cascade.toml");
+    for (const char* name : {"My_NSGA2.txt", "My_NSGA2.exact.csv", "robustness.csv", "state.bin"}) {
+      write_file(d / name, std::string("the run's ") + name);
+    }
+    fs::create_directory(d / "old");
+    fs::copy_file(d / "TGRZQ.txt", d / "old" / "TGRZQ.txt");
+    fs::copy_file(d / "xinput.txt", d / "old" / "sce1PP.txt");
+    for (const char* name : {"front.txt", "front.exact.csv", "r.csv"}) {
+      write_file(d / "old" / name, std::string("the run's ") + name);
+    }
+    fs::create_symlink("TGRZV.txt", d / "link.txt");
+    if (c.link != nullptr) {
+      fs::remove(d / c.link);
+      fs::create_symlink(c.link_target, d / c.link);
+    }
+    const auto before = folder_snapshot(d);
+    const ProgramRun run = run_program_within(60, c.program, c.args, d);
     std::string message = c.message;
-    if (const auto at = message.find("<dir>"); at != std::string::npos) {
-      message.replace(at, 5, fs::canonical(dir.path()).string());
+    for (auto at = message.find("<dir>"); at != std::string::npos; at = message.find("<dir>")) {
+      message.replace(at, 5, fs::canonical(d).string());
     }
     EXPECT_EQ(run.status, 2) << message;
     EXPECT_EQ(run.out + run.err, message + "\n");
-    EXPECT_EQ(snapshot_difference(before, folder_snapshot(dir.path())), "") << message;
+    EXPECT_EQ(snapshot_difference(before, folder_snapshot(d)), "") << message;
   }
 }
 

@@ -162,7 +162,7 @@ TEST(RulesimOptionsInput, BadOptionsStopBeforeAnyFileIsTouched) {
       {{"--csv", "xinput.txt"}, "rulesim: --csv \"xinput.txt\" would replace xinput.txt"},
       {{"--csv", "./TGRZQ.txt"}, "rulesim: --csv \"./TGRZQ.txt\" would replace ./TGRZQ.txt"},
       {{"--out", "old", "--csv", "old/rule_curves.txt"},
-       "rulesim: --csv \"old/rule_curves.txt\" would replace old/rule_curves.txt"},
+       "rulesim: --csv and --out name the same file 'old/rule_curves.txt'"},
   };
   for (const Case& c : cases) {
     TempDir dir;

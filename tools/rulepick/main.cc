@@ -13,6 +13,7 @@
 #include "exact_results.h"
 #include "exit_status.h"
 #include "front_pick.h"
+#include "output_clash.h"
 #include "population_file.h"
 #include "program_version.h"
 #include "robust_pick.h"
@@ -192,6 +193,20 @@ std::optional<std::string> parse_options(int argc, char** argv, Options& options
 std::string help_text() {
   Options unused;
   return command_line(unused).help();
+}
+
+// The gene file must not replace a file the run reads (the result file, its
+// exact file, the robustness file of --robust) nor the data set of the result
+// file's folder, which the rule is for.
+std::optional<std::string> output_clash(const Options& options) {
+  const std::filesystem::path input = options.input;
+  OutputGate gate;
+  gate.add_result_file(input);
+  gate.add_inputs(data_files_in(input.parent_path()));
+  if (options.robust) {
+    gate.add_input(options.robustness.value_or(input.parent_path() / ROBUSTNESS_FILE));
+  }
+  return gate.take_output("--output", options.output);
 }
 
 std::string gene_file_text(const Candidate& candidate) {
@@ -382,5 +397,6 @@ int main(int argc, char** argv) {
   }
   if (!options.position && !options.criterion && !options.robust)
     options.criterion = PickCriterion::balanced;
+  if (auto clash = output_clash(options)) return input_error(*clash);
   return run(options);
 }

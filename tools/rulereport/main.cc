@@ -210,7 +210,6 @@ std::vector<std::filesystem::path> report_inputs(const Options& options) {
   }
   inputs.push_back(options.reference.value_or(options.folder / REFERENCE_PRICE_FILE));
   // The scenarios of the folder's description decide rulesim's files.
-  inputs.push_back(options.folder / CASCADE_DESCRIPTION_FILE);
   for (const std::string& name : result_file_names(described_scenario_count(options.folder))) {
     inputs.push_back(options.folder / name);
   }
@@ -269,10 +268,9 @@ int main(int argc, char** argv) {
   std::error_code ec;
   options.folder = std::filesystem::absolute(options.folder, ec).lexically_normal();
   if (!options.folder.has_filename()) options.folder = options.folder.parent_path();
-  if (options.out) {
-    if (auto clash = output_clash("--out", *options.out, report_inputs(options))) {
-      return fail(EXIT_USAGE, *clash);
-    }
-  }
+  OutputGate gate;
+  gate.add_inputs(report_inputs(options));
+  const auto out = options.out.value_or(options.folder / "report.html");
+  if (auto clash = gate.take_output("--out", out)) return fail(EXIT_USAGE, *clash);
   return run(options, options.threads);
 }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "command_line.h"
+#include "output_clash.h"
 #include "robustness_file.h"
 #include "shared_options.h"
 #include "text_number.h"
@@ -130,6 +131,14 @@ std::optional<std::string> parse_robust_options(const std::vector<std::string>& 
       return "--require: " + *error;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> robust_output_clash(const RobustOptions& options) {
+  OutputGate gate;
+  gate.add_result_file(options.result_file());
+  gate.add_inputs(data_files_in(options.data_folder()));
+  gate.add_inputs(run_folder_files(options.run_folder));
+  return gate.take_output("--out", options.output_file());
 }
 
 std::string robust_help_text() {

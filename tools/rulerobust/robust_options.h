@@ -34,6 +34,10 @@ struct RobustOptions {
 std::optional<std::string> parse_robust_options(const std::vector<std::string>& args,
                                                 RobustOptions& options);
 
+// The message when the file to write would replace one the run reads: the
+// result file or its exact file, a file of the data set or of the run folder.
+std::optional<std::string> robust_output_clash(const RobustOptions& options);
+
 std::string robust_help_text();
 
 }  // namespace cascade

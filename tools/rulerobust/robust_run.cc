@@ -39,6 +39,7 @@ std::optional<std::string> read_front(const RobustOptions& options, RobustInputs
 }  // namespace
 
 std::optional<std::string> read_robust_inputs(const RobustOptions& options, RobustInputs& inputs) {
+  if (auto clash = robust_output_clash(options)) return clash;
   if (auto error = read_front(options, inputs)) return error;
   const std::filesystem::path dir = options.data_folder();
   if (auto failure = load_data_set(dir, DataSetKind::search, *inputs.data)) {

@@ -32,7 +32,8 @@ struct RobustInputs {
   std::optional<std::string> note;
 };
 
-// Reads the result file, the data set and fits the record maker. The one-line
+// Checks that the output spares the run's inputs (robust_output_clash), then
+// reads the result file, the data set and fits the record maker. The one-line
 // message (two for a data file that cannot be opened) of a failure.
 std::optional<std::string> read_robust_inputs(const RobustOptions& options, RobustInputs& inputs);
 

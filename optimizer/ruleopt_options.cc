@@ -415,9 +415,10 @@ std::string ruleopt_help(bool with_mpi) {
       "process that writes it (a lock file .NAME.lock beside it, removed at the\n"
       "end).\n"
       "\n"
-      "Checkpoints and stops: SIGINT (Ctrl-C) or SIGTERM ends ruleopt at once\n"
-      "before the search starts (while the checkpoint or the data set is read),\n"
-      "and once it runs stops it at the end of the generation under way. With\n"
+      "Checkpoints and stops: SIGINT (Ctrl-C), SIGTERM or SIGHUP (the terminal\n"
+      "closed; ignored under nohup) ends ruleopt at once before the search\n"
+      "starts (while the checkpoint or the data set is read), and once it runs\n"
+      "stops it at the end of the generation under way. With\n"
       "--checkpoint it then writes the checkpoint and, with --history, the\n"
       "history so far to FILE.history.csv, and prints one line saying how to go\n"
       "on. A resumed run writes the same result file and history rows (but for\n"
@@ -460,7 +461,8 @@ std::string ruleopt_help(bool with_mpi) {
       "Exit status: 0 after a complete run; 2 for an invalid option (found before\n"
       "any file is touched) or a failure: a data file missing or unreadable, a\n"
       "file that can not be created or written or that another run writes, a\n"
-      "checkpoint refused; 3 when the search was stopped by SIGINT or SIGTERM.\n";
+      "checkpoint refused; 3 when the search was stopped by SIGINT, SIGTERM or\n"
+      "SIGHUP.\n";
   RuleoptOptions unused;
   cli::CommandLine line("ruleopt", "ruleopt [options]", ABOUT, text);
   declare_options(line, unused);

@@ -33,20 +33,23 @@ constexpr bool WITH_MPI = true;
 constexpr bool WITH_MPI = false;
 #endif
 
-// SIGINT and SIGTERM are blocked in every thread from the very start (the
+// SIGINT, SIGTERM and SIGHUP (the terminal or the session that started the
+// run went away) are blocked in every thread from the very start (the
 // threads of the evaluation and of MPI inherit the mask) and taken by a thread
 // of their own. While the run prepares (options, locks, the checkpoint, the
 // data set) nothing is written yet: a signal then ends ruleopt at once, as the
 // signal's default action would, once the locks are given up. From the start
 // of the search on, a signal stops the search at the end of the generation
 // under way, never in the middle of writing a file, and the files of the stop
-// or of the end are written.
+// or of the end are written. A run started with SIGHUP ignored (under nohup)
+// keeps ignoring it.
 class RunSignals {
  public:
   RunSignals() {
     sigemptyset(&set_);
     sigaddset(&set_, SIGINT);
     sigaddset(&set_, SIGTERM);
+    if (!ignored(SIGHUP)) sigaddset(&set_, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &set_, nullptr);
     thread_ = std::thread([this] { take_signals(); });
   }
@@ -91,6 +94,11 @@ class RunSignals {
 
  private:
   enum class Stage { preparing, searching, left_to_rank_zero, over };
+
+  static bool ignored(int signal) {
+    struct sigaction action {};
+    return sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
+  }
 
   void set_stage(Stage stage) {
     const std::lock_guard<std::mutex> lock(mutex_);

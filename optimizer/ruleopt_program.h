@@ -12,7 +12,7 @@ namespace cascade {
 
 // Makes an observer that sees the search's events after ruleopt's own (after
 // the checkpoint of each state is written). `wait_for_stop` returns once
-// SIGINT or SIGTERM has come during the search; the search then stops at the
+// SIGINT, SIGTERM or SIGHUP has come during the search; the search then stops at the
 // end of the generation under way.
 using RuleoptObserverMaker =
     std::function<std::unique_ptr<SearchObserver>(std::function<void()> wait_for_stop)>;

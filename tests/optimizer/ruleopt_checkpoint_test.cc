@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -47,6 +48,25 @@ int checkpoint_generation(const std::filesystem::path& file) {
   return checkpoint.state.generation;
 }
 
+// The action on `signal` that the programs started during its lifetime
+// inherit (an ignored signal stays ignored across exec), restored at its end.
+class InheritedSignalAction {
+ public:
+  InheritedSignalAction(int signal, void (*action)(int)) : signal_(signal) {
+    struct sigaction wanted {};
+    wanted.sa_handler = action;
+    sigemptyset(&wanted.sa_mask);
+    sigaction(signal_, &wanted, &previous_);
+  }
+  ~InheritedSignalAction() { sigaction(signal_, &previous_, nullptr); }
+  InheritedSignalAction(const InheritedSignalAction&) = delete;
+  InheritedSignalAction& operator=(const InheritedSignalAction&) = delete;
+
+ private:
+  int signal_;
+  struct sigaction previous_ {};
+};
+
 class RuleoptCheckpointTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -74,6 +94,8 @@ class RuleoptCheckpointTest : public ::testing::Test {
   std::filesystem::path dir_;
   std::string result_;
   std::string history_;
+  // The runs see a hang-up as from a terminal, also when the tests run under nohup.
+  InheritedSignalAction hang_up_{SIGHUP, SIG_DFL};
 };
 
 TEST_F(RuleoptCheckpointTest, AStoppedOrKilledRunResumesToTheResultOfARunThatNeverStopped) {
@@ -88,8 +110,8 @@ TEST_F(RuleoptCheckpointTest, AStoppedOrKilledRunResumesToTheResultOfARunThatNev
   const std::vector<std::string> adaptive{"--algorithm", "adaptive"};
   const Case cases[] = {
       {SIGKILL, 2, 2, "2", "1", {}},       {SIGTERM, 2, 2, "1", "2", {}},
-      {SIGINT, 3, 1, "2", "2", {}},        {SIGKILL, 2, 1, "1", "2", adaptive},
-      {SIGTERM, 3, 1, "2", "1", adaptive},
+      {SIGINT, 3, 1, "2", "2", {}},        {SIGHUP, 2, 1, "2", "1", {}},
+      {SIGKILL, 2, 1, "1", "2", adaptive}, {SIGTERM, 3, 1, "2", "1", adaptive},
   };
   for (const Case& c : cases) {
     const std::string what =
@@ -160,7 +182,7 @@ TEST_F(RuleoptCheckpointTest, AStoppedOrKilledRunResumesToTheResultOfARunThatNev
   }
 }
 
-// Before the search starts nothing is written yet, so SIGINT or SIGTERM ends
+// Before the search starts nothing is written yet, so SIGINT, SIGTERM or SIGHUP ends
 // ruleopt at once, as the signal's default action does, wherever the run is
 // (here held once its outputs are locked, where it goes on to read the
 // checkpoint and the data set): no stop line, and the folder as it was, with
@@ -169,7 +191,7 @@ TEST_F(RuleoptCheckpointTest, ASignalBeforeTheSearchEndsTheRunAtOnceAndTouchesNo
   ASSERT_EQ(ruleopt(with(SMALL_RUN, {"--checkpoint", "ck.bin"})).status, 0);
   leave_earlier_files();
   const testing::FolderSnapshot before = testing::folder_snapshot(dir_);
-  for (const int signal : {SIGTERM, SIGINT}) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     const std::string what = "signal " + std::to_string(signal);
     BackgroundRun run(RULEOPT_HELD_PATH, with(with({"locked"}, SMALL_RUN), {"--resume", "ck.bin"}),
                       dir_);
@@ -182,6 +204,23 @@ TEST_F(RuleoptCheckpointTest, ASignalBeforeTheSearchEndsTheRunAtOnceAndTouchesNo
     EXPECT_EQ(ended.err, "") << what;
     EXPECT_EQ(testing::snapshot_difference(before, testing::folder_snapshot(dir_)), "") << what;
   }
+}
+
+// Started under nohup, with SIGHUP ignored, ruleopt leaves it ignored: a
+// hang-up while it prepares neither ends nor stops the run.
+TEST_F(RuleoptCheckpointTest, UnderNohupAHangUpIsIgnored) {
+  std::optional<BackgroundRun> run;
+  {
+    const InheritedSignalAction nohup(SIGHUP, SIG_IGN);
+    run.emplace(RULEOPT_HELD_PATH, with({"locked"}, SMALL_RUN), dir_);
+  }
+  ASSERT_TRUE(run->wait_until([&] { return run->out_so_far() == testing::HELD_LINE; }))
+      << run->wait().err;
+  run->send(SIGHUP);
+  run->send(SIGUSR1);
+  const ProgramRun ended = run->wait_within(60);
+  EXPECT_EQ(ended.status, 0) << ended.err;
+  EXPECT_FALSE(read_file(dir_ / "My_NSGA2.txt").empty());
 }
 
 TEST_F(RuleoptCheckpointTest, ResumingAFinishedRunWritesItsResultAgain) {

@@ -237,7 +237,7 @@ TEST(RuleoptOptions, HelpStatesTheDataReadingTheHistoryAndTheExitStatuses) {
         "--resume FILE",
         "--help",
         "is read once",
-        "SIGINT (Ctrl-C) or SIGTERM",
+        "SIGINT (Ctrl-C), SIGTERM or SIGHUP",
         "--operators SET",
         "--crossover-index X",
         "probability 0.9",
@@ -248,7 +248,7 @@ TEST(RuleoptOptions, HelpStatesTheDataReadingTheHistoryAndTheExitStatuses) {
         "mpirun -np N",
         "Exit status: 0 after a complete run; 2",
         "or that another run writes",
-        "; 3 when the search was stopped by SIGINT or SIGTERM"}) {
+        "; 3 when the search was stopped by SIGINT, SIGTERM or\nSIGHUP"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   EXPECT_NE(ruleopt_help(false).find("no cluster (MPI) back end"), std::string::npos);

@@ -160,7 +160,9 @@ TEST(RunLock, GoesOnWithoutALockWhereNoLockFileCanBeMade) {
     EXPECT_EQ(lock.take_file(dir.path() / "read-only" / "r.txt"), std::nullopt);
     EXPECT_FALSE(lock.held());
     EXPECT_EQ(lock.unlocked_reason(), "Permission denied");
+    EXPECT_EQ(entry_names(dir.path() / "read-only"), std::set<std::string>{});
     chmod((dir.path() / "read-only").c_str(), 0755);
+    std::filesystem::remove(dir.path() / "read-only");
   }
   EXPECT_EQ(entry_names(dir.path()), std::set<std::string>{});
 }

@@ -6,10 +6,14 @@ const assert = require('node:assert/strict');
 const path = require('node:path');
 const X = require(path.join(__dirname, '../../tools/rulereport/explorer_logic.js'));
 
-// Three candidates as rulereport embeds them: columns, the rates of candidate
-// 1 differing by scenario, candidate 2 the rule of xinput.txt.
-function embedded(evaluated) {
+// Three candidates as rulereport embeds them for a description of
+// `scenarios` market scenarios: columns, candidate i's revenue in scenario k
+// 10 i + k, the rates of candidate 1 differing by scenario, candidate 2 the
+// rule of xinput.txt.
+function embedded(evaluated, scenarios = 6) {
+  const perCandidate = (i) => Array.from({length: scenarios}, (_, k) => 10 * i + k + 1);
   const data = {
+    scenarios: scenarios,
     position: [0, 1, 2],
     values: [150.5, 95.25, 3.5, 149.0, 96.0, 2.0, 151.75, 94.0, 4.25],
     rank: [1, 1, 2],
@@ -22,8 +26,8 @@ function embedded(evaluated) {
   if (evaluated) {
     Object.assign(data, {
       objectives: [49.5, 4.75, 3.5, 51, 4, 2, 48.25, 6, 4.25],
-      revenue: [1, 2, 3, 4, 5, 6, 11, 12, 13, 14, 15, 16, 21, 22, 23, 24, 25, 26],
-      guarantee: [95.25, [96, 96, 96, 96, 96, 95.5], 94],
+      revenue: [0, 1, 2].flatMap(perCandidate),
+      guarantee: [95.25, new Array(scenarios - 1).fill(96).concat([95.5]), 94],
       spill: [3.5, 2, 4.25],
       knot_unit: 0.001,
       curves: [[[1, 400000, 365, 0]], [[1, 395000, 365, -1000]], [[1, 350000, 100, 5000, 265, -5000]]],
@@ -65,14 +69,14 @@ test('candidate rows carry the file values, ranks and the evaluation', () => {
 });
 
 test('every axis of the parallel coordinates has its better end on top', () => {
-  for (const axis of X.axes(true)) {
+  for (const axis of X.axes(6)) {
     const scale = X.axisScale([1, 2], 30, 330, axis.lowOnTop);
     const [best, worst] = axis.better === 'high' ? [2, 1] : [1, 2];
     assert.ok(scale.y(best) < scale.y(worst), axis.key);
     assert.match(axis.direction, /^better ↑/, axis.key);
   }
-  assert.deepEqual(X.axes(false).map((a) => a.lowOnTop), [false, false, true]);
-  assert.deepEqual(X.axes(false).map((a) => a.label),
+  assert.deepEqual(X.axes(0).map((a) => a.lowOnTop), [false, false, true]);
+  assert.deepEqual(X.axes(0).map((a) => a.label),
     ['f1 weighted revenue', 'f2 weighted guarantee %', 'f3 weighted spill %']);
 });
 
@@ -82,8 +86,30 @@ test('without the data set the rows hold only what the result file holds', () =>
   assert.equal(rows[0].objectives, null);
   assert.equal(rows[0].revenue, null);
   assert.equal(X.candidateCurves(data, 0), null);
-  assert.deepEqual(X.axes(false).map((a) => a.key), ['f1', 'f2', 'f3']);
-  assert.deepEqual(X.axes(true).map((a) => a.key), ['f1', 'f2', 'f3', 'rev1', 'rev2', 'rev3', 'rev4', 'rev5', 'rev6']);
+  assert.deepEqual(X.axes(0).map((a) => a.key), ['f1', 'f2', 'f3']);
+  assert.deepEqual(X.axes(6).map((a) => a.key), ['f1', 'f2', 'f3', 'rev1', 'rev2', 'rev3', 'rev4', 'rev5', 'rev6']);
+});
+
+test('each candidate carries its own results of every scenario the description has', () => {
+  for (const scenarios of [1, 3, 6, 9]) {
+    const data = embedded(true, scenarios);
+    const rows = X.candidateRows(data);
+    const expected = (i) => Array.from({length: scenarios}, (_, k) => 10 * i + k + 1);
+    assert.deepEqual(rows.map((r) => r.revenue), [0, 1, 2].map(expected), `${scenarios} scenarios`);
+    assert.deepEqual(rows[0].guarantee, new Array(scenarios).fill(95.25), `${scenarios} scenarios`);
+    assert.equal(rows[1].guarantee.length, scenarios);
+    assert.equal(rows[2].spill.length, scenarios);
+    // One revenue axis per scenario, and each reads its candidate's own revenue.
+    const axes = X.axes(X.scenarioCount(data));
+    assert.deepEqual(axes.slice(3).map((a) => a.label), expected(0).map((k) => 'revenue, scenario ' + k));
+    assert.equal(X.axisValue(rows[2], 'rev' + scenarios), 20 + scenarios);
+    assert.deepEqual(X.sortRows(rows, 'rev' + scenarios, false).map((r) => r.position), [2, 1, 0]);
+  }
+  // Revenues that do not fit the count stop the page rather than shift between candidates.
+  const shifted = Object.assign(embedded(true, 3), {scenarios: 6});
+  assert.throws(() => X.candidateRows(shifted), /9 scenario revenues for 3 candidates of 6 scenarios/);
+  assert.throws(() => X.candidateRows(Object.assign(embedded(true), {scenarios: undefined})), /no scenario count/);
+  assert.equal(X.candidateRows(embedded(false, 9))[0].revenue, null);
 });
 
 test('brushes keep the rows inside every brushed range, ends included', () => {
@@ -330,7 +356,7 @@ test('a robustness column sorts best first and its axis has its better end on to
     assert.deepEqual(X.nextSort(from, true, key), {sortKey: key, ascending: better === 'low'}, key);
   }
   // Chosen robustness axes follow the others, in the columns' order whatever the order chosen.
-  const axes = X.axes(true, ['share_meeting', 'sd_guarantee', 'p10_revenue']);
+  const axes = X.axes(6, ['share_meeting', 'sd_guarantee', 'p10_revenue']);
   assert.deepEqual(axes.map((a) => a.key).slice(9), ['p10_revenue', 'sd_guarantee', 'share_meeting']);
   for (const axis of axes.slice(9)) {
     const scale = X.axisScale([1, 2], 30, 330, axis.lowOnTop);
@@ -385,4 +411,55 @@ test('a candidate is flagged when among the best quarter on the historical recor
       assert.equal(f.of, c.historical.length, c.what);
     }
   }
+});
+
+// Thousands of candidates, as a large front gives them: rows whose values
+// repeat (ties), flagged and charted without one call per pair of candidates
+// or one argument per candidate.
+function largeFront(n) {
+  return Array.from({length: n}, (_, i) => {
+    const robust = {};
+    for (const v of X.ROBUST_VALUES) {
+      robust['historical_' + v] = (i * 7919) % 997;
+      robust[X.pessimisticKey(v)] = (i * 104729) % 991;
+    }
+    return {index: i, position: i, picked: i === 5, robust: robust};
+  });
+}
+
+test('a large front ranks, flags and charts every candidate it can show, and says how many', () => {
+  // Ranks by sorting agree with counting the better values, ties included.
+  const values = largeFront(600).map((r) => r.robust.historical_revenue);
+  for (const better of ['high', 'low']) {
+    const counted = values.map((v) => 1 + values.filter((w) => (better === 'low' ? w < v : w > v)).length);
+    assert.deepEqual(X.ranks(values, better), counted, better);
+  }
+  for (const n of [1600, 2000, 32768]) {
+    const rows = largeFront(n);
+    const flags = X.robustnessFlags(rows);
+    assert.ok(flags.length > 0, `${n}: some candidates are flagged`);
+    const sorted = X.sortRows(rows, 'p10_revenue', false);
+    const charted = X.robustChartRows(sorted, flags);
+    assert.equal(charted.length, Math.min(n, X.ROBUST_CHART_LIMIT), String(n));
+    assert.deepEqual(charted.slice(0, 3).map((r) => r.position), sorted.slice(0, 3).map((r) => r.position));
+    charted.forEach((r, order) => assert.equal(r.order, order));
+    const flagged = new Set(flags.filter((f) => f.value === 'spill').map((f) => f.index));
+    for (const r of charted) assert.equal(r.flag_spill, flagged.has(r.index), `${n}: candidate ${r.position}`);
+  }
+  assert.deepEqual(X.robustChartRows(largeFront(8), []).map((r) => r.label).slice(4, 6), ['Candidate 4', 'Candidate 5 (xinput.txt)']);
+  assert.equal(X.robustChartRows(X.sortRows(largeFront(40), 'position', true), []).length, 40);
+  assert.equal(X.chartedText(40, 40, 'by position'), 'Candidates by position, best on top');
+  assert.equal(X.chartedText(500, 32768, 'by p10 of the weighted revenue'),
+    'The first 500 of the 32,768 candidates by p10 of the weighted revenue, best on top; the other 32,268 are not ' +
+    'drawn (another order brings others to the top)');
+  assert.deepEqual([7, 1000, 1234567].map(X.countText), ['7', '1,000', '1,234,567']);
+});
+
+test('a thinned history says which generations its charts show', () => {
+  assert.deepEqual(X.thinnedText(1, 3, 3), []);
+  assert.deepEqual(X.thinnedText(undefined, 3, 3), []);
+  assert.deepEqual(X.thinnedText(1000, 2000000, 2001),
+    ['Every 1,000th of the 2,000,000 generations of history.csv,', 'from the first, and the last (2,001 points)']);
+  assert.equal(X.thinnedText(51, 100001, 1962)[0].slice(0, 12), 'Every 51st o');
+  assert.equal(X.thinnedText(2, 2001, 1001)[0].slice(0, 11), 'Every 2nd o');
 });

@@ -8,7 +8,6 @@ var ExplorerLogic = (function () {
   'use strict';
 
   const MAX_SELECTED = 4;
-  const SCENARIOS = 6;
 
   // Daily levels (m, days 1..366) from a curve's knots: the first day and its
   // level in millimetres, then per knot the days since the previous knot and
@@ -26,11 +25,24 @@ var ExplorerLogic = (function () {
     return levels;
   }
 
-  // One value per scenario 1..6 from an entry that holds either one number
-  // (the same in every scenario) or six.
-  function perScenario(entry) {
+  // One value per scenario 1..count from an entry that holds either one
+  // number (the same in every scenario) or one per scenario.
+  function perScenario(entry, count) {
     if (entry === null || entry === undefined) return null;
-    return Array.isArray(entry) ? entry.slice() : new Array(SCENARIOS).fill(entry);
+    return Array.isArray(entry) ? entry.slice() : new Array(count).fill(entry);
+  }
+
+  // The number of market scenarios of the run's description, whose results
+  // each evaluated candidate carries: the data says it; the revenues, one per
+  // candidate and scenario, must agree.
+  function scenarioCount(data) {
+    const count = data.scenarios;
+    if (!Number.isInteger(count) || count < 1) throw new Error('the embedded data names no scenario count');
+    if (data.objectives && data.revenue.length !== count * data.position.length) {
+      throw new Error('the embedded data holds ' + data.revenue.length + ' scenario revenues for ' +
+        data.position.length + ' candidates of ' + count + ' scenarios');
+    }
+    return count;
   }
 
   // Rows of the candidate table from the embedded data, in file order. With
@@ -39,6 +51,7 @@ var ExplorerLogic = (function () {
   function candidateRows(data, robustness) {
     const picked = new Set(data.picked);
     const evaluated = Boolean(data.objectives);
+    const scenarios = scenarioCount(data);
     const differing = new Set(data.differing || []);
     const robust = robustness ? robustnessTable(robustness) : null;
     return data.position.map((position, i) => ({
@@ -51,9 +64,9 @@ var ExplorerLogic = (function () {
       picked: picked.has(i),
       differs: differing.has(i),
       objectives: evaluated ? data.objectives.slice(3 * i, 3 * i + 3) : null,
-      revenue: evaluated ? data.revenue.slice(SCENARIOS * i, SCENARIOS * i + SCENARIOS) : null,
-      guarantee: evaluated ? perScenario(data.guarantee[i]) : null,
-      spill: evaluated ? perScenario(data.spill[i]) : null,
+      revenue: evaluated ? data.revenue.slice(scenarios * i, scenarios * (i + 1)) : null,
+      guarantee: evaluated ? perScenario(data.guarantee[i], scenarios) : null,
+      spill: evaluated ? perScenario(data.spill[i], scenarios) : null,
       robust: robust ? robust[i] : null,
     }));
   }
@@ -120,8 +133,15 @@ var ExplorerLogic = (function () {
   }
 
   // Rank of each value, 1 for the best; equal values share the better rank.
+  // Sorted once, so that thousands of candidates rank at once.
   function ranks(values, better) {
-    return values.map((v) => 1 + values.filter((w) => (better === 'low' ? w < v : w > v)).length);
+    const order = values.map((v, i) => i).sort((a, b) => (better === 'low' ? values[a] - values[b] : values[b] - values[a]));
+    const rank = new Array(values.length);
+    order.forEach((i, at) => {
+      const previous = order[at - 1];
+      rank[i] = at > 0 && values[previous] === values[i] ? rank[previous] : at + 1;
+    });
+    return rank;
   }
 
   // Candidates that look better on the historical record than over the
@@ -152,6 +172,50 @@ var ExplorerLogic = (function () {
     return flags;
   }
 
+  // The most candidates the robustness chart draws, a row each: more would
+  // make a chart taller than a browser can draw.
+  const ROBUST_CHART_LIMIT = 500;
+
+  // "Candidate 12", "Candidate 3 (xinput.txt)": a row's label in the charts.
+  function candidateLabel(row) {
+    return 'Candidate ' + row.position + (row.picked ? ' (xinput.txt)' : '');
+  }
+
+  // The rows of the robustness chart from `sorted` (candidate rows in the
+  // chosen order, best first): the first `limit` of them, each with its
+  // columns of robustness.csv, its label, its place in the order (`order`,
+  // 0 on top) and whether each value is flagged (`flag_revenue`, ...).
+  function robustChartRows(sorted, flags, limit) {
+    const flagged = new Set(flags.map((f) => f.index + ' ' + f.value));
+    return sorted.slice(0, limit === undefined ? ROBUST_CHART_LIMIT : limit).map((row, order) => {
+      const d = Object.assign({index: row.index, position: row.position, label: candidateLabel(row), order: order}, row.robust);
+      for (const value of ROBUST_VALUES) d['flag_' + value] = flagged.has(row.index + ' ' + value);
+      return d;
+    });
+  }
+
+  // "2,000": a count as the page writes it.
+  function countText(n) {
+    return String(n).replace(/\B(?=(\d{3})+(?!\d))/g, ',');
+  }
+
+  // What the robustness chart says of its rows: all of them, or the first
+  // `shown` of `total` in the order chosen (named by `sortTitle`).
+  function chartedText(shown, total, sortTitle) {
+    if (shown >= total) return 'Candidates ' + sortTitle + ', best on top';
+    return 'The first ' + countText(shown) + ' of the ' + countText(total) + ' candidates ' + sortTitle +
+      ', best on top; the other ' + countText(total - shown) + ' are not drawn (another order brings others to the top)';
+  }
+
+  // What the convergence charts show of a history of `rows` generations that
+  // rulereport thinned to every `every`-th row and the last (`shown` points),
+  // as two lines of a chart's subtitle; none when it kept them all.
+  function thinnedText(every, rows, shown) {
+    if (!(every > 1)) return [];
+    return ['Every ' + countText(every) + ordinal(every).slice(String(every).length) + ' of the ' + countText(rows) +
+      ' generations of history.csv,', 'from the first, and the last (' + countText(shown) + ' points)'];
+  }
+
   // "1st", "2nd", "3rd", "11th", "22nd".
   function ordinal(n) {
     const tens = n % 100;
@@ -167,18 +231,17 @@ var ExplorerLogic = (function () {
   }
 
   // The axes of the parallel coordinates: the three weighted values, then the
-  // revenue of each market scenario when the candidates were evaluated, then
-  // the chosen columns of robustness.csv (keys, shown in the columns' order).
-  // Every axis puts its better end on top, so the spill axis runs downward.
-  function axes(evaluated, robustKeys) {
+  // revenue of each of the `scenarios` market scenarios (none when the
+  // candidates were not evaluated), then the chosen columns of robustness.csv
+  // (keys, shown in the columns' order). Every axis puts its better end on
+  // top, so the spill axis runs downward.
+  function axes(scenarios, robustKeys) {
     const list = [
       {key: 'f1', label: 'f1 weighted revenue', better: 'high'},
       {key: 'f2', label: 'f2 weighted guarantee %', better: 'high'},
       {key: 'f3', label: 'f3 weighted spill %', better: 'low'},
     ];
-    if (evaluated) {
-      for (let k = 1; k <= SCENARIOS; ++k) list.push({key: 'rev' + k, label: 'revenue, scenario ' + k, better: 'high'});
-    }
+    for (let k = 1; k <= scenarios; ++k) list.push({key: 'rev' + k, label: 'revenue, scenario ' + k, better: 'high'});
     const chosen = robustKeys || [];
     for (const column of robustColumns(chosen.includes('share_meeting'))) {
       if (chosen.includes(column.key)) list.push({key: column.key, label: column.label, better: column.better, robust: true});
@@ -432,12 +495,13 @@ var ExplorerLogic = (function () {
 
   return {
     nextSort, axisScale, axisPositions, rampColour, levelDomain, differenceText, sameOperation,
-    MAX_SELECTED, decodeKnots, perScenario, candidateRows, candidateCurves, axes, axisValue,
+    MAX_SELECTED, decodeKnots, perScenario, scenarioCount, candidateRows, candidateCurves, axes, axisValue,
     extent, setBrush, clearBrush, insideBrushes, filterRows, sortRows, listedRows, toggleSelection,
     differences, xinputText, commands, rangeText, recomputedValues, shownValue, fullValue,
     longNumbers, flatValue, operatingYears, sliceDays,
     ROBUST_VALUES, robustnessTable, betterEnd, robustColumns, pessimisticKey, defaultRobustAxes,
-    ranks, robustnessFlags, ordinal,
+    ranks, robustnessFlags, ordinal, ROBUST_CHART_LIMIT, candidateLabel, robustChartRows, countText,
+    chartedText, thinnedText,
   };
 })();
 

@@ -1,5 +1,5 @@
 // Convergence of the search from history.csv: hypervolume and front size per
-// generation.
+// generation (of a long history, the rows rulereport kept, as the subtitle says).
 
 function historyRows() {
   const h = report.history;
@@ -20,8 +20,10 @@ const TIP_HISTORY = [
 ];
 
 function historyChart(field, title, yTitle, colour) {
+  const h = report.history;
+  const thinned = X.thinnedText(h.every, h.rows, h.generation.length);
   return {
-    title: {text: title},
+    title: thinned.length ? {text: title, subtitle: thinned} : {text: title},
     width: 'container',
     height: 260,
     data: {values: historyRows()},

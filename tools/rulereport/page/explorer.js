@@ -111,15 +111,16 @@ function setUpColourChoice(select) {
 
 function setUpExplorer() {
   if (!explorer.data || !document.getElementById('parcoords')) return;
-  const evaluated = Boolean(explorer.data.objectives);
+  // One revenue axis per scenario of the description, when the candidates were evaluated.
+  const scenarioAxes = explorer.data.objectives ? X.scenarioCount(explorer.data) : 0;
   explorer.rows = X.candidateRows(explorer.data, explorer.robustness);
   if (explorer.robustness) explorer.robustKeys = X.defaultRobustAxes(explorer.robustness.thresholds);
-  explorer.axes = X.axes(evaluated, explorer.robustKeys);
-  explorer.columns = X.axes(evaluated).concat(explorer.robustness ? X.robustColumns(explorer.robustness.thresholds) : []);
+  explorer.axes = X.axes(scenarioAxes, explorer.robustKeys);
+  explorer.columns = X.axes(scenarioAxes).concat(explorer.robustness ? X.robustColumns(explorer.robustness.thresholds) : []);
   for (const column of explorer.columns) explorer.extents[column.key] = X.extent(explorer.rows, column.key);
   const select = document.getElementById('pc-colour');
   setUpColourChoice(select);
-  if (explorer.robustness) setUpRobustAxes(select.parentElement, evaluated);
+  if (explorer.robustness) setUpRobustAxes(select.parentElement, scenarioAxes);
   select.addEventListener('change', () => {
     explorer.colourKey = select.value;
     drawParallel();
@@ -139,7 +140,7 @@ function setUpExplorer() {
 // The columns of robustness.csv as axes and table columns: a grid of the
 // seven measures by the three values (and the share meeting the thresholds),
 // the pessimistic ones ticked at first. An axis taken away takes its brush.
-function setUpRobustAxes(after, evaluated) {
+function setUpRobustAxes(after, scenarioAxes) {
   const details = document.createElement('details');
   details.className = 'robust-axes';
   details.id = 'robust-axes';
@@ -164,7 +165,7 @@ function setUpRobustAxes(after, evaluated) {
     input.checked = explorer.robustKeys.includes(column.key);
     input.addEventListener('change', () => {
       explorer.robustKeys = [...details.querySelectorAll('input:checked')].map((i) => i.value);
-      explorer.axes = X.axes(evaluated, explorer.robustKeys);
+      explorer.axes = X.axes(scenarioAxes, explorer.robustKeys);
       for (const key of Object.keys(explorer.brushes)) {
         if (!explorer.axes.some((a) => a.key === key)) explorer.brushes = X.clearBrush(explorer.brushes, key);
       }

@@ -30,22 +30,6 @@ function robustnessSorts() {
   return sorts;
 }
 
-function candidateLabel(row) {
-  return 'Candidate ' + row.position + (row.picked ? ' (xinput.txt)' : '');
-}
-
-// One row per candidate: its columns of robustness.csv, its label, and
-// whether each value is flagged.
-function robustnessRows(flags) {
-  return explorer.rows.map((row) => {
-    const d = Object.assign({index: row.index, position: row.position, label: candidateLabel(row)}, row.robust);
-    for (const value of X.ROBUST_VALUES) {
-      d['flag_' + value] = flags.some((f) => f.index === row.index && f.value === value);
-    }
-    return d;
-  });
-}
-
 function robustTooltip(value) {
   const field = (measure, title) => ({field: measure + '_' + value, type: 'quantitative', title: title, format: '.6f'});
   return [
@@ -113,11 +97,15 @@ function sharePanel(y, step) {
   };
 }
 
-function robustnessChart(rows, order, flaggedLabels, sortTitle) {
+// `rows` are the chart's rows in the chosen order (see X.robustChartRows), of
+// `total` candidates. The order travels as a field of the rows: a sort by a
+// list of labels would become one nested expression per candidate, which
+// overflows the browser's stack for a large front.
+function robustnessChart(rows, total, flaggedLabels, sortTitle) {
   const n = rows.length;
   const step = Math.max(3, Math.min(18, Math.floor(900 / Math.max(1, n))));
   const y = {
-    field: 'label', type: 'nominal', sort: order, title: null,
+    field: 'label', type: 'nominal', sort: {field: 'order', op: 'min', order: 'ascending'}, title: null,
     axis: {
       labelOverlap: true, labelFontSize: step >= 12 ? 12 : 10,
       labelColor: {condition: {test: 'indexof(' + JSON.stringify(flaggedLabels) + ', datum.value) >= 0', value: FLAG_COLOUR}, value: '#333'},
@@ -128,8 +116,9 @@ function robustnessChart(rows, order, flaggedLabels, sortTitle) {
   if (report.robustness.thresholds) panels.push(sharePanel(y, step));
   return {
     title: {
-      text: 'Each candidate over ' + report.robustness.records + ' synthetic inflow records',
-      subtitle: ['Candidates ' + sortTitle + ', best on top',
+      text: (n < total ? 'The first ' + X.countText(n) + ' candidates' : 'Each candidate') + ' over ' +
+        report.robustness.records + ' synthetic inflow records',
+      subtitle: [X.chartedText(n, total, sortTitle),
         'Box: p10 to p90 of the records; tick: mean; triangle: worst record; black diamond: the historical record'],
     },
     data: {name: 'robustness'},
@@ -166,8 +155,6 @@ function drawRobustness() {
   if (!report.robustness || !select || !explorer.rows.length) return;
   const flags = X.robustnessFlags(explorer.rows);
   showFlags(flags);
-  const rows = robustnessRows(flags);
-  const flaggedLabels = rows.filter((r) => X.ROBUST_VALUES.some((v) => r['flag_' + v])).map((r) => r.label);
   const sorts = robustnessSorts();
   if (!select.options.length) {
     for (const [key, title] of sorts) {
@@ -180,9 +167,11 @@ function drawRobustness() {
   }
   const key = select.value;
   const sorted = X.sortRows(explorer.rows, key, X.betterEnd(key) === 'low');
-  const order = sorted.map(candidateLabel);
+  const rows = X.robustChartRows(sorted, flags);
+  const flaggedLabels = rows.filter((r) => X.ROBUST_VALUES.some((v) => r['flag_' + v])).map((r) => r.label);
   const section = document.getElementById('robustness');
-  const drawn = draw('robustness-spread', robustnessChart(rows, order, flaggedLabels, 'by ' + sorts.find((s) => s[0] === key)[1]));
+  const sortTitle = 'by ' + sorts.find((s) => s[0] === key)[1];
+  const drawn = draw('robustness-spread', robustnessChart(rows, sorted.length, flaggedLabels, sortTitle));
   const keyEntries = [
     {label: 'p10 to p90 of the records', fill: BOX_COLOUR},
     {label: 'mean', line: MEAN_COLOUR, width: 3},
@@ -193,8 +182,11 @@ function drawRobustness() {
   if (report.robustness.thresholds) keyEntries.push({label: 'share of records meeting every threshold', fill: SHARE_COLOUR});
   chartKey('robustness-spread', keyEntries);
   // What the chart shows once drawn, for a browser test: the order of the
-  // candidates from the top.
+  // candidates drawn, from the top, and how many there are.
   drawn.then(() => {
-    if (select.value === key) section.dataset.order = sorted.map((r) => r.position).join(',');
+    if (select.value !== key) return;
+    section.dataset.order = rows.map((r) => r.position).join(',');
+    section.dataset.total = String(sorted.length);
+    section.dataset.charted = X.chartedText(rows.length, sorted.length, sortTitle);
   }, failed);
 }

@@ -131,8 +131,9 @@ const RULE_COLOUR = '#d62728';
 const SELECT_COLOURS = ['#0072b2', '#e69f00', '#009e73', '#cc79a7'];
 const SELECT_NAMES = ['1st selected', '2nd selected', '3rd selected', '4th selected'];
 
-// The three values of My_NSGA2.txt are weighted sums over the six market
-// scenarios; their names say so wherever they are shown.
+// The three values of My_NSGA2.txt are weighted sums over the market
+// scenarios of the description (C.weights); their names say so wherever they
+// are shown.
 const WEIGHTS_NOTE = 'weights sum to ' + number(C.weight_sum);
 const VALUE_NAMES = {
   f1: 'f1: weighted revenue',

@@ -17,6 +17,12 @@
 #       writes a made-up robustness.csv for the run's candidates (the test
 #       program write_robustness_fixture of BUILD_DIR) and checks the report's
 #       robustness section and the explorer's robustness columns against it.
+#       Then makes the same small run on descriptions of 3 and 9 market
+#       scenarios (the sample's cascade.toml and COR_PRICE.txt made to hold
+#       that many) and checks that their reports carry no warning and that the
+#       explorer follows the description's scenarios; and a front of 2,000
+#       candidates with a robustness.csv, whose robustness chart draws the
+#       first of them and says how many.
 #
 #   scripts/check_report_in_browser.sh --demo
 #       Runs the quick demo (DEMO_QUICK=1 scripts/demo.sh) and checks that its
@@ -86,7 +92,35 @@ if [[ "${1:-}" == "--explorer" ]]; then
   "$fixture" "$run" "revenue>=50,guarantee>=95,spill<=21.2"
   "$build/tools/rulereport/rulereport" "$run" --out "$run/robust.html" >/dev/null
   node "$js/check_robustness.mjs" "$run/robust.html" "$run" "$chromium" "$profile"
-  echo "$name: explorer test (run, report and browser) took $(( ($(date +%s%N) - started) / 1000000 )) ms"
+  for scenarios in 3 9; do
+    other="$(mktemp -d)"
+    cleanup+=("$other")
+    cp "$root"/data/sample/*.txt "$other/"
+    rm -f "$other/xinput.txt"
+    node "$js/scenario_folder.mjs" "$root/data/sample" "$other" "$scenarios"
+    # A report of such a run carries no warning (--strict).
+    (cd "$other" &&
+      "$build/optimizer/ruleopt" --seed 7 --population 12 --generations 4 --threads 2 \
+        --history history.csv >/dev/null 2>&1 &&
+      "$build/tools/rulepick/rulepick" --position 2 --force >/dev/null &&
+      "$build/simulator/rulesim" >/dev/null &&
+      "$build/tools/rulereport/rulereport" . --strict >/dev/null) ||
+      { echo "$name: FAILED: the run on $scenarios scenarios or its report (--strict)" >&2; exit 1; }
+    node "$js/check_explorer.mjs" "$other/report.html" "$other" "$build/tools/ruleeval/ruleeval" \
+      "$chromium" "$profile"
+    node "$js/check_report.mjs" "$other/report.html" "$profile/scenarios.png" "$chromium" "$profile"
+  done
+  large="$(mktemp -d)"
+  cleanup+=("$large")
+  cp "$root"/data/sample/*.txt "$large/"
+  rm -f "$large/xinput.txt"
+  (cd "$large" && "$build/optimizer/ruleopt" --seed 7 --population 2000 --generations 1 --threads 2 >/dev/null 2>&1)
+  "$fixture" "$large" "revenue>=50,guarantee>=95,spill<=21.2"
+  # Only the result file and robustness.csv: the report notes the rest missing.
+  "$build/tools/rulereport/rulereport" "$large" --threads 2 >/dev/null 2>"$large/stderr.txt" ||
+    { cat "$large/stderr.txt" >&2; exit 1; }
+  node "$js/check_robustness.mjs" "$large/report.html" "$large" "$chromium" "$profile"
+  echo "$name: explorer test (runs, reports and browser) took $(( ($(date +%s%N) - started) / 1000000 )) ms"
   exit 0
 fi
 

@@ -10,6 +10,11 @@
 //     candidates of My_NSGA2.txt inside the brushed range in the table and
 //     in the front plot, and clearing the brush brings all back;
 //   - a click on a point of the front plot selects that candidate;
+//   - the comparison and the parallel coordinates have a row and an axis for
+//     the revenue of each market scenario of the run's description (its
+//     cascade.toml, else the built-in six), and a candidate's revenues,
+//     weighted as the model weighs them, give its objective 1 to the last
+//     bit: no candidate is shown another's scenarios;
 //   - the comparison shows six decimals with the full value in each title,
 //     says its sign convention once, and the differences of f1 to f3 and of
 //     the recomputed values agree in sign;
@@ -68,11 +73,21 @@ function readCurveFile(file) {
   return [0, 1, 2, 3].map((c) => Array.from({length: 366}, (_, d) => numbers[4 * d + c]));
 }
 
+// The scenario weights of the run's description, in scenario order: its
+// cascade.toml, else the built-in numbers, which the sample's file lists.
+function scenarioWeights() {
+  const own = path.join(runFolder, 'cascade.toml');
+  const sample = new URL('../../../data/sample/cascade.toml', import.meta.url);
+  const text = readFileSync(existsSync(own) ? own : sample, 'utf8');
+  return [...text.matchAll(/^\[\[scenario\]\]\s*\nweight\s*=\s*([^\s#]+)/gm)].map((m) => Number(m[1]));
+}
+
 function check(condition, message) {
   if (!condition) problems.push(message);
   return condition;
 }
 
+const weights = scenarioWeights();
 const population = takeExactGenes(readPopulation(path.join(runFolder, 'My_NSGA2.txt')),
   path.join(runFolder, 'My_NSGA2.exact.csv'));
 const {context, page} = await openOfflinePage({
@@ -127,6 +142,15 @@ try {
         check(Number(cell.title.split(': ').pop()) === value && /\d{16}/.test(cell.title.replace('.', '')),
           `candidate ${position} recomputed value ${o}: title "${cell.title}" is not its full value ${value}`);
       }
+      const revenues = await page.$$eval(`#compare-table td[data-candidate="${position}"][data-field^="revenue-"]`,
+        (tds) => tds.map((td) => ({field: td.dataset.field, value: Number(td.dataset.value)})));
+      const fields = weights.map((w, k) => 'revenue-' + (k + 1)).join();
+      check(revenues.map((r) => r.field).join() === fields,
+        `candidate ${position}: the comparison's scenario revenues are ${revenues.map((r) => r.field).join()}, the description's ${fields}`);
+      let weighted = 0;
+      revenues.forEach((r, k) => { weighted = r.value * weights[k] + weighted; });
+      check(200 - weighted === expected[0],
+        `candidate ${position}: its scenario revenues weighted give objective 1 ${200 - weighted}, ruleeval ${expected[0]}`);
     };
     await compareValues(picked);
 
@@ -258,6 +282,9 @@ async function checkAxes() {
     check(lowBetter ? axis.topValue < axis.bottomValue : axis.topValue > axis.bottomValue,
       `axis ${axis.key}: ${axis.topValue} on top, ${axis.bottomValue} at the bottom`);
   }
+  const scenarioAxes = axes.filter((a) => /^rev\d+$/.test(a.key)).map((a) => a.label).join(', ');
+  const expected = weights.map((w, k) => 'revenue, scenario ' + (k + 1)).join(', ');
+  check(scenarioAxes === expected, `the scenario axes are ${scenarioAxes}, the description's ${expected}`);
   check(axes.length >= 3, 'the parallel coordinates have ' + axes.length + ' axes');
   const text = await page.$eval('#explorer', (el) => el.innerText);
   check(text.includes('better end at the top'), 'the explorer does not say that every axis has its better end on top');

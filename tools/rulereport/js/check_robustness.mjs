@@ -2,7 +2,9 @@
 // run folder's robustness.csv:
 //   - the section draws its chart (with its key) from the file's numbers,
 //     one row per candidate, sorted by p10 of the revenue, best on top, and
-//     in another order when another is chosen;
+//     in another order when another is chosen; of a front larger than the
+//     chart draws, the first candidates in that order, and the chart says
+//     how many of how many it shows;
 //   - the candidate with the best revenue on the historical record, which
 //     fares worst over the records in the fixture, is named and banded;
 //   - the caption says how many records, which method and seed, and the
@@ -57,6 +59,8 @@ function orderBy(rows, column, low) {
 
 const {header, rows} = readRobustness(path.join(runFolder, 'robustness.csv'));
 const byPosition = new Map(rows.map((r) => [r.position, r]));
+// The candidates the chart draws: all, or the first of a large front.
+const charted = Math.min(rows.length, X.ROBUST_CHART_LIMIT);
 const {context, page} = await openOfflinePage({
   reportUrl, executablePath, userDataDir, viewport: {width: 1440, height: 1000}, problems,
 });
@@ -82,10 +86,19 @@ async function sectionOrder() {
   return page.$eval('#robustness', (s) => s.dataset.order || '');
 }
 
+async function chartRows() {
+  return page.evaluate(() => document.getElementById('robustness-spread').reportView.data('robustness'));
+}
+
 async function checkSection() {
   // The chart's numbers are the file's, candidate by candidate.
-  const drawn = await page.evaluate(() => document.getElementById('robustness-spread').reportView.data('robustness'));
-  check(drawn.length === rows.length, `the chart holds ${drawn.length} candidates, robustness.csv ${rows.length}`);
+  let drawn = await chartRows();
+  check(drawn.length === charted, `the chart holds ${drawn.length} candidates, expected ${charted} of robustness.csv's ${rows.length}`);
+  const said = await page.$eval('#robustness', (s) => ({total: s.dataset.total, charted: s.dataset.charted}));
+  check(said.total === String(rows.length), `the section counts ${said.total} candidates, robustness.csv ${rows.length}`);
+  const count = (n) => n.toLocaleString('en-US');
+  const words = charted < rows.length ? `The first ${count(charted)} of the ${count(rows.length)} candidates by p10` : 'Candidates by p10';
+  check(said.charted.startsWith(words), `the chart says "${said.charted}", not "${words}"`);
   for (const d of drawn) {
     const row = byPosition.get(d.position);
     if (!check(row, `the chart holds candidate ${d.position}, which robustness.csv does not`)) continue;
@@ -98,25 +111,34 @@ async function checkSection() {
     }
   }
   // Sorted by p10 of the revenue, best on top; another order when chosen.
-  const byP10 = orderBy(rows, 'p10_revenue', false).join(',');
+  const byP10 = orderBy(rows, 'p10_revenue', false).slice(0, charted).join(',');
   check(await sectionOrder() === byP10, `the section's order is ${await sectionOrder()}, by p10 revenue ${byP10}`);
   const domain = await page.evaluate(() => document.getElementById('robustness-spread').reportView.scale('y').domain());
   check(domain.map((label) => Number(label.split(' ')[1])).join(',') === byP10, `the chart's rows run ${domain.join(', ')}`);
   await page.selectOption('#robustness-sort', 'p90_spill');
-  const bySpill = orderBy(rows, 'p90_spill', true).join(',');
+  const bySpill = orderBy(rows, 'p90_spill', true).slice(0, charted).join(',');
   const resorted = await page.waitForFunction((o) => document.getElementById('robustness').dataset.order === o, bySpill, {timeout: 60000})
     .then(() => true, () => false);
   check(resorted, `sorted by p90 spill the section's order is ${await sectionOrder()}, expected ${bySpill}`);
-  await page.selectOption('#robustness-sort', 'p10_revenue');
-
-  // The best candidate on the historical record, the worst over the records.
+  // The best candidate on the historical record, the worst over the records:
+  // on top when sorted by the historical revenue.
   const fragile = orderBy(rows, 'historical_revenue', false)[0];
+  if (charted < rows.length) {
+    await page.selectOption('#robustness-sort', 'historical_revenue');
+    const onTop = await page.waitForFunction((p) => (document.getElementById('robustness').dataset.order || '').split(',')[0] === p,
+      String(fragile), {timeout: 60000}).then(() => true, () => false);
+    check(onTop, `sorted by the historical revenue candidate ${fragile} is not on top: ${await sectionOrder()}`);
+    drawn = await chartRows();
+  }
   const flags = await page.$eval('#robustness-flags', (p) => ({flagged: p.dataset.flagged.split(','), text: p.textContent}));
   check(flags.flagged.includes(String(fragile)), `candidate ${fragile} is not flagged: ${flags.text}`);
   check(flags.text.includes(`candidate ${fragile} (revenue 1st of ${rows.length} on the historical record, ${X.ordinal(rows.length)} by its p10`),
     'the flagged candidate is not named with its ranks: ' + flags.text);
   const banded = drawn.find((d) => d.position === fragile);
   check(banded && banded.flag_revenue, `candidate ${fragile} has no orange band in the revenue panel`);
+  await page.selectOption('#robustness-sort', 'p10_revenue');
+  await page.waitForFunction((o) => document.getElementById('robustness').dataset.order === o, byP10, {timeout: 60000})
+    .catch(() => problems.push('the chart does not return to the order by p10 revenue'));
 
   const caption = await page.$eval('#robustness', (s) => s.innerText);
   for (const words of [`${header.records} synthetic inflow records`, `made by ${header.method}`, `seed ${header.seed}`]) {
@@ -143,9 +165,11 @@ async function checkExplorer() {
     `lines coloured by ${colour.key} over ${colour.low} .. ${colour.high}, robustness.csv's max_regret_spill spans ${Math.min(...values)} .. ${Math.max(...values)}`);
 
   // The table sorted by a column of the file, best first.
+  // The table lists the first 300 in its order (and marked ones further on).
   await page.click('#candidate-table button.sort[data-key="p10_revenue"]');
-  const sorted = (await tablePositions()).join(',');
-  const expected = orderBy(rows, 'p10_revenue', false).join(',');
+  const listed = Math.min(rows.length, 300);
+  const sorted = (await tablePositions()).slice(0, listed).join(',');
+  const expected = orderBy(rows, 'p10_revenue', false).slice(0, listed).join(',');
   check(sorted === expected, `the table sorted by p10 revenue lists ${sorted}, expected ${expected}`);
 
   // Another column as an axis; a brush over its upper half keeps the candidates inside.

@@ -1,6 +1,7 @@
 #include "report_run_folder.h"
 
 #include <charconv>
+#include <stdexcept>
 
 #include "program_run.h"
 
@@ -131,6 +132,21 @@ void write_run_folder(const fs::path& dir) {
              "0.5,0,200,0.25,1,140,80,3.5,0\n"
              "0.625,1,600,0.5,3,145.5,88,2.5,0\n"
              "0.75,2,1000,0.75,2,145.75,88.25,2.25,0\n");
+}
+
+std::string with_scenarios(const std::string& sample, const std::vector<double>& weights) {
+  const std::string table = "[[scenario]]\n";
+  const std::size_t first = sample.find(table);
+  const std::size_t end = sample.find("\n[", sample.rfind(table) + table.size());
+  if (first == std::string::npos || end == std::string::npos) {
+    throw std::runtime_error("the sample description has no [[scenario]] tables");
+  }
+  std::string tables;
+  for (std::size_t k = 0; k < weights.size(); ++k) {
+    tables += table + "weight = " + shortest(weights[k]) +
+              "\ndemand_level = " + shortest(5.0 + 0.25 * static_cast<double>(k)) + "\n\n";
+  }
+  return sample.substr(0, first) + tables + sample.substr(end + 1);
 }
 
 void write_stub_runtime(const fs::path& dir) {

@@ -46,6 +46,11 @@ std::vector<std::string> series_file_names();
 // then a line feed and a zero byte.
 std::string sim_record(const std::vector<double>& values);
 
+// The text of a cascade description (`sample`, the sample cascade.toml) with
+// one market scenario per weight in place of its own: demand levels rising
+// from 5 by a quarter, so that the scenarios' revenues differ.
+std::string with_scenarios(const std::string& sample, const std::vector<double>& weights);
+
 // Writes stand-ins for vega, vega-lite and vega-embed into `dir` (a node_modules
 // folder); each holds a source-map comment, and vega-embed's a "</script>".
 void write_stub_runtime(const fs::path& dir);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "candidate_results.h"
+#include "cascade_description_file.h"
 #include "chart_runtime.h"
 #include "curve_knots.h"
 #include "data_fingerprint.h"
@@ -22,6 +23,7 @@
 #include "exact_results.h"
 #include "fast_evaluation.h"
 #include "fixture_data.h"
+#include "history_points.h"
 #include "json_probe.h"
 #include "market.h"
 #include "program_run.h"
@@ -318,6 +320,99 @@ TEST_F(RuleReportRun, EmbeddedDataMatchesTheFiles) {
   EXPECT_TRUE(contains(section(html, "front"), "<td>145.750000</td>"));
 }
 
+// A long history is thinned to every n-th generation from the first, and the
+// last, so that any history makes a page of bounded size; the page says which
+// generations its charts show.
+TEST_F(RuleReportRun, LongHistoryIsThinnedToABoundedPage) {
+  ASSERT_EQ(report().status, 0);
+  const std::size_t short_page = page().size();
+  // The folder's history, lengthened before its last row, which sums up the
+  // search's result: generation g reached after 200 (g + 1) evaluations.
+  const std::string history = read_file(run_.path() / "history.csv");
+  const std::size_t last = history.rfind('\n', history.size() - 2) + 1;
+  std::string last_row = history.substr(last);
+  const std::size_t generation_at = last_row.find(',') + 1;
+  const std::size_t generation_end = last_row.find(',', generation_at);
+  const std::string head = history.substr(0, history.find("\n0.5,0,") + 1);
+  struct Case {
+    std::size_t rows;
+    double every;
+    std::size_t shown;
+    std::string note;  // empty: not thinned
+  };
+  const Case cases[] = {
+      {2000, 1, 2000, ""},
+      {2001, 2, 1001,
+       "The charts show every 2nd of the 2,001 generations of history.csv, from the first, and "
+       "the last (1,001 points); a page carries at most 2,001 generations of a history."},
+      {100000, 50, 2001,
+       "The charts show every 50th of the 100,000 generations of history.csv, from the first, "
+       "and the last (2,001 points)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    std::string text = head;
+    for (std::size_t g = 0; g + 1 < c.rows; ++g) {
+      text += "0.5," + std::to_string(g) + "," + std::to_string(200 * (g + 1)) +
+              ",0.25,12,60,10,0.5,0\n";
+    }
+    text += last_row.substr(0, generation_at) + std::to_string(c.rows - 1) +
+            last_row.substr(generation_end);
+    write_file(run_.path() / "history.csv", text);
+    const ProgramRun run = report();
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Thinning is no fault: the page says it, standard error does not.
+    EXPECT_EQ(run.err.find("history"), std::string::npos) << run.err;
+    const std::string html = page();
+    const Json history_data = embedded_data(html)["history"];
+    EXPECT_EQ(history_data["rows"].number, static_cast<double>(c.rows));
+    EXPECT_EQ(history_data["every"].number, c.every);
+    const std::vector<double> generations = history_data["generation"].numbers();
+    ASSERT_EQ(generations.size(), c.shown);
+    EXPECT_EQ(generations[1], c.every);
+    EXPECT_EQ(generations.back(), static_cast<double>(c.rows - 1));
+    EXPECT_EQ(history_data["hypervolume"].numbers().size(), c.shown);
+    const std::string shown = section(html, "history");
+    EXPECT_TRUE(contains(shown, chart_div("history-hv")));
+    if (c.note.empty()) {
+      EXPECT_FALSE(contains(shown, "id=\"history-thinned\"")) << shown;
+    } else {
+      EXPECT_TRUE(contains(shown, c.note)) << shown;
+    }
+    // 2,001 rows of eight numbers at most, whatever the history's length.
+    EXPECT_LT(html.size(), short_page + 300000) << html.size();
+  }
+}
+
+TEST(HistoryThinning, EveryNthRowFromTheFirstAndTheLast) {
+  struct Case {
+    std::size_t rows, every, shown;
+  };
+  const Case cases[] = {{0, 1, 0},       {1, 1, 1},       {2000, 1, 2000},
+                        {2001, 2, 1001}, {4001, 3, 1335}, {4000, 2, 2001},
+                        {6000, 3, 2001}, {5998, 3, 2000}, {2000000, 1000, 2001}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    const cascade::HistoryThinning thinning = cascade::history_thinning(c.rows);
+    EXPECT_EQ(thinning.every, c.every);
+    EXPECT_EQ(thinning.shown(), c.shown);
+    std::vector<double> column(c.rows);
+    for (std::size_t r = 0; r < c.rows; ++r) column[r] = static_cast<double>(r);
+    const std::vector<double> shown = cascade::shown_rows(column, thinning);
+    ASSERT_EQ(shown.size(), c.shown);
+    if (c.rows == 0) continue;
+    EXPECT_EQ(shown.back(), static_cast<double>(c.rows - 1));
+    for (std::size_t i = 0; i + 1 < shown.size(); ++i) {
+      ASSERT_EQ(shown[i], static_cast<double>(i * c.every));
+    }
+  }
+  EXPECT_EQ(cascade::thinning_text(cascade::history_thinning(2000000)),
+            "every 1,000th of the 2,000,000 generations of history.csv, from the first, and the "
+            "last (2,001 points)");
+  EXPECT_EQ(cascade::grouped_number(999), "999");
+  EXPECT_EQ(cascade::grouped_number(1234567), "1,234,567");
+}
+
 TEST_F(RuleReportRun, MalformedInputsStopTheReportWithTheFileNamed) {
   std::string short_levels;
   for (int r = 0; r < 10; ++r) short_levels += sim_record({390, 190, 70});
@@ -337,7 +432,8 @@ TEST_F(RuleReportRun, MalformedInputsStopTheReportWithTheFileNamed) {
        "sce2Zup.txt holds 30 numbers, expected 13149 (4383 records of 3)"},
       {"sce4PRICE.txt", bad_price, "sce4PRICE.txt, line 5: \"x1\" is not a number"},
       {"rule_curves2.txt", short_curves, "rule_curves2.txt holds 1460 numbers, expected 1464"},
-      {TYPICAL_YEAR_GBK, sim_record({1, 2, 3}), "水平年效益分析.txt holds 3 numbers, expected 18"},
+      {TYPICAL_YEAR_GBK, sim_record({1, 2, 3, 4}),
+       "水平年效益分析.txt holds 4 numbers, expected 18"},
       {MULTI_SCENARIO_GBK, "1\n2\n3\n\nPOWER(100GWH)=4\nPRICE_GAP_WITH_COR(%)=5",
        "多情景结果分析.txt, line 5: expected POWER_GENERATION(100GWH)=<number>, found "
        "\"POWER(100GWH)=4\""},
@@ -528,8 +624,17 @@ class EvaluatedRun : public ::testing::Test {
  protected:
   static constexpr int MEMBERS = 5;
 
-  void SetUp() override {
-    write_data_set(cascade::testing::fixture_data(), run_.path());
+  void SetUp() override { make_run(); }
+  // The run on the fixture data set of `description` (cascade.toml's text),
+  // else of the built-in description.
+  void make_run(const std::string& description = "") {
+    cascade::CascadeDescription numbers = cascade::built_in_description();
+    if (!description.empty()) {
+      write_file(run_.path() / "cascade.toml", description);
+      const auto failure = cascade::read_cascade_description(run_.path() / "cascade.toml", numbers);
+      ASSERT_FALSE(failure) << failure->message;
+    }
+    write_data_set(cascade::testing::fixture_data(numbers), run_.path());
     write_stub_runtime(runtime_.path());
     std::string rules;
     for (int i = 0; i < MEMBERS; ++i) {
@@ -898,6 +1003,166 @@ TEST_F(EvaluatedRun, MalformedDataSetStopsTheReport) {
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   EXPECT_EQ(page(), "an earlier report");
 }
+
+// ---------------------------------------------------------------- other scenario counts
+
+// The run of EvaluatedRun on a description of 3 or 9 market scenarios:
+// rulesim writes the files of that many, and the page follows them.
+class ScenarioCountRun : public EvaluatedRun, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    for (int k = 1; k <= GetParam(); ++k) weights_.push_back(0.05 * k);
+    make_run(with_scenarios(read_file(fs::path(CASCADE_SAMPLE_DIR) / "cascade.toml"), weights_));
+  }
+  int count() const { return GetParam(); }
+  // A file of the run as a rulesim run on a description of `scenarios`
+  // scenarios leaves it: the typical-year file, or COR_PRICE.txt.
+  std::string typical_year_file(int scenarios) const {
+    std::string text;
+    for (int k = 1; k <= scenarios; ++k) text += sim_record({30.0 + k, 31.0 + k, 32.0 + k});
+    return text;
+  }
+  std::string reference_prices(int scenarios) const {
+    std::string text;
+    for (int d = 0; d < RUN_DAYS; ++d) {
+      for (int k = 1; k <= scenarios; ++k) text += (k > 1 ? "\t0.3" : "0.3");
+      text += "\n";
+    }
+    return text;
+  }
+
+  std::vector<double> weights_;  // scenario k's at [k - 1]
+};
+
+// Every candidate carries its own results of every scenario of the
+// description: weighted by the description's weights, they give the
+// objectives ruleeval found, to the last bit. Every label counts the
+// description's scenarios, and --strict finds nothing to warn about.
+TEST_P(ScenarioCountRun, PageFollowsTheDescriptionsScenarios) {
+  const ProgramRun run = report({"--strict"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::string html = page();
+  const Json data = embedded_data(html);
+  const Json& candidates = data["candidates"];
+  const auto k_count = static_cast<std::size_t>(count());
+  EXPECT_EQ(candidates["scenarios"].number, count());
+  const std::vector<double> revenue = candidates["revenue"].numbers();
+  ASSERT_EQ(revenue.size(), k_count * MEMBERS);
+  for (int i = 0; i < MEMBERS; ++i) {
+    SCOPED_TRACE("candidate " + std::to_string(i));
+    double weighted_revenue = 0.0;
+    double weighted_guarantee = 0.0;
+    for (std::size_t k = 0; k < k_count; ++k) {
+      // In the model's order of operations, as the objectives were summed.
+      weighted_revenue = revenue[k_count * i + k] * weights_[k] + weighted_revenue;
+      weighted_guarantee = candidates["guarantee"][i].number * weights_[k] + weighted_guarantee;
+    }
+    EXPECT_EQ(cascade::OBJECTIVE_BASE - weighted_revenue, ruleeval_[i][0]);
+    EXPECT_EQ(200.0 - weighted_guarantee, ruleeval_[i][1]);
+  }
+  EXPECT_EQ(data["constants"]["weights"].numbers(), weights_);
+  EXPECT_EQ(data["scenarios"].items.size(), k_count);
+  ASSERT_EQ(data["typical_years"].items.size(), k_count);
+  EXPECT_NE(data["scenarios"][k_count - 1]["reference"].kind, Json::Kind::null);
+
+  const std::string n = std::to_string(count());
+  EXPECT_TRUE(contains(html, "<h2>Weighted results of the " + n + " scenarios</h2>"));
+  EXPECT_FALSE(contains(lower(html.substr(0, html.find("<script"))), "six"));
+  EXPECT_TRUE(contains(section(html, "front"), "the sum over the " + n + " market scenarios"));
+  EXPECT_TRUE(contains(section(html, "weighted"), "the sum over the " + n + " scenarios"));
+  EXPECT_TRUE(contains(section(html, "inputs"), "sce1PP.txt ... sce" + n + "PRICE.txt"));
+  EXPECT_TRUE(contains(section(html, "inputs"), "all " + std::to_string(4 * count()) + " found"));
+  const std::string daily = section(html, "daily");
+  EXPECT_TRUE(contains(daily, "<option value=\"" + n + "\">" + n + " (weight "));
+  EXPECT_FALSE(contains(daily, "<option value=\"" + std::to_string(count() + 1) + "\">"));
+  EXPECT_FALSE(contains(daily, "class=\"note"));
+  const std::string typical = section(html, "typical-years");
+  EXPECT_TRUE(contains(typical, "<tr><td>" + n + "</td>"));
+  EXPECT_FALSE(contains(typical, "<tr><td>" + std::to_string(count() + 1) + "</td>"));
+}
+
+// A file with one entry per scenario made for another number of scenarios
+// (left by a rulesim run on another description, or reference prices of
+// another) would give each scenario another one's numbers: its part is left
+// out, the page and standard error say why, and --strict fails.
+TEST_P(ScenarioCountRun, FilesOfAnotherScenarioCountAreLeftOutWithAWarning) {
+  const std::string n = std::to_string(count());
+  struct Case {
+    std::string what;
+    std::vector<std::pair<std::string, std::string>> files;  // name, content
+    std::string found;                                       // in the warning, after "but "
+    std::string remedy;                                      // in the warning
+    std::string section;
+    std::string note;  // in the section
+  };
+  std::vector<Case> cases = {
+      {"typical years of 6 scenarios",
+       {{TYPICAL_YEAR_GBK, typical_year_file(6)}},
+       "水平年效益分析.txt holds the typical-year revenues of 6 scenarios",
+       "run rulesim again in this folder",
+       "typical-years",
+       "Not shown: 水平年效益分析.txt holds the revenues of 6 scenarios, and the description ("},
+      {"typical years of 1 scenario",
+       {{TYPICAL_YEAR_GBK, typical_year_file(1)}},
+       "水平年效益分析.txt holds the typical-year revenues of 1 scenario",
+       "run rulesim again in this folder",
+       "typical-years",
+       "holds the revenues of 1 scenario, and the description ("},
+      {"reference prices of 6 scenarios",
+       {{"COR_PRICE.txt", reference_prices(6)}},
+       "COR_PRICE.txt holds 6 reference prices a day",
+       "give the reference prices one column per scenario",
+       "daily",
+       "The reference prices are not shown: their file holds 6 prices a day, and the "
+       "description ("},
+  };
+  if (count() < 6) {
+    const std::string series = read_file(run_.path() / "sce1PRICE.txt");
+    cases.push_back(
+        {"series files of scenarios beyond the description's",
+         {{"sce" + std::to_string(count() + 1) + "PP.txt", series}, {"sce6PRICE.txt", series}},
+         "rulesim's series files of scenarios " + std::to_string(count() + 1) + " to 6 (sce" +
+             std::to_string(count() + 1) + "PP.txt ... sce6PRICE.txt) are in the folder",
+         "remove the series files of the scenarios the description does not have",
+         "daily",
+         "The series files of scenarios " + std::to_string(count() + 1) +
+             " to 6 are not shown: the description ("});
+    // Files 4 and 5 only in part: the scenarios between are there as far as any file is.
+    for (int k = count() + 2; k < 6; ++k) {
+      cases.back().files.push_back({"sce" + std::to_string(k) + "Qout.txt", series});
+    }
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir run;
+    fs::copy(run_.path(), run.path(), fs::copy_options::recursive);
+    for (const auto& [name, content] : c.files) write_file(run.path() / name, content);
+    const ProgramRun result = run_program(
+        RULEREPORT_EXE, {".", "--strict", "--runtime", runtime_.path().string()}, run.path());
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.out, (run.path() / "report.html").string() + "\n");
+    const std::string warning =
+        "rulereport: warning: Files of this folder hold another number of market scenarios than "
+        "the cascade description. The page follows the description: the description (" +
+        (run.path() / "cascade.toml").string() + ") has " + n + " scenarios, but " + c.found +
+        ". Those parts are of another description and left out of the page; " + c.remedy +
+        ", then run rulereport.\n";
+    EXPECT_TRUE(contains(result.err, warning)) << result.err;
+    const std::string html = read_file(run.path() / "report.html");
+    EXPECT_TRUE(contains(html, "id=\"alert-scenarios\""));
+    EXPECT_TRUE(contains(section(html, c.section), c.note)) << section(html, c.section);
+    const Json data = embedded_data(html);
+    EXPECT_EQ(data["typical_years"].is_null(), c.section == "typical-years");
+    EXPECT_EQ(data["scenarios"][0]["reference"].is_null(), c.files[0].first == "COR_PRICE.txt");
+    EXPECT_EQ(data["scenarios"].items.size(), static_cast<std::size_t>(count()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ThreeAndNine, ScenarioCountRun, ::testing::Values(3, 9),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::to_string(info.param) + "Scenarios";
+                         });
 
 // ---------------------------------------------------------------- robustness.csv
 

@@ -7,6 +7,7 @@
 #include "daily_step.h"
 #include "evaluation.h"
 #include "front_pick.h"
+#include "history_points.h"
 #include "json_text.h"
 #include "market.h"
 #include "release_solver.h"
@@ -175,7 +176,7 @@ void write_population(JsonText& json, const RunInputs& inputs) {
   json.end_array();
 }
 
-// The rate of a candidate once when all six scenarios agree, else per scenario.
+// The rate of a candidate once when all its scenarios agree, else per scenario.
 template <class Field>
 void write_rate(JsonText& json, const CandidateResult& result, Field field) {
   const int count = static_cast<int>(result.scenario.size()) - 1;
@@ -280,6 +281,9 @@ void write_candidates(JsonText& json, const RunInputs& inputs, const ReportFindi
   json.key("differing").begin_array();
   for (const std::size_t i : evaluation.differing) json.integer(static_cast<long long>(i));
   json.end_array();
+  // Each evaluated candidate has as many results as the description has
+  // scenarios; the page slices its per-scenario arrays by this count.
+  json.key("scenarios").integer(inputs.description.scenario_count());
   if (evaluation.results.empty()) {
     json.key("objectives").null();
   } else {
@@ -343,9 +347,9 @@ void write_scenarios(JsonText& json, const RunInputs& inputs) {
   pool.write(json);
 }
 
-void write_typical_years(JsonText& json, const RunInputs& inputs) {
+void write_typical_years(JsonText& json, const RunInputs& inputs, const ReportFindings& findings) {
   json.key("typical_years");
-  if (!inputs.typical_years) {
+  if (!inputs.typical_years || !findings.scenario_files.typical_years_fit) {
     json.null();
     return;
   }
@@ -364,9 +368,14 @@ void write_history(JsonText& json, const RunInputs& inputs) {
     json.null();
     return;
   }
+  // A long history is thinned to a bounded number of rows, so that any
+  // history makes a page of bounded size; the page says how.
+  const HistoryThinning thinning = history_thinning(inputs.history->values[0].size());
   json.begin_object();
+  json.key("rows").integer(static_cast<long long>(thinning.rows));
+  json.key("every").integer(static_cast<long long>(thinning.every));
   for (std::size_t c = 0; c < HISTORY_COLUMNS.size(); ++c) {
-    json.key(HISTORY_COLUMNS[c]).numbers(inputs.history->values[c]);
+    json.key(HISTORY_COLUMNS[c]).numbers(shown_rows(inputs.history->values[c], thinning));
   }
   json.end_object();
 }
@@ -383,7 +392,7 @@ std::string report_data_json(const RunInputs& inputs, const ReportFindings& find
   write_curves(json, "curves_1", inputs.curves_1);
   write_curves(json, "curves_2", inputs.curves_2);
   write_scenarios(json, inputs);
-  write_typical_years(json, inputs);
+  write_typical_years(json, inputs, findings);
   write_history(json, inputs);
   write_robustness_data(json, inputs, findings);
   json.end_object();

@@ -10,6 +10,7 @@
 
 #include "candidate_results.h"
 #include "run_inputs.h"
+#include "scenario_files.h"
 #include "simulation_check.h"
 
 namespace cascade {
@@ -37,14 +38,16 @@ struct RobustnessCheck {
 
 // What the report works out from the inputs: the candidates evaluated again,
 // their front ranks, whether the data set is the search's, whether rulesim's
-// files belong to xinput.txt, and whether robustness.csv belongs to the
-// candidates.
+// files belong to xinput.txt, whether robustness.csv belongs to the
+// candidates, and whether the files with one entry per scenario hold the
+// description's scenarios.
 struct ReportFindings {
   CandidateEvaluation evaluation;
   std::vector<int> ranks;  // per candidate of the population
   DataSetCheck data_set;
   SimulationCheck simulation;
   RobustnessCheck robustness;
+  ScenarioFileCheck scenario_files;
 };
 
 // The data the charts draw from, as JSON. Daily series are in day_index order,

@@ -7,6 +7,7 @@
 
 #include "evaluation.h"
 #include "front_pick.h"
+#include "history_points.h"
 #include "report_data.h"
 #include "report_page.h"
 #include "report_warnings.h"
@@ -337,17 +338,37 @@ std::string curves_section(const RunInputs& inputs, const ReportFindings& findin
 std::string daily_section(const RunInputs& inputs, const ReportFindings& findings) {
   std::string html = stale_note(findings);
   const bool any = std::any_of(inputs.scenarios.begin(), inputs.scenarios.end(), has_any_series);
+  const int count = inputs.description.scenario_count();
+  const ScenarioFileCheck& check = findings.scenario_files;
+  std::string extra;
+  if (check.extra_last > 0) {
+    extra = note_missing("The series files of " +
+                         (check.extra_first == check.extra_last
+                              ? "scenario " + std::to_string(check.extra_first)
+                              : "scenarios " + std::to_string(check.extra_first) + " to " +
+                                    std::to_string(check.extra_last)) +
+                         " are not shown: " + description_scenarios_text(inputs.description) +
+                         " (see the warning at the top of the page).");
+  }
   if (!any) {
-    return html + note_missing(
-                      "Not shown: none of the 24 series files (sce1PP.txt to sce6PRICE.txt) "
-                      "was found in the run folder.");
+    return html +
+           note_missing("Not shown: none of the " + std::to_string(4 * count) +
+                        " series files (sce1PP.txt to sce" + std::to_string(count) +
+                        "PRICE.txt) was found in the run folder.") +
+           extra;
   }
   html += "<p>" + period_text(inputs.description) +
           ", one value per day. Choose a reservoir to see its level and "
           "release alone, or an operating year (1 May to 30 April) to see its days. Drag a chart "
           "sideways to pan, use the mouse wheel to zoom, double-click to reset.</p>\n";
-  html += scenario_select(inputs);
-  if (!inputs.scenarios[0].reference) {
+  html += scenario_select(inputs) + extra;
+  if (!check.reference_fits) {
+    html += note_missing("The reference prices are not shown: their file holds " +
+                         std::to_string(check.reference_columns) + " prices a day, and " +
+                         description_scenarios_text(inputs.description) +
+                         " (see the warning at the top of the page); the price chart shows "
+                         "the model's price alone.");
+  } else if (!inputs.scenarios[0].reference) {
     html += note_missing(
         "The reference prices (COR_PRICE.txt) were not found: the price chart "
         "shows the model's price alone.");
@@ -362,6 +383,13 @@ std::string typical_years_section(const RunInputs& inputs, const ReportFindings&
   if (!inputs.typical_years) {
     return html + note_missing(std::string("Not shown: ") + TYPICAL_YEAR_SHOWN +
                                " (typical-year revenues) was not found in the run folder.");
+  }
+  if (!findings.scenario_files.typical_years_fit) {
+    return html + note_missing("Not shown: " + std::string(TYPICAL_YEAR_SHOWN) +
+                               " holds the revenues of " +
+                               scenario_count_text(static_cast<int>(inputs.typical_years->size())) +
+                               ", and " + description_scenarios_text(inputs.description) +
+                               " (see the warning at the top of the page).");
   }
   const std::vector<std::string> labels = typical_year_labels(inputs.description);
   html +=
@@ -417,6 +445,10 @@ std::string weighted_section(const RunInputs& inputs, const ReportFindings& find
          "themselves, recomputed for the rule of xinput.txt on this folder's data set.</p>\n";
 }
 
+std::string weighted_heading(const RunInputs& inputs) {
+  return "Weighted results of the " + scenario_count_text(inputs.description.scenario_count());
+}
+
 std::string history_section(const RunInputs& inputs) {
   std::string html;
   if (!inputs.history_set_aside.empty()) {
@@ -439,6 +471,12 @@ std::string history_section(const RunInputs& inputs) {
   }
   if (history.values[0].empty()) {
     return html + note_missing("history.csv holds no generation yet.");
+  }
+  if (const HistoryThinning thinning = history_thinning(history.values[0].size());
+      thinning.thinned()) {
+    html += "<p class=\"hint\" id=\"history-thinned\">The charts show " +
+            html_escape(thinning_text(thinning)) + "; a page carries at most " +
+            grouped_number(HISTORY_ROWS_SHOWN + 1) + " generations of a history.</p>\n";
   }
   html += "<div class=\"pair\">" + chart("history-hv") + chart("history-front") + "</div>\n";
   return html;

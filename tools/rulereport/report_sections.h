@@ -23,6 +23,8 @@ std::string curves_section(const RunInputs& inputs, const ReportFindings& findin
 std::string daily_section(const RunInputs& inputs, const ReportFindings& findings);
 std::string typical_years_section(const RunInputs& inputs, const ReportFindings& findings);
 std::string weighted_section(const RunInputs& inputs, const ReportFindings& findings);
+// "Weighted results of the 3 scenarios": the description's count.
+std::string weighted_heading(const RunInputs& inputs);
 std::string history_section(const RunInputs& inputs);
 
 }  // namespace cascade

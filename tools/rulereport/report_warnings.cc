@@ -104,6 +104,41 @@ void add_robustness_warning(const RunInputs& inputs, const ReportFindings& findi
   }
 }
 
+// What to do about the files of another scenario count, in the order found.
+std::string scenario_remedy(const ScenarioFileCheck& check) {
+  std::vector<std::string> steps;
+  if (!check.typical_years_fit) steps.emplace_back("run rulesim again in this folder");
+  if (check.extra_last > 0) {
+    steps.emplace_back("remove the series files of the scenarios the description does not have");
+  }
+  if (!check.reference_fits)
+    steps.emplace_back("give the reference prices one column per scenario");
+  std::string remedy;
+  for (const std::string& step : steps) remedy += (remedy.empty() ? "" : ", ") + step;
+  return remedy;
+}
+
+// Files with one entry per scenario that hold another number of scenarios
+// than the description: their parts are left out.
+void add_scenario_warning(const RunInputs& inputs, const ReportFindings& findings,
+                          std::vector<ReportWarning>& warnings) {
+  const ScenarioFileCheck& check = findings.scenario_files;
+  if (check.fits()) return;
+  std::string found;
+  for (std::size_t i = 0; i < check.mismatches.size(); ++i) {
+    found += (i == 0 ? "" : "; ") + check.mismatches[i];
+  }
+  const std::string remedy = scenario_remedy(check);
+  std::string details =
+      "The page follows the description: " + description_scenarios_text(inputs.description) +
+      ", but " + found + ". Those parts are of another description and left out of the page; " +
+      remedy + ", then run rulereport.";
+  warnings.push_back({"alert-scenarios",
+                      "Files of this folder hold another number of market scenarios than the "
+                      "cascade description.",
+                      details});
+}
+
 }  // namespace
 
 std::vector<ReportWarning> report_warnings(const RunInputs& inputs,
@@ -114,6 +149,7 @@ std::vector<ReportWarning> report_warnings(const RunInputs& inputs,
   add_history_warning(inputs, warnings);
   add_simulation_warning(findings, warnings);
   add_robustness_warning(inputs, findings, warnings);
+  add_scenario_warning(inputs, findings, warnings);
   return warnings;
 }
 

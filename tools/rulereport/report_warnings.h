@@ -1,9 +1,11 @@
 // What the report warns about, worded once for the page and for the terminal:
 // a data set other than the one the search ran on (told by the fingerprint
-// the search recorded), an exact result file or a history of another run, and
-// rulesim files that belong to another rule, and a robustness.csv that cannot be read,
-// is of other candidates or of another data set. And what it only notes: how far the
-// candidates evaluated again lie from the values the search listed.
+// the search recorded), an exact result file or a history of another run,
+// rulesim files that belong to another rule, a robustness.csv that cannot be
+// read, is of other candidates or of another data set, and files that hold
+// another number of market scenarios than the cascade description. And what
+// it only notes: how far the candidates evaluated again lie from the values
+// the search listed.
 #pragma once
 
 #include <string>

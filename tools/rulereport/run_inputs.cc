@@ -136,7 +136,8 @@ std::optional<std::string> read_reference(FolderReader& reader, const Path& path
   if (auto error = reader.read_at(path, path.filename().string(), status, prices, read_prices)) {
     return error;
   }
-  if (prices) {
+  // Prices of another number of scenarios are left out (see scenario_files.h).
+  if (prices && static_cast<int>(prices->size()) == scenarios) {
     for (int k = 0; k < scenarios; ++k) inputs.scenarios[k].reference = (*prices)[k];
   }
   return std::nullopt;

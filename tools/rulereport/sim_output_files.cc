@@ -44,15 +44,12 @@ std::string not_a_number(const std::string& shown_name, const Token& token) {
 
 enum class Extra { refuse, ignore };
 
-// The numbers of a file that must hold `records` records of `per_record`
+// The numbers of a text that must hold `records` records of `per_record`
 // values. With Extra::ignore anything after them is not looked at.
-std::optional<std::string> read_numbers(const std::filesystem::path& path,
-                                        const std::string& shown_name, std::size_t records,
-                                        std::size_t per_record, Extra extra,
-                                        std::vector<ShownNumber>& numbers) {
-  std::string text;
-  if (auto error = read_text_file(path, text)) return error;
-  const std::vector<Token> tokens = tokens_of(text);
+std::optional<std::string> numbers_of(const std::vector<Token>& tokens,
+                                      const std::string& shown_name, std::size_t records,
+                                      std::size_t per_record, Extra extra,
+                                      std::vector<ShownNumber>& numbers) {
   const std::size_t expected = records * per_record;
   const bool count_ok =
       extra == Extra::ignore ? tokens.size() >= expected : tokens.size() == expected;
@@ -69,6 +66,30 @@ std::optional<std::string> read_numbers(const std::filesystem::path& path,
     numbers.push_back({std::string(tokens[i].text), *value});
   }
   return std::nullopt;
+}
+
+std::optional<std::string> read_numbers(const std::filesystem::path& path,
+                                        const std::string& shown_name, std::size_t records,
+                                        std::size_t per_record, Extra extra,
+                                        std::vector<ShownNumber>& numbers) {
+  std::string text;
+  if (auto error = read_text_file(path, text)) return error;
+  return numbers_of(tokens_of(text), shown_name, records, per_record, extra, numbers);
+}
+
+// How many values each line of the text holds, when every line that holds
+// any holds as many; nothing when the lines differ.
+std::optional<std::size_t> common_row_width(const std::vector<Token>& tokens) {
+  std::optional<std::size_t> width;
+  std::size_t on_line = 0;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    ++on_line;
+    if (i + 1 < tokens.size() && tokens[i + 1].line == tokens[i].line) continue;
+    if (width && *width != on_line) return std::nullopt;
+    width = on_line;
+    on_line = 0;
+  }
+  return width;
 }
 
 // Record r of a series file belongs to the r-th day of the file's day order.
@@ -128,13 +149,20 @@ std::optional<std::string> read_curve_file(const std::filesystem::path& path,
 std::optional<std::string> read_typical_year_file(int scenarios, const std::filesystem::path& path,
                                                   const std::string& shown_name,
                                                   TypicalYearTable& table) {
+  std::string text;
+  if (auto error = read_text_file(path, text)) return error;
+  const std::vector<Token> tokens = tokens_of(text);
+  // Whole records of another number of scenarios are a file of another
+  // description, which the caller tells apart from a damaged one.
+  const std::size_t count = tokens.size();
+  const std::size_t records =
+      count > 0 && count % TYPICAL_YEARS == 0 ? count / TYPICAL_YEARS : scenarios;
   std::vector<ShownNumber> numbers;
-  if (auto error =
-          read_numbers(path, shown_name, scenarios, TYPICAL_YEARS, Extra::refuse, numbers)) {
+  if (auto error = numbers_of(tokens, shown_name, records, TYPICAL_YEARS, Extra::refuse, numbers)) {
     return error;
   }
-  table.assign(scenarios, {});
-  for (int k = 0; k < scenarios; ++k) {
+  table.assign(records, {});
+  for (std::size_t k = 0; k < records; ++k) {
     for (int t = 0; t < TYPICAL_YEARS; ++t) table[k][t] = numbers[k * TYPICAL_YEARS + t];
   }
   return std::nullopt;
@@ -180,15 +208,26 @@ std::optional<std::string> read_reference_prices(int days, int scenarios,
                                                  const std::filesystem::path& path,
                                                  const std::string& shown_name,
                                                  ReferencePrices& prices) {
+  std::string text;
+  if (auto error = read_text_file(path, text)) return error;
+  const std::vector<Token> tokens = tokens_of(text);
+  // Rows of another width are the prices of another description's scenarios.
+  const std::size_t columns = common_row_width(tokens).value_or(scenarios);
   std::vector<ShownNumber> numbers;
-  if (auto error = read_numbers(path, shown_name, days, scenarios, Extra::ignore, numbers)) {
+  if (auto error = numbers_of(tokens, shown_name, days, columns, Extra::ignore, numbers)) {
     return error;
   }
-  prices.assign(scenarios, DaySeriesValues(days, 0.0));
+  prices.assign(columns, DaySeriesValues(days, 0.0));
   for (int d = 0; d < days; ++d) {
-    for (int k = 0; k < scenarios; ++k) prices[k][d] = numbers[d * scenarios + k].value;
+    for (std::size_t k = 0; k < columns; ++k) prices[k][d] = numbers[d * columns + k].value;
   }
   return std::nullopt;
+}
+
+std::optional<std::size_t> values_per_row(const std::filesystem::path& path) {
+  std::string text;
+  if (read_text_file(path, text)) return std::nullopt;
+  return common_row_width(tokens_of(text));
 }
 
 }  // namespace cascade

@@ -44,8 +44,10 @@ std::optional<std::string> read_reservoir_series(int days, const std::filesystem
 std::optional<std::string> read_curve_file(const std::filesystem::path& path,
                                            const std::string& shown_name, CurveSet& curves);
 
-// Reads the typical-year file: per scenario 1..K the revenues of typical
-// years 1..3 (scenario k at [k - 1]).
+// Reads the typical-year file: per scenario the revenues of typical years
+// 1..3 (scenario k at [k - 1]). A file of whole records for another number of
+// scenarios than the description's `scenarios` (one of a rulesim run on
+// another description) is read as it is: the caller compares its size.
 using TypicalYearTable = std::vector<std::array<ShownNumber, TYPICAL_YEARS>>;
 std::optional<std::string> read_typical_year_file(int scenarios, const std::filesystem::path& path,
                                                   const std::string& shown_name,
@@ -65,11 +67,19 @@ std::optional<std::string> read_multi_scenario_file(const std::filesystem::path&
 
 // Reads the reference prices of the data set (COR_PRICE.txt): a row per day of
 // K values, column k belonging to scenario k. Like the model's loader it
-// reads the first days x K numbers and ignores anything after them.
+// reads the first days x K numbers and ignores anything after them. When
+// every row holds another number of values than the description's K
+// `scenarios` (the prices of another description), it reads them by row:
+// `prices` then holds as many series as the rows hold values, which the
+// caller compares with K.
 using ReferencePrices = std::vector<DaySeriesValues>;  // [k - 1][day]
 std::optional<std::string> read_reference_prices(int days, int scenarios,
                                                  const std::filesystem::path& path,
                                                  const std::string& shown_name,
                                                  ReferencePrices& prices);
+
+// How many values every row of a file holds, when each row that holds any
+// holds as many; nothing when the rows differ or the file cannot be read.
+std::optional<std::size_t> values_per_row(const std::filesystem::path& path);
 
 }  // namespace cascade

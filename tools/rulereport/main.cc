@@ -40,7 +40,8 @@ const char* const ABOUT =
     "                            for its per-scenario results and rule curves\n"
     "  xinput.txt                the rule that rulesim ran, highlighted on the front\n"
     "  rule_curves.txt, rule_curves2.txt   the rule curves with their zones\n"
-    "  sce1PP.txt ... sce6PRICE.txt        daily levels, output, releases and prices\n"
+    "  sce1PP.txt ... sceKPRICE.txt        daily levels, output, releases and prices of\n"
+    "                                      the K market scenarios of the description\n"
     "  COR_PRICE.txt             the reference prices (see --reference)\n"
     "  the typical-year and multi-scenario summary files of rulesim\n"
     "  history.csv               the search history (hypervolume, front size)\n"
@@ -150,10 +151,10 @@ bool found_any(const RunInputs& inputs) {
          });
 }
 
-std::string looked_for() {
-  return "My_NSGA2.txt, xinput.txt, rule_curves.txt, rule_curves2.txt, sce1PP.txt ... "
-         "sce6PRICE.txt, " +
-         std::string(TYPICAL_YEAR_SHOWN) + ", " + MULTI_SCENARIO_SHOWN + ", " + HISTORY_FILE;
+std::string looked_for(int scenarios) {
+  return "My_NSGA2.txt, xinput.txt, rule_curves.txt, rule_curves2.txt, sce1PP.txt ... sce" +
+         std::to_string(scenarios) + "PRICE.txt, " + std::string(TYPICAL_YEAR_SHOWN) + ", " +
+         MULTI_SCENARIO_SHOWN + ", " + HISTORY_FILE;
 }
 
 std::optional<std::string> find_out(const RunInputs& inputs, int threads,
@@ -227,12 +228,13 @@ int run(const Options& options, int threads) {
     return fail(EXIT_BAD_INPUT, *error);
   }
   if (!found_any(inputs)) {
-    return fail(EXIT_BAD_INPUT, options.folder.string() +
-                                    " holds none of the files of a run (looked for " +
-                                    looked_for() + "); no report written");
+    return fail(EXIT_BAD_INPUT,
+                options.folder.string() + " holds none of the files of a run (looked for " +
+                    looked_for(inputs.description.scenario_count()) + "); no report written");
   }
   ReportFindings findings;
   if (auto error = find_out(inputs, threads, findings)) return fail(EXIT_BAD_INPUT, *error);
+  findings.scenario_files = check_scenario_files(inputs, reference);
   const auto out = options.out.value_or(options.folder / "report.html");
   if (auto error =
           write_whole_file(out, report_html(inputs, findings, runtime), Overwrite::replace)) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "memory_guard.h"
 #include "command_line.h"
 #include "exact_results.h"
 #include "exit_status.h"
@@ -113,7 +114,7 @@ void print_point(const char* name, const Objectives& f) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int study_front_main(int argc, char** argv) {
   if (version_requested(argc, argv, "study_front")) return EXIT_DONE;
   Options options;
   if (auto failure = read_options(cli::arguments(argc, argv), options)) return fail(*failure);
@@ -153,4 +154,8 @@ int main(int argc, char** argv) {
                 common_scale_hypervolume(fronts[i], bounds, hypervolume));
   }
   return EXIT_DONE;
+}
+
+int main(int argc, char** argv) {
+  return cascade::run_within_memory("study_front", [&] { return study_front_main(argc, argv); });
 }

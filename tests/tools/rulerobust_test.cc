@@ -3,6 +3,7 @@
 // them, the file is the same for any thread or rank count, and what it
 // refuses leaves nothing written.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "exact_results.h"
 #include "program_run.h"
 #include "robustness_file.h"
+#include "run_lock.h"
 
 namespace tools_test {
 
@@ -162,6 +164,21 @@ TEST_F(RulerobustRun, RefusesWithOneLineAndLeavesTheFormerFile) {
     EXPECT_EQ(read_file(dir_.path() / "robustness.csv"), "an earlier file\n");
   }
   EXPECT_EQ(entry_names(dir_.path() / "full"), std::set<std::string>{"note.txt"});
+}
+
+// A second run into the same robustness file is refused before any record is
+// made, while the first holds its lock.
+TEST_F(RulerobustRun, RobustnessFileThatAnotherRunWritesIsRefused) {
+  cascade::RunLock first;
+  ASSERT_FALSE(first.take_file(dir_.path() / "robustness.csv"));
+  const ProgramRun run = robust({"--records", "1", "--keep-records", "kept"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "rulerobust: the robustness file \"./robustness.csv\" is busy: another run "
+            "(process " +
+                std::to_string(getpid()) + ") writes it\n");
+  EXPECT_FALSE(fs::exists(dir_.path() / "robustness.csv"));
+  EXPECT_FALSE(fs::exists(dir_.path() / "kept"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "memory_guard.h"
 #include "command_line.h"
 #include "data_fingerprint.h"
 #include "exact_results.h"
@@ -387,7 +388,7 @@ int run(const Options& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int rulepick_main(int argc, char** argv) {
   if (cascade::version_requested(argc, argv, "rulepick")) return EXIT_DONE;
   Options options;
   if (auto error = parse_options(argc, argv, options)) return usage_error(*error);
@@ -399,4 +400,8 @@ int main(int argc, char** argv) {
     options.criterion = PickCriterion::balanced;
   if (auto clash = output_clash(options)) return input_error(*clash);
   return run(options);
+}
+
+int main(int argc, char** argv) {
+  return cascade::run_within_memory("rulepick", [&] { return rulepick_main(argc, argv); });
 }

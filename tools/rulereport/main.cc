@@ -8,6 +8,7 @@
 #include <string_view>
 #include <thread>
 
+#include "memory_guard.h"
 #include "cascade_description_file.h"
 #include "chart_runtime.h"
 #include "command_line.h"
@@ -257,7 +258,7 @@ int run(const Options& options, int threads) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int rulereport_main(int argc, char** argv) {
   if (cascade::version_requested(argc, argv, "rulereport")) return EXIT_DONE;
   Options options;
   if (auto error = parse_options(argc, argv, options)) {
@@ -275,4 +276,8 @@ int main(int argc, char** argv) {
   const auto out = options.out.value_or(options.folder / "report.html");
   if (auto clash = gate.take_output("--out", out)) return fail(EXIT_USAGE, *clash);
   return run(options, options.threads);
+}
+
+int main(int argc, char** argv) {
+  return cascade::run_within_memory("rulereport", [&] { return rulereport_main(argc, argv); });
 }

@@ -2,6 +2,7 @@
 // inflow records; see rulerobust --help.
 #include <cstdio>
 
+#include "memory_guard.h"
 #include "command_line.h"
 #include "exit_status.h"
 #include "program_version.h"
@@ -12,7 +13,7 @@
 #include "robust_cluster.h"
 #endif
 
-int main(int argc, char** argv) {
+int rulerobust_main(int argc, char** argv) {
   if (cascade::version_requested(argc, argv, "rulerobust")) return cascade::EXIT_DONE;
   const std::vector<std::string> args = cascade::cli::arguments(argc, argv);
 #ifdef CASCADE_MPI
@@ -28,4 +29,8 @@ int main(int argc, char** argv) {
     return cascade::EXIT_DONE;
   }
   return cascade::run_robust_on_threads(options);
+}
+
+int main(int argc, char** argv) {
+  return cascade::run_within_memory("rulerobust", [&] { return rulerobust_main(argc, argv); });
 }

@@ -119,13 +119,17 @@ int coordinate(const std::vector<std::string>& args, int world_size) {
   }
   if (!failure) failure = read_robust_inputs(options, inputs);
   if (!failure && inputs.note) std::fprintf(stderr, "rulerobust: %s\n", inputs.note->c_str());
+  const int candidates = static_cast<int>(inputs.genes.size());
+  if (!failure) failure = check_values_fit(candidates, options.records);
+  OutputLocks locks;  // held until robustness.csv is written
+  if (!failure) failure = take_output_lock(options, locks);
   FolderClaim records_folder;  // held until the records and robustness.csv are written
   if (!failure && options.keep_records)
     failure = prepare_record_folders(*options.keep_records, records_folder);
   // Every worker reports, also when rank 0 has already failed.
   const std::optional<std::string> reports = collect_reports(world_size, inputs);
   if (!failure) failure = reports;
-  RobustValues values(static_cast<int>(inputs.genes.size()), options.records);
+  RobustValues values(failure ? 0 : candidates, options.records);
   if (!failure) failure = hand_out_records(options, inputs, world_size, values);
   stop_workers(world_size);
   if (failure) return fail(*failure);

@@ -5,6 +5,7 @@
 
 #include "command_line.h"
 #include "output_clash.h"
+#include "replacing_file.h"
 #include "robustness_file.h"
 #include "shared_options.h"
 #include "text_number.h"
@@ -138,7 +139,12 @@ std::optional<std::string> robust_output_clash(const RobustOptions& options) {
   gate.add_result_file(options.result_file());
   gate.add_inputs(data_files_in(options.data_folder()));
   gate.add_inputs(run_folder_files(options.run_folder));
-  return gate.take_output("--out", options.output_file());
+  const std::filesystem::path out = options.output_file();
+  if (auto clash = gate.take_output("--out", out)) return clash;
+  // Refused before the records are run, not once they are done.
+  if (auto refusal = target_refusal(out))
+    return "cannot write " + out.string() + ": " + refusal->message;
+  return std::nullopt;
 }
 
 std::string robust_help_text() {

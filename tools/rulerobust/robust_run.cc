@@ -10,6 +10,7 @@
 #include "exact_results.h"
 #include "exit_status.h"
 #include "live_progress.h"
+#include "memory_need.h"
 #include "population_file.h"
 #include "program_version.h"
 #include "record_evaluation.h"
@@ -61,6 +62,26 @@ void RobustValues::store(int index, std::span<const RecordValues> of_candidates)
       values[c * static_cast<std::size_t>(records) + index] = of_candidates[c];
     }
   }
+}
+
+std::optional<std::string> take_output_lock(const RobustOptions& options, OutputLocks& locks) {
+  locks.add_file("the robustness file", options.output_file());
+  return locks.take();
+}
+
+std::optional<std::string> check_values_fit(int candidates, int records) {
+  // Every candidate's values on every record, the historical ones, the best
+  // of each record and a sorting copy of one candidate's values.
+  const auto per_record = static_cast<std::uint64_t>(candidates) + 2;
+  const std::uint64_t held =
+      bytes_for(per_record * static_cast<std::uint64_t>(records), sizeof(RecordValues)) +
+      bytes_for(static_cast<std::uint64_t>(candidates), sizeof(RecordValues));
+  const std::string what =
+      std::to_string(candidates) + " candidates on " + std::to_string(records) + " records";
+  if (auto shortfall = memory_shortfall(what, held)) {
+    return *shortfall + ": use fewer records (--records) or a part of the front";
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> prepare_record_folders(const std::filesystem::path& dir,
@@ -181,12 +202,16 @@ int run_robust_on_threads(const RobustOptions& options) {
   RobustInputs inputs;
   if (auto error = read_robust_inputs(options, inputs)) return fail(*error);
   if (inputs.note) std::fprintf(stderr, "rulerobust: %s\n", inputs.note->c_str());
+  const int candidates = static_cast<int>(inputs.genes.size());
+  if (auto error = check_values_fit(candidates, options.records)) return fail(*error);
+  OutputLocks locks;  // held until robustness.csv is written
+  if (auto busy = take_output_lock(options, locks)) return fail(*busy);
   FolderClaim records_folder;  // held until the records and robustness.csv are written
   if (options.keep_records) {
     if (auto error = prepare_record_folders(*options.keep_records, records_folder))
       return fail(*error);
   }
-  RobustValues values(static_cast<int>(inputs.genes.size()), options.records);
+  RobustValues values(candidates, options.records);
   if (auto error = evaluate_all(options, inputs, values)) return fail(*error);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -14,6 +14,7 @@
 #include "robust_options.h"
 #include "robustness_measures.h"
 #include "rule_curves.h"
+#include "run_lock.h"
 #include "synthetic_records.h"
 
 namespace cascade {
@@ -51,6 +52,13 @@ struct RobustValues {
   // Stores the values of every candidate on record `index` (or HISTORICAL).
   void store(int index, std::span<const RecordValues> of_candidates);
 };
+
+// Locks the robustness file for this run, or says which run writes it.
+std::optional<std::string> take_output_lock(const RobustOptions& options, OutputLocks& locks);
+
+// A message when the values of `candidates` on `records` records, and what
+// the measures then need beside them, cannot fit in this process's memory.
+std::optional<std::string> check_values_fit(int candidates, int records);
 
 // The records are kept as data folders: `dir` is made unless it is there and
 // claimed for this run (see folder_claim.h); a message when it holds anything

@@ -337,6 +337,15 @@ int run_rulesearch(const RulesearchSettings& settings) {
   const Reporting reporting = settings.reporting;
   const std::shared_ptr<const Checkpoint>& resumed = settings.resumed;
 
+  // The evaluator's threads and working memory come first: a system that
+  // refuses them stops the run before the result file is touched.
+  std::unique_ptr<CascadeProblem> own_problem;
+  BatchEvaluator* evaluator = settings.evaluator;
+  if (evaluator == nullptr) {
+    own_problem = std::make_unique<CascadeProblem>(settings.problem);
+    evaluator = own_problem.get();
+  }
+
   ResultFile result;
   if (auto failure = settings.replace_files_at_end ? result.open_replacing(settings.result_path)
                                                    : result.open(settings.result_path)) {
@@ -365,12 +374,6 @@ int run_rulesearch(const RulesearchSettings& settings) {
     }
   }
 
-  std::unique_ptr<CascadeProblem> own_problem;
-  BatchEvaluator* evaluator = settings.evaluator;
-  if (evaluator == nullptr) {
-    own_problem = std::make_unique<CascadeProblem>(settings.problem);
-    evaluator = own_problem.get();
-  }
   // Recorded beside the result and in the checkpoints.
   std::uint32_t fingerprint = 0;
   if (auto failure = read_fingerprint(settings, *evaluator, fingerprint)) {

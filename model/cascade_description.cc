@@ -1,5 +1,7 @@
 #include "cascade_description.h"
 
+#include "message_text.h"
+
 namespace cascade {
 namespace {
 
@@ -166,7 +168,7 @@ double scenario_weight_sum(const CascadeDescription& description) {
 
 std::string description_label(const CascadeDescription& description) {
   if (description.checksum.empty()) return description.source;
-  return description.source + " (checksum " + description.checksum + ")";
+  return message_name(description.source) + " (checksum " + description.checksum + ")";
 }
 
 }  // namespace cascade

@@ -47,6 +47,11 @@ struct MarketDescription {
   double contract_value = 0.0;
 };
 
+// The most market scenarios a description may have. rulesim writes four
+// series files and keeps a day's price gap per scenario, so a run's files and
+// memory grow with the count; a market is described by a handful.
+constexpr int MAX_SCENARIOS = 100;
+
 struct ScenarioDescription {
   double weight = 0.0;
   double demand_level = 0.0;
@@ -107,7 +112,7 @@ struct ReservoirDescription {
 struct CascadeDescription {
   PeriodDescription period;
   MarketDescription market;
-  std::vector<ScenarioDescription> scenarios;       // scenario k at [k - 1]
+  std::vector<ScenarioDescription> scenarios;       // scenario k at [k - 1]; 1..MAX_SCENARIOS
   std::array<ReservoirDescription, 4> reservoir{};  // 1..3; index 0 unused
   // Reservoir 1 releases nothing in zone 5 in October-December below this level, m.
   double oct_dec_zone5_floor = 0.0;
@@ -140,7 +145,9 @@ int period_days(const PeriodDescription& period);
 // sums are not divided by it.
 double scenario_weight_sum(const CascadeDescription& description);
 
-// "built-in", or the file and its checksum: what a result was computed with.
+// "built-in", or the file (as message_name shows it: a name with a line feed
+// or a control character in quotes, escaped) and its checksum: what a result
+// was computed with, for a message or a comment line of a result.
 std::string description_label(const CascadeDescription& description);
 
 }  // namespace cascade

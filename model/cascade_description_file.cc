@@ -13,6 +13,7 @@
 #include <span>
 
 #include "data_text.h"
+#include "message_text.h"
 
 namespace cascade {
 namespace {
@@ -67,12 +68,12 @@ constexpr int YEARS_HIGHEST = 200;
 constexpr int CURVE_DAY_LAST = 366;
 constexpr std::int64_t INT_HIGHEST = std::numeric_limits<int>::max();
 
-// The shortest text that reads back as the same number.
-template <class Number>
-std::string number_text(Number value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
+// A number of the file as a message shows it: 17 significant digits at most.
+std::string number_text(double value) {
+  return message_number(value);
+}
+std::string number_text(std::int64_t value) {
+  return std::to_string(value);
 }
 
 // What a TOML value is, for "must be a number, not a string".
@@ -138,7 +139,7 @@ std::string crc32_hex(std::string_view bytes) {
 // later refusal replaces the first.
 class DescriptionReader {
  public:
-  explicit DescriptionReader(const std::string& name) : name_(name) {}
+  explicit DescriptionReader(const std::string& name) : name_(message_name(name)) {}
 
   // The first refusal met, as the whole message; empty when the file is usable.
   const std::string& refusal() const { return refusal_; }
@@ -163,8 +164,8 @@ class DescriptionReader {
                        const std::string& owner) {
     for (const auto& [key, value] : table) {
       if (std::find(known.begin(), known.end(), key.str()) != known.end()) continue;
-      refuse("unknown key " + key_in(path, key.str()) + " (" + owner + " takes " + joined(known) +
-             ")");
+      refuse("unknown key " + key_in(path, message_name(key.str())) + " (" + owner + " takes " +
+             joined(known) + ")");
     }
   }
 
@@ -361,6 +362,11 @@ class DescriptionReader {
       return;
     }
     const toml::array& tables = as_array(node, "scenario", "an array of tables ([[scenario]])");
+    if (tables.size() > MAX_SCENARIOS) {
+      refuse("scenario holds " + std::to_string(tables.size()) + " tables; the model takes " +
+             std::to_string(MAX_SCENARIOS) + " scenarios at most");
+      return;
+    }
     scenarios.clear();
     for (std::size_t k = 0; k < tables.size(); ++k) {
       const std::string path = element_of("scenario", k);
@@ -520,75 +526,23 @@ class DescriptionReader {
 
 std::string syntax_refusal(const std::string& name, const toml::parse_error& error) {
   const toml::source_position& at = error.source().begin;
-  return name + ": line " + std::to_string(at.line) + ", column " + std::to_string(at.column) +
-         ": " + std::string(error.description());
+  return message_name(name) + ": line " + std::to_string(at.line) + ", column " +
+         std::to_string(at.column) + ": " + printable_text(error.description());
 }
 
-// --- Warnings.
-
-std::string span_text(const std::string& key, const DaySpan& span) {
-  return key + " [" + std::to_string(span.first) + ", " + std::to_string(span.last) + "]";
-}
-
-void warn_weight_sum(const CascadeDescription& d, std::vector<std::string>& warnings) {
-  const double sum = scenario_weight_sum(d);
-  if (std::abs(sum - 1.0) <= 1e-12) return;
-  warnings.push_back("scenario.weight: the scenario weights add up to " + number_text(sum) +
-                     ", not 1; the objectives' weighted sums are not divided by it");
-}
-
-void warn_initial_levels(const CascadeDescription& d, std::vector<std::string>& warnings) {
-  for (int i = 1; i <= 3; ++i) {
-    const ReservoirDescription& r = d.reservoir[i];
-    if (r.initial_level >= r.may_sep.lower && r.initial_level <= r.may_sep.upper) continue;
-    const std::string path = "reservoir" + std::to_string(i);
-    warnings.push_back(path + ".initial_level " + number_text(r.initial_level) +
-                       " lies outside the may_sep bounds " + number_text(r.may_sep.lower) + ".." +
-                       number_text(r.may_sep.upper));
-  }
-}
-
-void warn_overlapping_spans(const CascadeDescription& d, std::vector<std::string>& warnings) {
-  struct NamedSpan {
-    std::string key;
-    DaySpan span;
-  };
-  std::vector<NamedSpan> spans;
-  for (std::size_t y = 0; y < d.period.typical_years.size(); ++y) {
-    const std::vector<DaySpan>& year = d.period.typical_years[y];
-    for (std::size_t s = 0; s < year.size(); ++s) {
-      spans.push_back({element_of(element_of("period.typical_years", y), s), year[s]});
-    }
-  }
-  for (std::size_t a = 0; a < spans.size(); ++a) {
-    for (std::size_t b = a + 1; b < spans.size(); ++b) {
-      if (spans[a].span.last < spans[b].span.first || spans[b].span.last < spans[a].span.first) {
-        continue;
-      }
-      warnings.push_back(span_text(spans[b].key, spans[b].span) + " overlaps " +
-                         span_text(spans[a].key, spans[a].span) +
-                         "; the days of both count for the first");
-    }
-  }
-}
-
-void warn_scenarios(const CascadeDescription& d, std::vector<std::string>& warnings) {
-  for (std::size_t k = 0; k < d.scenarios.size(); ++k) {
-    const std::string path = element_of("scenario", k);
-    if (d.scenarios[k].weight == 0.0) {
-      warnings.push_back(path + ".weight is 0: the scenario counts for nothing in the objectives");
-    }
-    if (k == 0 || d.scenarios[k].demand_level > d.scenarios[k - 1].demand_level) continue;
-    warnings.push_back(path + ".demand_level " + number_text(d.scenarios[k].demand_level) +
-                       " does not rise above " + element_of("scenario", k - 1) + ".demand_level " +
-                       number_text(d.scenarios[k - 1].demand_level));
-  }
+// A description larger than MAX_DESCRIPTION_BYTES, refused before it is parsed.
+std::string size_refusal(const std::string& name, std::uintmax_t bytes) {
+  return message_name(name) + ": holds " + std::to_string(bytes) + " bytes, more than the " +
+         std::to_string(MAX_DESCRIPTION_BYTES) + " (1 MiB) a cascade description may hold";
 }
 
 }  // namespace
 
 std::optional<Failure> parse_cascade_description(std::string_view text, const std::string& name,
                                                  CascadeDescription& out) {
+  if (text.size() > MAX_DESCRIPTION_BYTES) {
+    return Failure{FailureKind::not_input, size_refusal(name, text.size())};
+  }
   toml::table file;
   try {
     file = toml::parse(without_byte_order_mark(text), std::string_view(name));
@@ -608,15 +562,23 @@ std::optional<Failure> parse_cascade_description(std::string_view text, const st
 std::optional<Failure> read_cascade_description(const std::filesystem::path& path,
                                                 CascadeDescription& out) {
   const std::string name = path.filename().string();
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) {
+    const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
+    if (!ec && bytes > MAX_DESCRIPTION_BYTES) {
+      return Failure{FailureKind::not_input, size_refusal(name, bytes), path};
+    }
+  }
   std::string content;
   const WholeFileRead read = read_whole_file(path, content);
   const int reason = errno;
+  const std::string shown = message_name(name);
   if (!read.refusal.empty()) {
-    return Failure{FailureKind::not_input, name + ": can not be opened: " + read.refusal, path};
+    return Failure{FailureKind::not_input, shown + ": can not be opened: " + read.refusal, path};
   }
   if (!read.read) {
-    return Failure{FailureKind::cannot_open, name + ": can not be opened: " + std::strerror(reason),
-                   path};
+    return Failure{FailureKind::cannot_open,
+                   shown + ": can not be opened: " + std::strerror(reason), path};
   }
   std::optional<Failure> failure = parse_cascade_description(content, name, out);
   if (failure) {
@@ -625,15 +587,6 @@ std::optional<Failure> read_cascade_description(const std::filesystem::path& pat
   }
   out.source = path.string();
   return std::nullopt;
-}
-
-std::vector<std::string> description_warnings(const CascadeDescription& d) {
-  std::vector<std::string> warnings;
-  warn_weight_sum(d, warnings);
-  warn_initial_levels(d, warnings);
-  warn_overlapping_spans(d, warnings);
-  warn_scenarios(d, warnings);
-  return warnings;
 }
 
 }  // namespace cascade

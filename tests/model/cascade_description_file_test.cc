@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "cascade_description_warnings.h"
 #include "fixture_data.h"
+#include "message_text.h"
 
 namespace cascade {
 namespace {
@@ -215,6 +221,23 @@ const Refusal REFUSALS[] = {
      "curve)"},
     {{"demand_level = 6.075", "weight", "wieght"},
      "cascade.toml: unknown key scenario[4].wieght (a scenario takes weight, demand_level)"},
+    // A key from the file is quoted when it is not plain, so that nothing in it
+    // reaches the terminal as a control, ends the line or cuts the message.
+    {{"demand_level = 6.075", "weight", "\"a\\u001b[31mred\""},
+     "cascade.toml: unknown key scenario[4].\"a\\x1B[31mred\" (a scenario takes weight, "
+     "demand_level)"},
+    {{"demand_level = 6.075", "weight", "\"a\\u0000b\""},
+     "cascade.toml: unknown key scenario[4].\"a\\x00b\" (a scenario takes weight, demand_level)"},
+    {{"demand_level = 6.075", "weight", "\"two\\nlines\\r\\t\""},
+     "cascade.toml: unknown key scenario[4].\"two\\nlines\\r\\t\" (a scenario takes weight, "
+     "demand_level)"},
+    {{"demand_level = 6.075", "weight", "\"my key\""},
+     "cascade.toml: unknown key scenario[4].\"my key\" (a scenario takes weight, demand_level)"},
+    {{"demand_level = 6.075", "weight", "\"x\\u009b\\u202e\\\\\""},
+     "cascade.toml: unknown key scenario[4].\"x\\u{009B}\\u{202E}\\\\\" (a scenario takes "
+     "weight, demand_level)"},
+    {{"demand_level = 6.075", "weight", "\"caf\u00e9\""},
+     "cascade.toml: unknown key scenario[4].caf\u00e9 (a scenario takes weight, demand_level)"},
     {{"target = 800.0", "upper_start = 5000.0", "upper_start = 5000.0\nupper_end = 6000.0"},
      "cascade.toml: unknown key reservoir1.zone_solver[2].upper_end (a zone solver takes "
      "target, tolerance, upper_start)"},
@@ -356,6 +379,44 @@ const Refusal REFUSALS[] = {
      "cascade.toml: solver.negative_fallback -46 must not be negative"},
 };
 
+// The sample with its six scenarios replaced by `count` of weight 1 / count.
+std::string with_scenarios(int count) {
+  std::string tables;
+  for (int k = 0; k < count; ++k) {
+    tables += "[[scenario]]\nweight = " + message_number(1.0 / count) +
+              "\ndemand_level = " + std::to_string(5 + k) + "\n\n";
+  }
+  tables += "[solver]";
+  return edited({"", "[[scenario]]", tables, "[solver]"});
+}
+
+TEST(CascadeDescriptionFile, TakesUpToTheMostScenarios) {
+  struct Count {
+    int scenarios;
+    const char* refusal;  // empty when the file is accepted
+  };
+  const Count counts[] = {
+      {1, ""},
+      {7, ""},
+      {MAX_SCENARIOS, ""},
+      {MAX_SCENARIOS + 1,
+       "cascade.toml: scenario holds 101 tables; the model takes 100 scenarios at most"},
+  };
+  for (const Count& c : counts) {
+    SCOPED_TRACE(c.scenarios);
+    const std::string text = with_scenarios(c.scenarios);
+    CascadeDescription d;
+    const std::optional<Failure> failure = parse_cascade_description(text, "cascade.toml", d);
+    if (*c.refusal == '\0') {
+      ASSERT_FALSE(failure) << failure->message;
+      EXPECT_EQ(d.scenario_count(), c.scenarios);
+    } else {
+      ASSERT_TRUE(failure);
+      EXPECT_EQ(failure->message, c.refusal);
+    }
+  }
+}
+
 TEST(CascadeDescriptionFile, RefusesWhatTheModelCannotUse) {
   for (const Refusal& refusal : REFUSALS) {
     SCOPED_TRACE(std::string(refusal.edit.from) + " -> " + std::string(refusal.edit.to));
@@ -389,6 +450,111 @@ TEST(CascadeDescriptionFile, NamesTheFileThatCannotBeRead) {
   EXPECT_EQ(bad->kind, FailureKind::malformed);
   EXPECT_EQ(bad->message.rfind("bad.toml: line 1, column ", 0), 0u) << bad->message;
   EXPECT_EQ(bad->file, dir / "bad.toml");
+  std::filesystem::remove_all(dir);
+}
+
+// A name stands as it is when plain; any other in quotes, with every byte
+// that could garble the terminal or cut the line escaped.
+TEST(MessageText, NamesAreQuotedSafely) {
+  struct Case {
+    std::string name;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"cascade.toml", "cascade.toml"},
+      {"reservoir1.head_loss", "reservoir1.head_loss"},
+      {"./data/Str\xC3\xB6m.txt", "./data/Str\xC3\xB6m.txt"},  // valid UTF-8 stays
+      {"my data", "\"my data\""},
+      {"", "\"\""},
+      {"a\"b", "\"a\\\"b\""},
+      {"a\\b", "\"a\\\\b\""},
+      {"a\nb\tc\rd", "\"a\\nb\\tc\\rd\""},
+      {std::string("a\0b", 3), "\"a\\x00b\""},
+      {"a\x1B[31mred", "\"a\\x1B[31mred\""},
+      {"del\x7F", "\"del\\x7F\""},
+      {"caf\xE9", "\"caf\\xE9\""},                      // Latin-1, not UTF-8
+      {"\xC0\xAF", "\"\\xC0\\xAF\""},                   // an overlong '/'
+      {"\xED\xA0\x80", "\"\\xED\\xA0\\x80\""},          // a surrogate
+      {"cut\xE2\x82", "\"cut\\xE2\\x82\""},             // a character cut short
+      {"x\xC2\x9By", "\"x\\u{009B}y\""},                // the C1 control sequence introducer
+      {"\xE2\x80\xAEtxt.exe", "\"\\u{202E}txt.exe\""},  // right-to-left override
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(message_name(c.name), c.shown) << c.shown;
+    EXPECT_EQ(message_name(c.name).find('\0'), std::string::npos) << c.shown;
+  }
+  // The words of a library keep their quotes; only controls are escaped.
+  EXPECT_EQ(printable_text("saw 'a\"b\\c'\x1B[2J\n"), "saw 'a\"b\\c'\\x1B[2J\\n");
+}
+
+// 17 significant digits at most, plain decimals where they read well.
+TEST(MessageText, NumbersAreShortAndExact) {
+  struct Case {
+    double value;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {0.1, "0.1"},
+      {617.5, "617.5"},
+      {2e6, "2000000"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {123456789012345.0, "123456789012345"},
+      {1e15, "1e+15"},
+      {0.0001, "0.0001"},
+      {0.00001, "1e-05"},
+      {1e308, "1e+308"},
+      {-1e-300, "-1e-300"},
+      {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+      {0.0, "0"},
+      {std::numeric_limits<double>::quiet_NaN(), "nan"},
+      {-std::numeric_limits<double>::infinity(), "-inf"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(message_number(c.value), c.shown);
+    if (std::isfinite(c.value)) EXPECT_EQ(std::stod(message_number(c.value)), c.value) << c.shown;
+  }
+}
+
+TEST(CascadeDescriptionFile, NamesAnOddFileSafely) {
+  CascadeDescription d;
+  const std::optional<Failure> syntax =
+      parse_cascade_description("[period\n", "odd\nname\x1B.toml", d);
+  ASSERT_TRUE(syntax);
+  EXPECT_EQ(syntax->message.rfind("\"odd\\nname\\x1B.toml\": line 1, column ", 0), 0u)
+      << syntax->message;
+  EXPECT_EQ(syntax->message.find('\n'), std::string::npos);
+}
+
+// A description is refused by its size before it is parsed: the parsed form
+// of a file takes many times its size in memory.
+TEST(CascadeDescriptionFile, RefusesADescriptionLargerThanOneMebibyte) {
+  const std::string comment_line = "# " + std::string(1021, '.') + "\n";  // 1 KiB
+  std::string text = sample_text();
+  while (text.size() <= MAX_DESCRIPTION_BYTES) text += comment_line;
+  CascadeDescription d;
+  const std::optional<Failure> parsed = parse_cascade_description(text, "cascade.toml", d);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->kind, FailureKind::not_input);
+  EXPECT_EQ(parsed->message, "cascade.toml: holds " + std::to_string(text.size()) +
+                                 " bytes, more than the 1048576 (1 MiB) a cascade description "
+                                 "may hold");
+  // Up to the limit a description is read.
+  text.resize(MAX_DESCRIPTION_BYTES);
+  text.back() = '\n';
+  EXPECT_FALSE(parse_cascade_description(text, "cascade.toml", d));
+
+  // From a file the size is taken before anything is read.
+  const std::filesystem::path dir = testing::fresh_temp_dir("cascade_description_size");
+  const std::filesystem::path file = dir / "cascade.toml";
+  std::ofstream(file) << sample_text();
+  std::filesystem::resize_file(file, 100u << 20);
+  const std::optional<Failure> read = read_cascade_description(file, d);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->kind, FailureKind::not_input);
+  EXPECT_EQ(read->message,
+            "cascade.toml: holds 104857600 bytes, more than the 1048576 (1 MiB) a cascade "
+            "description may hold");
+  EXPECT_EQ(read->file, file);
   std::filesystem::remove_all(dir);
 }
 
@@ -460,6 +626,156 @@ TEST(CascadeDescriptionWarnings, NameTheUnusualKey) {
     CascadeDescription d = built_in_description();
     c.change(d);
     EXPECT_EQ(description_warnings(d), c.warnings);
+  }
+}
+
+// Values the programs accept but no real cascade has: each is named with the
+// bound it breaks. From far enough beyond (the 1e308 cases) they drive the
+// model out of range, and the programs then send the user to rulecheck.
+TEST(CascadeDescriptionWarnings, NameWhatNoCascadeHas) {
+  const WarningCase cases[] = {
+      {"a head loss of 1e308 m",
+       [](CascadeDescription& d) {
+         weights_adding_to_one(d);
+         d.reservoir[1].head_loss = 1e308;
+       },
+       {"reservoir1.head_loss 1e+308 lies above 9500 m: more than any head on earth (a unit slip "
+        "or a stray value?)"}},
+      {"output coefficients in MW, and above the power of water",
+       [](CascadeDescription& d) {
+         weights_adding_to_one(d);
+         d.reservoir[2].output_coefficient = 0.0085;
+         d.reservoir[3].output_coefficient = 9.82;
+       },
+       {"reservoir2.output_coefficient 0.0085 lies below 4.905 kW per m3/s and m of head: the "
+        "station would turn less than half the power of its water into output (a unit slip or a "
+        "stray value?)",
+        "reservoir3.output_coefficient 9.82 lies above 9.81 kW per m3/s and m of head: more power "
+        "than falling water gives, an efficiency above 1 (a unit slip or a stray value?)"}},
+      {"levels, flows, storages and outputs beyond any cascade's",
+       [](CascadeDescription& d) {
+         weights_adding_to_one(d);
+         d.reservoir[1].may_sep = {1e4, -600};
+         d.reservoir[2].substitute_release = 1e308;
+         d.reservoir[3].initial_storage = 2e6;
+         d.reservoir[2].zone_solver[4].target = -5;
+       },
+       {"reservoir1.may_sep.upper_level 10000 lies above 9000 m: higher than any mountain on "
+        "earth (a unit slip or a stray value?)",
+        "reservoir1.may_sep.lower_level -600 lies below -500 m: lower than any shore on earth (a "
+        "unit slip or a stray value?)",
+        "reservoir2.substitute_release 1e+308 lies above 1000000 m3/s: more than any river "
+        "carries (a unit slip or a stray value?)",
+        "reservoir3.initial_storage 2000000 lies above 1000000 (10^6 m3): five times the largest "
+        "reservoir on earth (a unit slip or a stray value?)",
+        "reservoir2.zone_solver[5].target -5 lies below 0 MW: a station gives no negative output "
+        "(a sign slip?)"}},
+      {"the market in other units",
+       [](CascadeDescription& d) {
+         weights_adding_to_one(d);
+         d.market.price_floor = -1e308;
+         d.market.contract_energy = 1e308;
+         d.market.demand_slope = 4000;
+         d.market.supply_offset_base = 3.42e5;
+       },
+       {"market.price_floor -1e+308 lies below -1000 p.u.: a negative price of a thousand times "
+        "the base price (a unit slip or a stray value?)",
+        "market.demand_slope 4000 lies above 1000: a price rising by a thousand times the base "
+        "price over 100 GWh (a unit slip or a stray value?)",
+        "market.supply_offset_base 342000 lies above 10000 (100 GWh a day): ten times the "
+        "world's consumption of a day (a unit slip or a stray value?)",
+        "market.contract_energy 1e+308 lies above 24 (100 GWh a day): what 100,000 MW give all "
+        "day, more than a cascade sells (a unit slip or a stray value?)"}},
+      {"a weight above 1",
+       [](CascadeDescription& d) {
+         d.scenarios = {{1e308, 5.0}};
+       },
+       {"scenario.weight: the scenario weights add up to 1e+308, not 1; the objectives' weighted "
+        "sums are not divided by it",
+        "scenario[1].weight 1e+308 lies above 1: a scenario's weight is its share of the "
+        "objectives, at most 1"}},
+  };
+  for (const WarningCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CascadeDescription d = built_in_description();
+    c.change(d);
+    EXPECT_EQ(description_warnings(d), c.warnings);
+  }
+}
+
+// Of each kind of warning the first few are listed, then how many there are:
+// a description of any size gives a few lines.
+TEST(CascadeDescriptionWarnings, ListTheFirstFewOfEachKind) {
+  CascadeDescription d = built_in_description();
+  d.scenarios.assign(MAX_SCENARIOS, {0.0, 5.0});
+  d.scenarios[0].weight = 1.0;
+  // 30,000 spans of one day each: day 7 in every one of them.
+  d.period.typical_years[0].assign(30000, {7, 7});
+  const std::vector<std::string> warnings = description_warnings(d);
+  const std::vector<std::string> expected = {
+      "period.typical_years[1][2] [7, 7] overlaps period.typical_years[1][1] [7, 7]; the days of "
+      "both count for the first",
+      "period.typical_years[1][3] [7, 7] overlaps period.typical_years[1][1] [7, 7]; the days of "
+      "both count for the first",
+      "period.typical_years[1][4] [7, 7] overlaps period.typical_years[1][1] [7, 7]; the days of "
+      "both count for the first",
+      "period.typical_years[1][5] [7, 7] overlaps period.typical_years[1][1] [7, 7]; the days of "
+      "both count for the first",
+      "period.typical_years[1][6] [7, 7] overlaps period.typical_years[1][1] [7, 7]; the days of "
+      "both count for the first",
+      "period.typical_years: 449985000 pairs of spans that overlap in all; the first 5 are listed "
+      "above",
+      "scenario[2].weight is 0: the scenario counts for nothing in the objectives",
+      "scenario[3].weight is 0: the scenario counts for nothing in the objectives",
+      "scenario[4].weight is 0: the scenario counts for nothing in the objectives",
+      "scenario[5].weight is 0: the scenario counts for nothing in the objectives",
+      "scenario[6].weight is 0: the scenario counts for nothing in the objectives",
+      "scenario.weight: 99 scenarios of weight 0 in all; the first 5 are listed above",
+      "scenario[2].demand_level 5 does not rise above scenario[1].demand_level 5",
+      "scenario[3].demand_level 5 does not rise above scenario[2].demand_level 5",
+      "scenario[4].demand_level 5 does not rise above scenario[3].demand_level 5",
+      "scenario[5].demand_level 5 does not rise above scenario[4].demand_level 5",
+      "scenario[6].demand_level 5 does not rise above scenario[5].demand_level 5",
+      "scenario.demand_level: 99 demand levels that do not rise in all; the first 5 are listed "
+      "above",
+  };
+  EXPECT_EQ(warnings, expected);
+}
+
+// The pairs of overlapping spans are counted without being listed; the count
+// is the number of pairs that share a day, as comparing every pair finds it.
+TEST(CascadeDescriptionWarnings, CountOverlappingSpansExactly) {
+  std::mt19937 draw(34);
+  for (int round = 0; round < 20; ++round) {
+    CascadeDescription d = built_in_description();
+    d.scenarios = {{1.0, 5.0}};
+    std::vector<DaySpan> all;
+    for (auto& year : d.period.typical_years) {
+      year.clear();
+      const int spans = 1 + static_cast<int>(draw() % 40);
+      for (int s = 0; s < spans; ++s) {
+        const int first = static_cast<int>(draw() % 300);
+        year.push_back({first, first + static_cast<int>(draw() % 30)});
+        all.push_back(year.back());
+      }
+    }
+    long long pairs = 0;
+    for (std::size_t a = 0; a < all.size(); ++a) {
+      for (std::size_t b = a + 1; b < all.size(); ++b) {
+        pairs += all[a].last >= all[b].first && all[b].last >= all[a].first;
+      }
+    }
+    const std::vector<std::string> warnings = description_warnings(d);
+    const long long listed = std::count_if(warnings.begin(), warnings.end(), [](const auto& w) {
+      return w.find(" overlaps ") != std::string::npos;
+    });
+    EXPECT_EQ(listed, std::min<long long>(pairs, WARNINGS_SHOWN_PER_KIND)) << round;
+    if (pairs > static_cast<long long>(WARNINGS_SHOWN_PER_KIND)) {
+      EXPECT_EQ(warnings.back(), "period.typical_years: " + std::to_string(pairs) +
+                                     " pairs of spans that overlap in all; the first 5 are "
+                                     "listed above")
+          << round;
+    }
   }
 }
 

@@ -5,11 +5,16 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cascade_description_file.h"
+#include "evaluation.h"
+#include "finite_objectives.h"
 #include "fixture_data.h"
+#include "message_text.h"
 #include "program_run.h"
 
 namespace cascade {
@@ -131,13 +136,14 @@ TEST_F(RuleCheck, EverySlipTheModelAcceptsGivesItsWarning) {
          t.write("TGRZV_2.txt", r.text());
        },
        // The shifted values show up as a falling table, too.
-       {"warning: TGRZV_2.txt: row 5 holds 3 values, the rows of this file hold 2: the model "
+       {"warning: TGRZV_2.txt: row 5 holds 3 values, the model reads 2 per row: the model "
         "reads the values as one stream, so every value after it is read in the wrong place",
-        "warning: TGRZV_2.txt: column 1 (storage) falls from 444.4444444 on row 5 to 7 on row 6: "
+        "warning: TGRZV_2.txt: column 1 (storage) falls from 444.44444444444446 on row 5 to 7 on "
+        "row 6: "
         "the model looks the table up from its first row and needs it rising (a reversed file or "
         "swapped columns?)",
         "warning: TGRZV_2.txt: reservoir 2 starts at storage 2602.763 (10^6 m3), outside the "
-        "table's 0 .. 444.4444444: its first days are looked up at the table's end"}},
+        "table's 0 .. 444.44444444444446: its first days are looked up at the table's end"}},
       {"a row with one value too few",
        [](RuleCheck& t) {
          Rows r = t.rows("intervalflow.txt");
@@ -145,7 +151,7 @@ TEST_F(RuleCheck, EverySlipTheModelAcceptsGivesItsWarning) {
          r.lines.push_back("1\t2");
          t.write("intervalflow.txt", r.text());
        },
-       {"warning: intervalflow.txt: row 10 holds 1 value, the rows of this file hold 2: the model "
+       {"warning: intervalflow.txt: row 10 holds 1 value, the model reads 2 per row: the model "
         "reads the values as one stream, so every value after it is read in the wrong place",
         "warning: intervalflow.txt: holds 4384 rows, the model reads 4383 and ignores the rest: a "
         "header line, an extra row or a split row shifts the values"}},
@@ -160,7 +166,7 @@ TEST_F(RuleCheck, EverySlipTheModelAcceptsGivesItsWarning) {
       {"a header line of numbers",
        [](RuleCheck& t) { t.write("TGRXZ_2.txt", "11\n" + t.rows("TGRXZ_2.txt").text()); },
        // Read one place off, outputs land in the head column.
-       {"warning: TGRXZ_2.txt: row 1 holds 1 value, the rows of this file hold 2: a header line? "
+       {"warning: TGRXZ_2.txt: row 1 holds 1 value, the model reads 2 per row: a header line? "
         "The model reads the values as one stream, so every value is read one place off",
         "warning: TGRXZ_2.txt: holds 12 rows, the model reads 11 and ignores the rest: a header "
         "line, an extra row or a split row shifts the values",
@@ -241,7 +247,9 @@ TEST_F(RuleCheck, EverySlipTheModelAcceptsGivesItsWarning) {
       {"tail-water table with swapped columns",
        [](RuleCheck& t) { t.write("TGRZQDOWN.txt", swapped(t.rows("TGRZQDOWN.txt")).text()); },
        {"warning: TGRZQDOWN.txt: column 2 (tail-water level) reaches 20000 m, but reservoir 1 is "
-        "held at 400 m at most: the tail water lies below the dam (swapped columns?)"}},
+        "held at 400 m at most: the tail water lies below the dam (swapped columns?)",
+        "warning: TGRZQDOWN.txt: 6 tail-water level values outside -500 .. 9000 m in column 2, the "
+        "first 10000 on row 6: no river lies there (a unit slip or a stray value?)"}},
       {"output-limit table with swapped columns",
        [](RuleCheck& t) { t.write("TGRXZ_3.txt", swapped(t.rows("TGRXZ_3.txt")).text()); },
        {"warning: TGRXZ_3.txt: column 1 (head) reaches 300 m, but reservoir 3 is held at 80 m at "
@@ -305,6 +313,251 @@ TEST_F(RuleCheck, WhatTheProgramsRefuseIsAnError) {
   EXPECT_NE(both.find("No SX.txt in "), std::string::npos) << both;
   EXPECT_NE(both.find(": name that folder as in rulecheck DIR."), std::string::npos) << both;
   EXPECT_EQ(both.find("--data"), std::string::npos) << both;
+}
+
+// --- The cascade description under rulecheck.
+
+std::string sample_description() {
+  return testing::read_file(std::filesystem::path(CASCADE_SAMPLE_DIR) / "cascade.toml");
+}
+
+// `text` with the first `from` after `anchor` replaced by `to`.
+std::string replaced(std::string text, const std::string& anchor, const std::string& from,
+                     const std::string& to) {
+  const std::size_t at = text.find(from, text.find(anchor));
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// The sample description with its scenarios replaced by `count` of weight
+// 1 / count and rising demand, over the first year of the period (365 days).
+std::string one_year_with_scenarios(int count) {
+  std::string text = sample_description();
+  const std::size_t first = text.find("[[scenario]]");
+  std::string tables;
+  for (int k = 0; k < count; ++k) {
+    tables += "[[scenario]]\nweight = " + message_number(1.0 / count) +
+              "\ndemand_level = " + message_number(5.0 + 0.01 * k) + "\n\n";
+  }
+  text.replace(first, text.find("[solver]") - first, tables);
+  text = replaced(text, "[period]", "years = 12", "years = 1");
+  const std::size_t spans = text.find("typical_years = [");
+  return text.replace(spans, text.find("[market]") - spans,
+                      "typical_years = [[[0, 120]], [[121, 240]], [[241, 364]]]\n\n");
+}
+
+CascadeDescription parsed(const std::string& text) {
+  CascadeDescription d;
+  const std::optional<Failure> failure = parse_cascade_description(text, "cascade.toml", d);
+  EXPECT_FALSE(failure) << failure->message;
+  return d;
+}
+
+// The description's number of scenarios, from one to the most it may have,
+// through rulecheck and rulesim: every array follows the count (seven or more
+// scenarios once ended rulecheck with SIGSEGV), and one more than the most is
+// refused by both with one line.
+TEST_F(RuleCheck, EveryScenarioCountUpToTheMostRunsThrough) {
+  for (const int count : {1, 6, 7, 9, MAX_SCENARIOS, MAX_SCENARIOS + 1}) {
+    SCOPED_TRACE(count);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directory(dir);
+    const std::string text = one_year_with_scenarios(count);
+    const int data_count = std::min(count, MAX_SCENARIOS);
+    testing::write_data_set(testing::fixture_data(parsed(one_year_with_scenarios(data_count))),
+                            dir);
+    write("cascade.toml", text);
+    std::string genes;
+    for (int g = 0; g < GENE_COUNT; ++g) genes += "0.5\n";
+    write("xinput.txt", genes);
+    const ProgramRun check = rulecheck();
+    const ProgramRun sim =
+        testing::run_program(RULESIM_PATH, {"--data", dir.string(), "--out", dir.string()}, dir);
+    if (count > MAX_SCENARIOS) {
+      const std::string refusal =
+          "cascade.toml: scenario holds 101 tables; the model takes 100 scenarios at most";
+      EXPECT_EQ(check.status, 2) << check.out;
+      // The files are then checked against the built-in numbers.
+      EXPECT_EQ(lines_starting(check.out, "error:").front(), "error: " + refusal);
+      EXPECT_EQ(sim.status, 2) << sim.out << sim.err;
+      EXPECT_NE((sim.out + sim.err).find(refusal + "\n"), std::string::npos) << sim.out << sim.err;
+      EXPECT_FALSE(std::filesystem::exists(dir / "sce1PP.txt"));
+      continue;
+    }
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(lines_starting(check.out,
+                             "COR_PRICE.txt: 365 rows of " + std::to_string(count) + "; price 1 ")
+                  .size(),
+              1u)
+        << check.out;
+    EXPECT_NE(check.out.find(" price " + std::to_string(count) + " "), std::string::npos);
+    EXPECT_EQ(sim.status, 0) << sim.out << sim.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / ("sce" + std::to_string(count) + "PRICE.txt")));
+    EXPECT_FALSE(std::filesystem::exists(dir / ("sce" + std::to_string(count + 1) + "PP.txt")));
+  }
+}
+
+// A file of many overlapping typical-year spans gives a few lines: the first
+// overlaps and their count, found by sorting (30,000 spans once needed some
+// hundred GB and 450 million lines).
+TEST_F(RuleCheck, ManyOverlappingSpansGiveAFewLines) {
+  std::string spans = "typical_years = [\n  [";
+  for (int s = 0; s < 30000; ++s) spans += (s == 0 ? "" : ", ") + std::string("[0, 10]");
+  spans += "],\n  [[245, 609]],\n  [[1340, 1705]],\n]\n\n";
+  std::string text = sample_description();
+  const std::size_t at = text.find("typical_years = [");
+  write("cascade.toml", text.replace(at, text.find("[market]") - at, spans));
+  const ProgramRun r = rulecheck();
+  EXPECT_EQ(r.status, 1) << r.out.substr(0, 2000);
+  const std::vector<std::string> warnings = lines_starting(r.out, "warning: cascade.toml: ");
+  ASSERT_EQ(warnings.size(), 7u) << r.out.substr(0, 2000);
+  EXPECT_EQ(warnings[1],
+            "warning: cascade.toml: period.typical_years[1][2] [0, 10] overlaps "
+            "period.typical_years[1][1] [0, 10]; the days of both count for the first");
+  EXPECT_EQ(warnings[6],
+            "warning: cascade.toml: period.typical_years: 449985000 pairs of spans that overlap in "
+            "all; the first 5 are listed above");
+}
+
+// The rows of the reference prices against the description's scenarios: the
+// message gives what the file holds and what the model reads.
+TEST_F(RuleCheck, PriceColumnsAreCountedAgainstTheScenarios) {
+  struct Case {
+    int scenarios;  // of the description; the file has six columns
+    std::vector<std::string> problems;
+  };
+  const Case cases[] = {
+      {3,
+       {"warning: COR_PRICE.txt: every row holds 6 values, the model reads 3 per row (one "
+        "reference price per scenario: the description has 3): the model reads the values as one "
+        "stream, so every row after the first is read in the wrong place"}},
+      {9,
+       {"error: COR_PRICE.txt: needs 3285 values (365 rows of 9), found 2190",
+        "warning: COR_PRICE.txt: every row holds 6 values, the model reads 9 per row (one "
+        "reference price per scenario: the description has 9): the model reads the values as one "
+        "stream, so every row after the first is read in the wrong place"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scenarios);
+    testing::write_data_set(testing::fixture_data(parsed(one_year_with_scenarios(6))), dir);
+    write("cascade.toml", one_year_with_scenarios(c.scenarios));
+    const ProgramRun r = rulecheck();
+    std::vector<std::string> problems = lines_starting(r.out, "error:");
+    for (const std::string& w : lines_starting(r.out, "warning:")) problems.push_back(w);
+    EXPECT_EQ(problems, c.problems) << r.out;
+  }
+}
+
+// Whatever makes a program say "run rulecheck on it" is named by rulecheck:
+// each of these values is accepted by the programs and drives the model out
+// of range (its objectives are no numbers), and rulecheck warns about the key.
+// Some values stay in range but are as wrong; they are named too.
+TEST_F(RuleCheck, NamesEveryNumberThatDrivesTheModelOutOfRange) {
+  struct Case {
+    std::string anchor, from, to;
+    bool out_of_range;
+    std::vector<std::string> warnings;  // exactly these, in this order
+  };
+  const Case cases[] = {
+      {"[reservoir1]",
+       "head_loss = 0.6",
+       "head_loss = 1e308",
+       true,
+       {"warning: cascade.toml: reservoir1.head_loss 1e+308 lies above 9500 m: more than any "
+        "head on earth (a unit slip or a stray value?)",
+        "warning: cascade.toml: reservoir1.head_loss 1e+308 m leaves the station no head: its "
+        "highest level held, 400 m, lies 210 m above its lowest tail-water level in "
+        "TGRZQDOWN.txt, 190 m (a unit slip or a stray value?)"}},
+      {"[reservoir2]",
+       "head_loss = 0.6",
+       "head_loss = 150",
+       false,
+       {"warning: cascade.toml: reservoir2.head_loss 150 m leaves the station no head: its "
+        "highest level held, 200 m, lies 120 m above its lowest tail-water level in "
+        "TGRZQDOWN_2.txt, 80 m (a unit slip or a stray value?)"}},
+      {"[reservoir2]",
+       "substitute_release = 46.0",
+       "substitute_release = 1e308",
+       false,
+       {"warning: cascade.toml: reservoir2.substitute_release 1e+308 lies above 1000000 m3/s: "
+        "more than any river carries (a unit slip or a stray value?)"}},
+      {"[reservoir3]",
+       "initial_storage = 375.85",
+       "initial_storage = 1e308",
+       true,
+       {"warning: cascade.toml: reservoir3.initial_storage 1e+308 lies above 1000000 (10^6 m3): "
+        "five times the largest reservoir on earth (a unit slip or a stray value?)",
+        "warning: TGRZV_3.txt: reservoir 3 starts at storage 1e+308 (10^6 m3), outside the "
+        "table's 0 .. 800: its first days are looked up at the table's end"}},
+      {"[reservoir3]",
+       "output_coefficient = 8.4",
+       "output_coefficient = 84",
+       false,
+       {"warning: cascade.toml: reservoir3.output_coefficient 84 lies above 9.81 kW per m3/s and "
+        "m of head: more power than falling water gives, an efficiency above 1 (a unit slip or a "
+        "stray value?)"}},
+      {"[market]",
+       "contract_energy = 0.1",
+       "contract_energy = 1e308",
+       true,
+       {"warning: cascade.toml: market.contract_energy 1e+308 lies above 24 (100 GWh a day): "
+        "what 100,000 MW give all day, more than a cascade sells (a unit slip or a stray value?)"}},
+      {"[market]",
+       "contract_price = 0.377",
+       "contract_price = 1e308",
+       true,
+       {"warning: cascade.toml: market.contract_price 1e+308 lies above 1000 p.u.: a thousand "
+        "times the base price (a unit slip or a stray value?)"}},
+      {"[market]",
+       "price_floor = 0.188",
+       "price_floor = -1e308",
+       true,
+       {"warning: cascade.toml: market.price_floor -1e+308 lies below -1000 p.u.: a negative "
+        "price of a thousand times the base price (a unit slip or a stray value?)"}},
+      {"[market]",
+       "sx_weight = 0.167",
+       "sx_weight = -1e308",
+       true,
+       {"warning: cascade.toml: market.sx_weight -1e+308 times SX.txt's 6.999737767331265 on row "
+        "25 adds -inf "
+        "(100 GWh a day) to the supply offset, beyond -10000 .. 10000: ten times the world's "
+        "consumption of a day (a unit slip or a stray value?)"}},
+  };
+  // One year, so that the model's release searches, which never meet their
+  // target under some of these values, end soon.
+  const std::string description = one_year_with_scenarios(6);
+  testing::write_data_set(testing::fixture_data(parsed(description)), dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    write("cascade.toml", replaced(description, c.anchor, c.from, c.to));
+    CascadeData data;
+    ASSERT_FALSE(load_data_set(dir, DataSetKind::search, data));
+    EvaluationWorkspace ws;
+    const DecisionVector genes = testing::random_rules(1, 34).front();
+    EXPECT_EQ(!objectives_finite(evaluate_rule(data, genes, ws)), c.out_of_range);
+    const ProgramRun r = rulecheck();
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(lines_starting(r.out, "warning:"), c.warnings);
+  }
+}
+
+// Names and keys from outside reach the terminal escaped and whole.
+TEST_F(RuleCheck, QuotesOddKeysAndFoldersSafely) {
+  std::string text = sample_description();
+  text = replaced(text, "[solver]", "max_iterations = 10000",
+                  "max_iterations = 10000\n\"a\\u0000b\\u001b[2J\" = 1");
+  write("cascade.toml", text);
+  const ProgramRun r = rulecheck();
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(lines_starting(r.out, "error: cascade.toml:"),
+            std::vector<std::string>{
+                "error: cascade.toml: unknown key solver.\"a\\x00b\\x1B[2J\" (solver takes "
+                "max_iterations, negative_fallback)"});
+  EXPECT_EQ(r.out.find('\x1B'), std::string::npos);
+  EXPECT_EQ(r.out.find('\0'), std::string::npos);
+  const ProgramRun folder = testing::run_program(RULECHECK_PATH, {"no\nsuch\x1B[2J"}, dir);
+  EXPECT_EQ(folder.status, 2);
+  EXPECT_EQ(folder.out, "error: \"no\\nsuch\\x1B[2J\" is not a folder\n");
 }
 
 }  // namespace

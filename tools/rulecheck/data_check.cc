@@ -1,7 +1,7 @@
 #include "data_check.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -9,9 +9,11 @@
 
 #include "cascade_data.h"
 #include "cascade_description_file.h"
+#include "cascade_description_warnings.h"
 #include "data_text.h"
 #include "evaluation.h"
 #include "exit_status.h"
+#include "message_text.h"
 
 namespace cascade {
 namespace {
@@ -23,15 +25,21 @@ enum class Role {
   storage,
   inflow,
   price,
-  release,    // a flow through a station (m3/s): a tail-water key or a release limit
-  output,     // an output limit (MW)
-  below_dam,  // a tail-water level: below the reservoir's levels
-  head,       // the drop from the reservoir to the tail water: less than the reservoir's level
+  market_energy,  // a day's energy of the market (100 GWh), added to the supply offset
+  release,        // a flow through a station (m3/s): a tail-water key or a release limit
+  output,         // an output limit (MW)
+  below_dam,      // a tail-water level: below the reservoir's levels
+  head,           // the drop from the reservoir to the tail water: less than the reservoir's level
 };
 
 // Flows (inflows and releases, m3/s) above this are no river's: such a value,
-// a unit slip or a stray 1e308, can drive the model out of range.
-constexpr double LARGEST_FLOW = 1e6;
+// a unit slip or a stray 1e308, can drive the model out of range. The other
+// bounds are those of the description's numbers (plausible).
+constexpr double LARGEST_FLOW = plausible::LARGEST_FLOW;
+
+bool outside_levels(double x) {
+  return x < plausible::LOWEST_LEVEL || x > plausible::HIGHEST_LEVEL;
+}
 
 // A limit that the values of a column must keep.
 struct ValueLimit {
@@ -52,12 +60,26 @@ constexpr ValueLimit VALUE_LIMITS[] = {
      "no river carries that much (a unit slip or a stray value?)"},
     {Role::output, [](double x) { return x < 0.0; }, "negative ", "",
      "output limits are not negative (a sign slip?)"},
+    {Role::output, [](double x) { return x > plausible::LARGEST_OUTPUT; }, "", " above 100000 MW",
+     "four times the output of the largest station on earth (a unit slip or a stray value?)"},
+    {Role::storage, [](double x) { return x < 0.0; }, "negative ", "",
+     "a reservoir holds no negative storage (a sign slip?)"},
+    {Role::storage, [](double x) { return x > plausible::LARGEST_STORAGE; }, "",
+     " above 1000000 (10^6 m3)",
+     "five times the largest reservoir on earth (a unit slip or a stray value?)"},
+    {Role::level, outside_levels, "", " outside -500 .. 9000 m",
+     "no reservoir lies there (a unit slip or a stray value?)"},
+    {Role::below_dam, outside_levels, "", " outside -500 .. 9000 m",
+     "no river lies there (a unit slip or a stray value?)"},
+    {Role::market_energy, [](double x) { return std::fabs(x) > plausible::LARGEST_MARKET_ENERGY; },
+     "", " beyond -10000 .. 10000 (100 GWh a day)",
+     "ten times the world's consumption of a day (a unit slip or a stray value?)"},
     {Role::price, [](double x) { return x <= 0.0; }, "non-positive ", "",
      "prices are positive (a sign or unit slip?)"},
 };
 
 struct Column {
-  const char* name;
+  std::string name;
   Role role;
 };
 
@@ -68,7 +90,8 @@ struct FileMeaning {
   bool storage_table = false;
 };
 
-FileMeaning meaning_of(std::string_view name) {
+FileMeaning meaning_of(const DataFileSpec& spec) {
+  const std::string_view name = spec.name;
   const auto reservoir_of = [&](std::string_view n) {
     return n.find("_2.") != std::string_view::npos   ? 2
            : n.find("_3.") != std::string_view::npos ? 3
@@ -92,19 +115,18 @@ FileMeaning meaning_of(std::string_view name) {
     return {{{"local inflow 1-2", Role::inflow}, {"local inflow 2-3", Role::inflow}}};
   }
   if (name == "COR_PRICE.txt") {
+    // One column per scenario of the description.
     std::vector<Column> columns;
-    static const char* const NAMES[] = {"price 1", "price 2", "price 3",
-                                        "price 4", "price 5", "price 6"};
-    for (const char* n : NAMES) columns.push_back({n, Role::price});
+    for (int k = 1; k <= spec.columns; ++k)
+      columns.push_back({"price " + std::to_string(k), Role::price});
     return {columns};
   }
-  return {{{name == "SX.txt" ? "sx" : "gzb", Role::other}}};
+  if (name == "SX.txt") return {{{"sx", Role::other}}};
+  return {{{"gzb", Role::market_energy}}};
 }
 
 std::string number(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.10g", v);
-  return text;
+  return message_number(v);
 }
 
 // The levels between which the model holds each reservoir, over all seasons.
@@ -125,17 +147,21 @@ class FileCheck {
       : dir_(dir),
         spec_(spec),
         description_(description),
-        meaning_(meaning_of(spec.name)),
+        meaning_(meaning_of(spec)),
         findings_(findings) {}
 
-  void run() {
+  // Checks the file; gives its columns as the model reads them, or nothing
+  // when it cannot be read.
+  std::optional<std::vector<std::vector<double>>> run() {
     std::vector<double> values;
     if (auto failure = read_data_values(dir_, spec_, values)) {
       error(failure->message + header_suspicion(*failure));
       const std::string hint =
           data_folder_hint(dir_, *failure, "name that folder as in rulecheck DIR");
       if (!hint.empty()) note(hint);
-      return;
+      // Rows of another length explain a file with too few values.
+      if (failure->kind == FailureKind::malformed) check_layout();
+      return std::nullopt;
     }
     rows_read_ = static_cast<int>(values.size()) / spec_.columns;
     column_values_.assign(spec_.columns, {});
@@ -145,6 +171,7 @@ class FileCheck {
     check_layout();
     if (meaning_.curve) check_curve();
     check_values();
+    return std::move(column_values_);
   }
 
  private:
@@ -197,25 +224,18 @@ class FileCheck {
     if (per_row.empty()) return;
     const int last_row = per_row.rbegin()->first;
     int blank_rows = 0, first_blank = 0, odd_rows = 0, first_odd = 0, odd_count = 0;
+    bool same_odd_count = true;
     for (int row = 1; row <= last_row; ++row) {
       const auto found = per_row.find(row);
       if (found == per_row.end()) {
         if (blank_rows++ == 0) first_blank = row;
       } else if (found->second != spec_.columns) {
         if (odd_rows++ == 0) first_odd = row, odd_count = found->second;
+        same_odd_count = same_odd_count && found->second == odd_count;
       }
     }
-    if (first_odd > 0) {
-      std::ostringstream s;
-      s << "row " << first_odd << " holds " << odd_count << (odd_count == 1 ? " value" : " values")
-        << ", the rows of this file hold " << spec_.columns;
-      if (odd_rows > 1) s << " (" << odd_rows << " such rows)";
-      s << (first_odd == 1 ? ": a header line? The model reads the values as one stream, so "
-                             "every value is read one place off"
-                           : ": the model reads the values as one stream, so every value after "
-                             "it is read in the wrong place");
-      warn(s.str());
-    }
+    const int rows = static_cast<int>(per_row.size());
+    if (first_odd > 0) warn(odd_rows_text(first_odd, odd_count, odd_rows, rows, same_odd_count));
     if (first_blank > 0) {
       std::ostringstream s;
       s << "row " << first_blank << " is blank";
@@ -224,13 +244,53 @@ class FileCheck {
            "day early";
       warn(s.str());
     }
-    const int rows = static_cast<int>(per_row.size());
     if (rows > spec_.rows) {
+      if (first_blank > 0) {
+        std::ostringstream s;
+        s << "row " << first_blank << " is blank";
+        if (blank_rows > 1) s << " (" << blank_rows << " blank rows inside the data)";
+        s << ": the model skips it; if it stands for a missing day, every later day is read one "
+             "day early";
+        warn(s.str());
+      }
       std::ostringstream s;
       s << "holds " << rows << " rows, the model reads " << spec_.rows
         << " and ignores the rest: a header line, an extra row or a split row shifts the values";
       warn(s.str());
     }
+  }
+
+  // How many values the model takes from each row, and for the reference
+  // prices where that count comes from.
+  std::string values_per_row() const {
+    std::string text = "the model reads " + std::to_string(spec_.columns) + " per row";
+    if (meaning_.columns.front().role == Role::price) {
+      text += " (one reference price per scenario: the description has " +
+              std::to_string(description_.scenario_count()) + ")";
+    }
+    return text;
+  }
+
+  // Rows that hold another count of values than the model reads from a row:
+  // every row (the file is laid out for another count), the first row (a
+  // header line) or some rows.
+  std::string odd_rows_text(int first_odd, int odd_count, int odd_rows, int rows,
+                            bool same_odd_count) const {
+    const char* const values = odd_count == 1 ? " value" : " values";
+    std::ostringstream s;
+    if (odd_rows == rows && same_odd_count && rows > 1) {
+      s << "every row holds " << odd_count << values << ", " << values_per_row()
+        << ": the model reads the values as one stream, so every row after the first is read in "
+           "the wrong place";
+      return s.str();
+    }
+    s << "row " << first_odd << " holds " << odd_count << values << ", " << values_per_row();
+    if (odd_rows > 1) s << " (" << odd_rows << " such rows)";
+    s << (first_odd == 1 ? ": a header line? The model reads the values as one stream, so "
+                           "every value is read one place off"
+                         : ": the model reads the values as one stream, so every value after "
+                           "it is read in the wrong place");
+    return s.str();
   }
 
   void check_ascending(int column) {
@@ -364,11 +424,80 @@ CascadeDescription check_description(const std::filesystem::path& dir,
   return description;
 }
 
+// --- The description's numbers against the data files.
+
+// The columns of every file that could be read, by file name.
+using ReadFiles = std::map<std::string, std::vector<std::vector<double>>, std::less<>>;
+
+// The lowest value of column `column` of `name`, when the file was read.
+std::optional<double> lowest_of(const ReadFiles& files, std::string_view name, int column) {
+  const auto found = files.find(name);
+  if (found == files.end() || found->second[column].empty()) return std::nullopt;
+  const std::vector<double>& v = found->second[column];
+  return *std::min_element(v.begin(), v.end());
+}
+
+// What the warnings about the description's numbers start with.
+std::string description_prefix(const CascadeDescription& description) {
+  return description.checksum.empty() ? "built-in numbers: "
+                                      : std::string(CASCADE_DESCRIPTION_FILE) + ": ";
+}
+
+// A head loss that is not below the highest head a station can have (its
+// highest level held less its lowest tail-water level) leaves it no head on
+// any day: the model computes a negative output, and a head loss far beyond
+// (1e308 m) makes the objectives no numbers.
+void check_head_losses(const CascadeDescription& description, const ReadFiles& files,
+                       std::vector<Finding>& findings) {
+  static const char* const TAILWATER_FILES[] = {"", "TGRZQDOWN.txt", "TGRZQDOWN_2.txt",
+                                                "TGRZQDOWN_3.txt"};
+  for (int i = 1; i <= 3; ++i) {
+    const std::optional<double> tailwater = lowest_of(files, TAILWATER_FILES[i], 1);
+    if (!tailwater) continue;
+    const double highest_level = level_range(description, i).upper;
+    const double highest_head = highest_level - *tailwater;
+    const double head_loss = description.reservoir[i].head_loss;
+    if (head_loss < highest_head) continue;
+    std::ostringstream s;
+    s << description_prefix(description) << "reservoir" << i << ".head_loss " << number(head_loss)
+      << " m leaves the station no head: its highest level held, " << number(highest_level)
+      << " m, lies " << number(highest_head) << " m above its lowest tail-water level in "
+      << TAILWATER_FILES[i] << ", " << number(*tailwater) << " m (a unit slip or a stray value?)";
+    findings.push_back({Severity::warning, s.str()});
+  }
+}
+
+// The supply offset adds sx_weight times each day's SX value to a day's
+// energy (100 GWh): a product beyond a market's energy drives the clearing
+// price out of range (from far enough, to no number at all).
+void check_sx_weight(const CascadeDescription& description, const ReadFiles& files,
+                     std::vector<Finding>& findings) {
+  const auto found = files.find(std::string_view("SX.txt"));
+  if (found == files.end()) return;
+  const std::vector<double>& sx = found->second[0];
+  const std::size_t used = std::min<std::size_t>(sx.size(), period_days(description.period));
+  const double weight = description.market.sx_weight;
+  const auto largest = std::max_element(sx.begin(), sx.begin() + used, [](double a, double b) {
+    return std::fabs(a) < std::fabs(b);
+  });
+  if (largest == sx.begin() + used) return;
+  const double product = *largest * weight;
+  if (std::fabs(product) <= plausible::LARGEST_MARKET_ENERGY) return;
+  std::ostringstream s;
+  s << description_prefix(description) << "market.sx_weight " << number(weight)
+    << " times SX.txt's " << number(*largest) << " on row " << (largest - sx.begin()) + 1
+    << " adds " << number(product)
+    << " (100 GWh a day) to the supply offset, beyond -10000 .. 10000: ten times the world's "
+       "consumption of a day (a unit slip or a stray value?)";
+  findings.push_back({Severity::warning, s.str()});
+}
+
 }  // namespace
 
 std::vector<Finding> check_data_set(const std::filesystem::path& dir) {
   std::vector<Finding> findings;
   const CascadeDescription description = check_description(dir, findings);
+  ReadFiles files;
   for (const DataFileSpec& spec : data_file_specs(DataSetKind::simulator, description)) {
     const bool only_simulator = std::string_view(spec.name) == "COR_PRICE.txt";
     if (only_simulator && !something_is_at(dir / spec.name)) {
@@ -377,8 +506,12 @@ std::vector<Finding> check_data_set(const std::filesystem::path& dir) {
                                               "reference prices)"});
       continue;
     }
-    FileCheck(dir, spec, description, findings).run();
+    if (auto columns = FileCheck(dir, spec, description, findings).run()) {
+      files.emplace(spec.name, std::move(*columns));
+    }
   }
+  check_head_losses(description, files, findings);
+  check_sx_weight(description, files, findings);
   return findings;
 }
 

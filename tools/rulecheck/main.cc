@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <string>
 
+#include "memory_guard.h"
 #include "command_line.h"
 #include "data_check.h"
 #include "exit_status.h"
+#include "message_text.h"
 #include "program_version.h"
 
 namespace {
@@ -19,8 +21,10 @@ const char* const ABOUT =
     "accepts but is most likely wrong (a table that does not rise, a row with\n"
     "too many or too few values, a blank row, a header line, flows that are\n"
     "negative or above 1e6 m3/s, negative output limits, swapped columns, start\n"
-    "levels outside their tables, prices that are not positive) and an\n"
-    "\"error:\" line for what the programs refuse.\n";
+    "levels outside their tables, prices that are not positive, numbers of\n"
+    "cascade.toml beyond what any cascade has) and an \"error:\" line for what\n"
+    "the programs refuse. Of each kind of warning about cascade.toml the first\n"
+    "five are listed, then their count.\n";
 
 const char* const DETAILS = "Exit status: 0 clean, 1 warnings, 2 errors.\n";
 
@@ -37,7 +41,7 @@ std::string rulecheck_words(const cascade::cli::ArgumentError& error) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int rulecheck_main(int argc, char** argv) {
   if (cascade::version_requested(argc, argv, "rulecheck")) return cascade::EXIT_DONE;
   std::string dir = ".";
   cascade::cli::CommandLine line("rulecheck", "rulecheck [DIR]", ABOUT, DETAILS);
@@ -52,10 +56,14 @@ int main(int argc, char** argv) {
   }
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) {
-    std::printf("error: %s is not a folder\n", dir.c_str());
+    std::printf("error: %s is not a folder\n", cascade::message_name(dir).c_str());
     return cascade::EXIT_CHECK_ERRORS;
   }
   const auto findings = cascade::check_data_set(dir);
   for (const cascade::Finding& f : findings) std::printf("%s\n", cascade::report_line(f).c_str());
   return cascade::exit_status(findings);
+}
+
+int main(int argc, char** argv) {
+  return cascade::run_within_memory("rulecheck", [&] { return rulecheck_main(argc, argv); });
 }

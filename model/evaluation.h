@@ -1,4 +1,4 @@
-// Evaluation of one rule over the six weighted market scenarios.
+// Evaluation of one rule over the weighted market scenarios of the description.
 #pragma once
 
 #include <array>

@@ -1,4 +1,4 @@
-// One run of the simulator: a single rule through the six market scenarios,
+// One run of the simulator: a single rule through the market scenarios 1..K,
 // with the per-day recording and the weighted results that only the simulator
 // reports.
 #pragma once
@@ -33,7 +33,7 @@ struct RunSummary {
 };
 
 // The day-by-day values behind the result files: the model's arrays of the
-// scenario just run (overwritten by the next one) and the price gap of all six.
+// scenario just run (overwritten by the next one) and the price gap of all of them.
 struct DaySeries {
   const CascadeSeries& cascade;
   const MarketSeries& market;

@@ -38,8 +38,9 @@ const char* const ABOUT =
     "(all minimised), each with 17 significant digits:\n"
     "  200 - weighted mean annual revenue, 200 - weighted guarantee rate (%),\n"
     "  weighted spill rate (%)\n"
-    "Weighted means summed over the six market scenarios, each result times its\n"
-    "weight; the weights sum to 0.9973 and the sums are not divided by that.\n"
+    "Weighted means summed over the market scenarios of the description (six\n"
+    "built in), each result times its weight; the built-in weights sum to 0.9973\n"
+    "and the sums are not divided by that.\n"
     "From standard input each rule is answered, and the line flushed, as soon as\n"
     "its last gene has been read, so a program can write one rule, read its\n"
     "line and write the next.\n";
@@ -72,7 +73,7 @@ cascade::cli::CommandLine command_line(Options& options) {
                 "after the objectives also print the unweighted guarantee rate (%) and spill "
                 "rate (%) of scenario 1 (the cascade's own rates, the same in every scenario "
                 "when the operation does not follow the market) and the mean annual revenue of "
-                "scenarios 1..6");
+                "each scenario 1..K of the description (K = 6 built in)");
   line.add_positional("FILE", options.files, "rule files (default: standard input)");
   return line;
 }

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "memory_guard.h"
 #include "command_line.h"
 #include "exact_results.h"
 #include "exit_status.h"
+#include "memory_guard.h"
 #include "output_clash.h"
 #include "program_version.h"
+#include "replacing_file.h"
 #include "study_front.h"
-#include "whole_file.h"
 
 namespace {
 
@@ -138,8 +138,9 @@ int study_front_main(int argc, char** argv) {
   const JointBounds bounds = joint_bounds(fronts);
   if (options.merged) {
     const std::vector<Candidate> merged = merged_front(fronts);
-    if (write_whole_file(*options.merged, population_text(merged), Overwrite::replace)) {
-      return fail("cannot write the merged front '" + options.merged->string() + "'");
+    if (auto failure = replace_file(*options.merged, population_text(merged))) {
+      return fail("cannot write the merged front '" + options.merged->string() +
+                  "': " + failure->message);
     }
   }
   print_point("ideal", bounds.ideal);

@@ -71,7 +71,6 @@ struct Row {
   // Cells with another outcome than the column's reasons: a refusal for
   // another reason, or written safely ("" as the reason).
   std::vector<std::pair<Column, std::string>> other_outcomes = {};
-  bool names_the_reason = true;  // study_front names the target only
 };
 
 std::vector<std::string> small_search(std::vector<std::string> more) {
@@ -180,7 +179,6 @@ std::vector<Row> rows() {
        },
        "target.txt", "My_NSGA2.txt"},
   };
-  all.back().names_the_reason = false;
 #ifdef PYTHON_EXE
   all.push_back({"the Python module's write_result", PYTHON_EXE,
                  [](const std::string& t) {
@@ -306,10 +304,7 @@ TEST_F(OutputTargets, EveryOutputRefusesOrSafelyWritesEveryHostileTarget) {
       EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
       const std::string named = row.named.empty() ? target : row.named;
       EXPECT_NE(said.find(named), std::string::npos) << said;
-      if (row.names_the_reason || column.column == Column::input ||
-          column.column == Column::input_link) {
-        EXPECT_TRUE(holds_one_of(said, reasons)) << said;
-      }
+      EXPECT_TRUE(holds_one_of(said, reasons)) << said;
       EXPECT_EQ(snapshot_difference(before, entries_of(dir.path())), "") << said;
     }
   }

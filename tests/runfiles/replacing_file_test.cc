@@ -4,14 +4,11 @@
 #include "replacing_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -192,15 +189,8 @@ bool make_hostile(const std::filesystem::path& at, Hostile kind) {
       return std::filesystem::create_directory(at);
     case Hostile::fifo:
       return mkfifo(at.c_str(), 0644) == 0;
-    case Hostile::socket: {
-      const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-      sockaddr_un address{};
-      address.sun_family = AF_UNIX;
-      std::strncpy(address.sun_path, at.c_str(), sizeof address.sun_path - 1);
-      const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-      close(fd);
-      return bound;
-    }
+    case Hostile::socket:
+      return cascade::testing::make_socket_file(at);
     case Hostile::device:  // the null device, so that a write into it would go unseen
       return mknod(at.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
     case Hostile::read_only:

@@ -6,13 +6,10 @@
 #include "run_lock.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -198,15 +195,8 @@ bool make_in_the_way(const std::filesystem::path& at, InTheWay kind) {
       return true;
     case InTheWay::fifo:
       return mkfifo(at.c_str(), 0644) == 0;
-    case InTheWay::socket: {
-      const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-      sockaddr_un address{};
-      address.sun_family = AF_UNIX;
-      std::strncpy(address.sun_path, at.c_str(), sizeof address.sun_path - 1);
-      const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-      close(fd);
-      return bound;
-    }
+    case InTheWay::socket:
+      return cascade::testing::make_socket_file(at);
     case InTheWay::device:
       return mknod(at.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
     case InTheWay::hard_link:

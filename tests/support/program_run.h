@@ -30,6 +30,10 @@ std::string read_file(const std::filesystem::path& file);
 // Names of all entries of `dir`.
 std::set<std::string> entry_names(const std::filesystem::path& dir);
 
+// Binds a Unix socket at `path` and closes it, leaving the socket file there;
+// false when it cannot be made.
+bool make_socket_file(const std::filesystem::path& path);
+
 // `text` in single quotes, for a shell command line.
 std::string shell_quoted(const std::string& text);
 

@@ -78,17 +78,21 @@ struct alignas(128) RuleGroup::Lane {
     }
   }
 
-  // Decodes the rule and runs it to its first release search; false when it
-  // needed none at all.
+  // Decodes the rule and draws its curves unless they come with it, then runs
+  // it to its first release search; false when it needed none at all.
   bool start_rule() {
     EvaluationWorkspace& w = *ws;
-    const CascadeDescription& description = rule.prepared->data.description;
-    w.params = decode_rule(rule.genes, description);
-    build_rule_curves(w.params, description, w.curves);
+    const RuleCurves* curves = rule.curves;
+    if (curves == nullptr) {
+      const CascadeDescription& description = rule.prepared->data.description;
+      w.params = decode_rule(rule.genes, description);
+      build_rule_curves(w.params, description, w.curves);
+      curves = &w.curves;
+    }
     set_initial_state(rule.prepared->data, w.series);
     w.totals = ScenarioTotals{};
     look.emplace(rule.prepared->lookups);
-    op.emplace(*look, w.curves, w.series, w.totals);
+    op.emplace(*look, *curves, w.series, w.totals);
     calendar = rule.prepared->calendar.data();
     days = rule.prepared->data.days;
     s = 0;

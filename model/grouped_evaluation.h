@@ -29,6 +29,10 @@ class RuleFeed {
     const PreparedDataSet* prepared = nullptr;  // must stay valid until done(tag)
     DecisionVector genes{};
     int tag = 0;
+    // The curves of `genes` on the data set's description, drawn already (a
+    // rule run on many records of one data set), or nullptr for the lane to
+    // draw them. Must stay valid until done(tag).
+    const RuleCurves* curves = nullptr;
   };
   enum class Take {
     rule,  // `rule` is filled in

@@ -116,12 +116,16 @@ bool plain(std::string_view name) {
 
 }  // namespace
 
-std::string message_name(std::string_view name) {
-  if (plain(name)) return std::string(name);
+std::string quoted_name(std::string_view name) {
   std::string quoted = "\"";
   quoted += escaped(name, true);
   quoted += '"';
   return quoted;
+}
+
+std::string message_name(std::string_view name) {
+  if (plain(name)) return std::string(name);
+  return quoted_name(name);
 }
 
 std::string printable_text(std::string_view text) {

@@ -20,6 +20,11 @@ namespace cascade {
 // overrides and isolates) as \u{NNNN}: "my data/cascade.toml", "a\x1B[31m".
 std::string message_name(std::string_view name);
 
+// A name in double quotes whatever it holds, with the escapes of
+// message_name: for messages that always quote what they name
+// (--out "result.txt" would replace ...).
+std::string quoted_name(std::string_view name);
+
 // `text` (the words of a library, a system error) with the same escapes as
 // message_name but without quotes, and with quotes and backslashes as they
 // are: nothing in it reaches the terminal as a control.

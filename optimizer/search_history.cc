@@ -6,6 +6,7 @@
 
 #include "comment_text.h"
 #include "evaluation.h"
+#include "message_text.h"
 #include "program_version.h"
 
 namespace cascade {
@@ -121,7 +122,7 @@ std::optional<std::string> HistoryFile::commit() {
 }
 
 std::string HistoryFile::message(const Failure& failure) const {
-  return the_file_failure("history file " + name_, failure);
+  return the_file_failure("history file " + message_name(name_), failure);
 }
 
 void HistoryFile::check(bool written) {

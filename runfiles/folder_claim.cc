@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "message_text.h"
+
 namespace cascade {
 
 namespace {
@@ -16,12 +18,12 @@ std::optional<FolderRefusal> not_free(const std::filesystem::path& folder,
   std::filesystem::directory_iterator entries(folder, ec);
   for (; !ec && entries != std::filesystem::directory_iterator(); entries.increment(ec)) {
     if (entries->path().filename() != lock_name) {
-      return FolderRefusal{Reason::not_empty, folder.string() + " is not empty"};
+      return FolderRefusal{Reason::not_empty, message_name(folder.string()) + " is not empty"};
     }
   }
   if (ec)
     return FolderRefusal{Reason::cannot_create,
-                         "cannot read " + folder.string() + ": " + ec.message()};
+                         "cannot read " + message_name(folder.string()) + ": " + ec.message()};
   return std::nullopt;
 }
 
@@ -34,7 +36,8 @@ std::optional<FolderRefusal> FolderClaim::take(const std::filesystem::path& fold
   const std::filesystem::file_status status = std::filesystem::status(folder, ec);
   if (std::filesystem::exists(status)) {
     if (!std::filesystem::is_directory(status)) {
-      return FolderRefusal{Reason::not_a_folder, folder.string() + " is not a folder"};
+      return FolderRefusal{Reason::not_a_folder,
+                           message_name(folder.string()) + " is not a folder"};
     }
     // A folder that holds anything is refused before a lock file is made in it.
     if (auto refused = not_free(folder, lock_name)) return refused;
@@ -42,16 +45,16 @@ std::optional<FolderRefusal> FolderClaim::take(const std::filesystem::path& fold
   std::filesystem::create_directories(folder, ec);
   if (ec) {
     return FolderRefusal{Reason::cannot_create,
-                         "cannot create " + folder.string() + ": " + ec.message()};
+                         "cannot create " + message_name(folder.string()) + ": " + ec.message()};
   }
   if (auto refused = lock_.take_folder(folder)) {
     const char* how = refused->busy() ? " is busy: " : " can not be locked: ";
-    return FolderRefusal{Reason::busy, folder.string() + how + refused->reason()};
+    return FolderRefusal{Reason::busy, message_name(folder.string()) + how + refused->reason()};
   }
   if (!lock_.held()) {
-    return FolderRefusal{
-        Reason::cannot_create,
-        "cannot create " + lock_file_for_folder(folder).string() + ": " + lock_.unlocked_reason()};
+    return FolderRefusal{Reason::cannot_create,
+                         "cannot create " + message_name(lock_file_for_folder(folder).string()) +
+                             ": " + lock_.unlocked_reason()};
   }
   // Looked at again while holding the lock: a run that claimed the folder
   // between the first look and the lock has filled it and gone by now.

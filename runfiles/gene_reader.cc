@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "data_text.h"
+#include "message_text.h"
 #include "population_file.h"
 
 namespace cascade {
@@ -92,7 +93,7 @@ std::optional<std::string> read_rules(std::istream& in, const std::string& sourc
 
 std::optional<std::string> read_rule_file(const std::filesystem::path& path,
                                           std::vector<DecisionVector>& rules) {
-  const std::string name = path.string();
+  const std::string name = message_name(path.string());
   std::string content;
   const WholeFileRead read = read_whole_text(path, content);
   if (!read.refusal.empty()) return "The " + name + " can not be opened: " + read.refusal;

@@ -5,6 +5,7 @@
 #include "cascade_data.h"
 #include "cascade_description_file.h"
 #include "exact_results.h"
+#include "message_text.h"
 
 namespace cascade {
 namespace {
@@ -18,12 +19,6 @@ std::filesystem::path normalised(const std::filesystem::path& path) {
   if (ec) absolute = path;
   const std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, ec);
   return (ec ? absolute : resolved).lexically_normal();
-}
-
-std::string quoted(const std::filesystem::path& path) {
-  std::string text = "\"";
-  text += path.string();
-  return text + '"';
 }
 
 }  // namespace
@@ -94,13 +89,14 @@ std::optional<std::string> OutputGate::take(std::string_view option,
   for (const std::filesystem::path& input : inputs_) {
     if (replaced != nullptr && same_file(input, *replaced)) continue;
     if (same_file(output, input)) {
-      return std::string(option) + " " + quoted(output) + " would replace " + input.string();
+      return std::string(option) + " " + quoted_name(output.string()) + " would replace " +
+             message_name(input.string());
     }
   }
   for (const Output& taken : outputs_) {
     if (same_file(output, taken.file)) {
       return std::string(option) + " and " + taken.option + " name the same file '" +
-             output.string() + "'";
+             printable_text(output.string()) + "'";
     }
   }
   outputs_.push_back({std::string(option), output});

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "data_text.h"
+#include "message_text.h"
 #include "text_number.h"
 
 namespace cascade {
@@ -163,9 +164,11 @@ std::optional<std::string> read_text_file(const std::filesystem::path& path, std
                                           std::string_view kind) {
   const WholeFileRead read = read_whole_text(path, text);
   if (read.read) return std::nullopt;
-  if (!read.refusal.empty()) return "cannot open " + path.string() + ": " + read.refusal;
-  if (errno == EISDIR) return path.string() + " is a folder, not " + std::string(kind);
-  return "cannot open " + path.string() + ": " + std::strerror(errno);
+  if (!read.refusal.empty())
+    return "cannot open " + message_name(path.string()) + ": " + read.refusal;
+  if (errno == EISDIR)
+    return message_name(path.string()) + " is a folder, not " + std::string(kind);
+  return "cannot open " + message_name(path.string()) + ": " + std::strerror(errno);
 }
 
 std::optional<std::string> parse_population_text(std::string_view text, const std::string& name,
@@ -182,7 +185,7 @@ std::optional<std::string> read_population_file(const std::filesystem::path& pat
   candidates.clear();
   std::string text;
   if (auto error = read_text_file(path, text, RESULT_FILE_KIND)) return error;
-  return parse_population_text(text, path.string(), candidates);
+  return parse_population_text(text, message_name(path.string()), candidates);
 }
 
 std::string objective_line(const Candidate& candidate) {

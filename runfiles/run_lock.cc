@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+#include "message_text.h"
+
 namespace cascade {
 
 namespace {
@@ -116,7 +118,7 @@ LockRefusal LockRefusal::blocked_by(LockedKind kind, std::string what,
 
 std::string LockRefusal::reason() const {
   if (!busy()) {
-    return "its lock file \"" + lock_file.string() + "\" is " + in_the_way +
+    return "its lock file " + quoted_name(lock_file.string()) + " is " + in_the_way +
            ", not a lock file; remove it";
   }
   std::string text = "another run";
@@ -126,8 +128,8 @@ std::string LockRefusal::reason() const {
 
 std::string refusal_message(std::string_view what, const std::filesystem::path& target,
                             const LockRefusal& refusal) {
-  return std::string(what) + " \"" + target.string() +
-         (refusal.busy() ? "\" is busy: " : "\" can not be locked: ") + refusal.reason();
+  return std::string(what) + " " + quoted_name(target.string()) +
+         (refusal.busy() ? " is busy: " : " can not be locked: ") + refusal.reason();
 }
 
 RunLock::~RunLock() {

@@ -1,5 +1,7 @@
 #include "whole_file.h"
 
+#include "message_text.h"
+
 namespace cascade {
 
 std::optional<std::string> write_whole_file(const std::filesystem::path& path,
@@ -10,8 +12,8 @@ std::optional<std::string> write_whole_file(const std::filesystem::path& path,
 }
 
 std::string whole_file_failure(const std::filesystem::path& path, const Failure& failure) {
-  if (failure.kind == FailureKind::exists) return path.string() + " already exists";
-  return "cannot write " + path.string() + ": " + failure.message;
+  if (failure.kind == FailureKind::exists) return message_name(path.string()) + " already exists";
+  return "cannot write " + message_name(path.string()) + ": " + failure.message;
 }
 
 }  // namespace cascade

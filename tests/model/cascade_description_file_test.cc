@@ -483,6 +483,9 @@ TEST(MessageText, NamesAreQuotedSafely) {
     EXPECT_EQ(message_name(c.name), c.shown) << c.shown;
     EXPECT_EQ(message_name(c.name).find('\0'), std::string::npos) << c.shown;
   }
+  // A name that a message always quotes is quoted when plain too.
+  EXPECT_EQ(quoted_name("result.txt"), "\"result.txt\"");
+  EXPECT_EQ(quoted_name("wet\nrun/result.txt"), "\"wet\\nrun/result.txt\"");
   // The words of a library keep their quotes; only controls are escaped.
   EXPECT_EQ(printable_text("saw 'a\"b\\c'\x1B[2J\n"), "saw 'a\"b\\c'\\x1B[2J\\n");
 }

@@ -319,6 +319,12 @@ TEST(ProgramOutputs, OutputNamingAnInputIsRefused) {
       {RULESIM_EXE,
        {"--out", "old", "--rule", "old/sce1PP.txt"},
        "rulesim: --out \"old/sce1PP.txt\" would replace old/sce1PP.txt"},
+      // A name that would clear the terminal and end the line reaches it escaped.
+      {RULEOPT_EXE,
+       {"--out", "clear\x1B[2J\nme.txt"},
+       "ruleopt: --out \"clear\\x1B[2J\\nme.txt\" would replace ./TGRZV.txt",
+       "clear\x1B[2J\nme.txt",
+       "TGRZV.txt"},
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "cascade_description_file.h"
+#include "message_text.h"
 #include "text_number.h"
 #include "whole_file.h"
 
@@ -71,7 +72,7 @@ std::optional<std::string> write_record_folder(const std::filesystem::path& data
                                                const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) return "cannot create " + folder.string() + ": " + ec.message();
+  if (ec) return "cannot create " + message_name(folder.string()) + ": " + ec.message();
   const std::string replaced[] = {"qintenday.txt", "intervalflow.txt", "SX.txt", "GZB.txt"};
   std::vector<std::string> copied = data_file_names(DataSetKind::simulator);
   copied.push_back(CASCADE_DESCRIPTION_FILE);
@@ -81,7 +82,10 @@ std::optional<std::string> write_record_folder(const std::filesystem::path& data
     if (!std::filesystem::exists(from, ec)) continue;  // COR_PRICE.txt, cascade.toml: optional
     std::filesystem::copy_file(from, folder / name,
                                std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) return "cannot copy " + from.string() + " to " + folder.string() + ": " + ec.message();
+    if (ec) {
+      return "cannot copy " + message_name(from.string()) + " to " + message_name(folder.string()) +
+             ": " + ec.message();
+    }
   }
   std::string interval;
   for (std::size_t d = 0; d < record.local_inflow_2.size(); ++d)

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "message_text.h"
+
 namespace cascade {
 
 const char* const DAILY_CSV_HEADER =
@@ -46,11 +48,11 @@ DailyCsv::DailyCsv(std::filesystem::path file) : file_(std::move(file)) {
 std::optional<std::string> DailyCsv::check_writable() const {
   std::error_code ec;
   if (std::filesystem::is_directory(std::filesystem::symlink_status(file_, ec))) {
-    return "The " + file_.string() + " can not be written: it is a folder";
+    return "The " + message_name(file_.string()) + " can not be written: it is a folder";
   }
   ReplacingFile probe;
   if (auto failure = probe.create(file_)) {
-    return "The " + file_.string() + " can not be written: " + failure->message;
+    return "The " + message_name(file_.string()) + " can not be written: " + failure->message;
   }
   return std::nullopt;
 }
@@ -80,7 +82,7 @@ void DailyCsv::add_scenario(int scenario, const DaySeries& days) {
 }
 
 void DailyCsv::write(ReplacingFileSet& files) const {
-  std::FILE* out = files.start(file_, file_.string());
+  std::FILE* out = files.start(file_, message_name(file_.string()));
   if (out == nullptr) return;
   std::optional<Failure> write_failure;
   if (std::fwrite(text_.data(), 1, text_.size(), out) != text_.size()) {

@@ -11,6 +11,7 @@
 // one line on standard error, every other problem one line on standard output.
 #include "rulesim_program.h"
 
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "daily_csv.h"
 #include "exact_results.h"
 #include "exit_status.h"
+#include "message_text.h"
 #include "output_clash.h"
 #include "program_version.h"
 #include "replacing_file_set.h"
@@ -71,6 +73,16 @@ OutputLocks output_locks(const SimOptions& options) {
   return locks;
 }
 
+// A number of the description with `decimals` decimals, as the summary has
+// always shown it; one too large for that (a description rulecheck warns
+// about) in at most 17 significant digits instead of hundreds of digits.
+std::string fixed_or_short(double value, int decimals) {
+  if (!(std::fabs(value) < 1e15)) return message_number(value);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
 // The cascade's own guarantee and spill rates: one pair when every scenario
 // has the same (the operation does not follow the market), else one per
 // scenario.
@@ -81,12 +93,13 @@ void print_unweighted_rates(const RunSummary& summary, const CascadeDescription&
     same = same && summary.scenario[k].guarantee_rate == summary.scenario[1].guarantee_rate &&
            summary.scenario[k].spill_rate == summary.scenario[1].spill_rate;
   }
+  const std::string firm_output = fixed_or_short(description.market.firm_output, 1);
   for (int k = 1; k <= (same ? 1 : count); ++k) {
     const std::string which = same ? "the same in every scenario" : "scenario " + std::to_string(k);
     std::printf(
-        "Unweighted, %s: guarantee rate %.6f %% of days with a total output of at least %.1f "
+        "Unweighted, %s: guarantee rate %.6f %% of days with a total output of at least %s "
         "MW, spill rate %.6f %% of released water\n",
-        which.c_str(), summary.scenario[k].guarantee_rate, description.market.firm_output,
+        which.c_str(), summary.scenario[k].guarantee_rate, firm_output.c_str(),
         summary.scenario[k].spill_rate);
   }
 }
@@ -97,14 +110,14 @@ void print_unweighted_rates(const RunSummary& summary, const CascadeDescription&
 void print_summary(const SimOptions& options, const ObjectiveVector& objectives,
                    const RunSummary& summary, const CascadeDescription& description) {
   const std::array<double, 3> f = shown_values(objectives);
-  std::printf("Rule %s on the data set in %s:\n", options.rule_file.string().c_str(),
-              options.data_dir.string().c_str());
+  std::printf("Rule %s on the data set in %s:\n", message_name(options.rule_file.string()).c_str(),
+              message_name(options.data_dir.string()).c_str());
   std::printf("f1(x)=%lf f2(x)=%lf f3(x)=%lf\n", f[0], f[1], f[2]);
   std::printf("Exact values: %s\n", exact_values_text(f).c_str());
   std::printf(
       "f1 weighted revenue, f2 weighted guarantee, f3 weighted spill: sums over the %d market "
-      "scenarios of each result times its weight (weights sum to %.4f, not divided by it)\n",
-      description.scenario_count(), scenario_weight_sum(description));
+      "scenarios of each result times its weight (weights sum to %s, not divided by it)\n",
+      description.scenario_count(), fixed_or_short(scenario_weight_sum(description), 4).c_str());
   print_unweighted_rates(summary, description);
 }
 
@@ -115,11 +128,13 @@ int run(const SimOptions& options) {
     return EXIT_FAILED;
   }
   DecisionVector genes{};
-  if (auto message = read_decision_vector(options.rule_file, genes, options.rule_file.string())) {
+  if (auto message = read_decision_vector(options.rule_file, genes,
+                                          message_name(options.rule_file.string()))) {
     return input_error(*message);
   }
   ObjectiveVector objectives{};
-  if (auto message = check_objectives_finite(genes, *ws, options.rule_file.string(), objectives)) {
+  if (auto message = check_objectives_finite(genes, *ws, message_name(options.rule_file.string()),
+                                             objectives)) {
     return input_error(*message);
   }
   std::optional<DailyCsv> csv;

@@ -1,6 +1,7 @@
 #include "sim_options.h"
 
 #include "command_line.h"
+#include "message_text.h"
 #include "shared_options.h"
 
 namespace cascade {
@@ -12,7 +13,7 @@ using cli::ArgumentError;
 std::optional<std::string> folder_problem(const std::filesystem::path& dir, const char* option) {
   std::error_code ec;
   if (std::filesystem::is_directory(dir, ec)) return std::nullopt;
-  return std::string("rulesim: ") + option + " \"" + dir.string() + "\" is not a folder";
+  return std::string("rulesim: ") + option + " " + quoted_name(dir.string()) + " is not a folder";
 }
 
 // rulesim's words for a mistake on its command line.

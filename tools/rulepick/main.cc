@@ -8,12 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "memory_guard.h"
 #include "command_line.h"
 #include "data_fingerprint.h"
 #include "exact_results.h"
 #include "exit_status.h"
 #include "front_pick.h"
+#include "memory_guard.h"
+#include "message_text.h"
 #include "output_clash.h"
 #include "population_file.h"
 #include "program_version.h"
@@ -224,25 +225,26 @@ std::optional<ExactResults> exact_companion(const Options& options,
   std::optional<ExactResults> exact = take_exact_companion(options.input, candidates, problem);
   if (problem) {
     std::fprintf(stderr, "rulepick: %s; the genes are written as %s rounds them\n",
-                 problem->c_str(), options.input.c_str());
+                 problem->c_str(), message_name(options.input).c_str());
   }
   return exact;
 }
 
 void print_genes_written(const Options& options, const ExactCandidate* exact) {
   if (exact != nullptr) {
-    std::printf("Exact values (%s): %s\n", exact_results_path(options.input).string().c_str(),
+    std::printf("Exact values (%s): %s\n",
+                message_name(exact_results_path(options.input).string()).c_str(),
                 exact_values_text(exact->values).c_str());
     std::printf("Wrote its 48 genes to %s as the search found them (17 significant digits)\n",
-                options.output.c_str());
+                message_name(options.output).c_str());
     return;
   }
   std::printf(
       "Wrote its 48 genes to %s rounded to six decimals, as %s shows them; %s was not "
       "found, so rulesim on these rounded genes may give values that differ from the ones above "
       "in the last decimals\n",
-      options.output.c_str(), options.input.c_str(),
-      exact_results_path(options.input).string().c_str());
+      message_name(options.output).c_str(), message_name(options.input).c_str(),
+      message_name(exact_results_path(options.input).string()).c_str());
 }
 
 // A choice by the robustness file: the file, how its records were made, the
@@ -269,8 +271,8 @@ std::optional<std::string> pick_robust(const Options& options,
   std::error_code error;
   const fs::file_status status = fs::status(pick.file, error);
   if (status.type() == fs::file_type::not_found) {
-    if (!beside) return pick.file + " not found";
-    return std::string(ROBUSTNESS_FILE) + " not found beside " + options.input +
+    if (!beside) return message_name(pick.file) + " not found";
+    return std::string(ROBUSTNESS_FILE) + " not found beside " + message_name(options.input) +
            ": run rulerobust first";
   }
   std::vector<RobustnessRow> rows;
@@ -283,7 +285,7 @@ std::optional<std::string> pick_robust(const Options& options,
   const bool thresholds = !pick.run.require.empty();
   pick.column = options.robust_column.value_or(default_robust_column(thresholds));
   if (!thresholds && pick.column.value < 0) {
-    return pick.file +
+    return message_name(pick.file) +
            " has no share_meeting: rulerobust was given no thresholds; rank by another column, "
            "such as p10_revenue";
   }
@@ -293,9 +295,9 @@ std::optional<std::string> pick_robust(const Options& options,
     std::fprintf(stderr,
                  "rulepick: %s was made on another data set (fingerprint %s) than the search's "
                  "(%s in %s); the choice follows its records all the same\n",
-                 pick.file.c_str(), fingerprint_text(pick.run.fingerprint).c_str(),
+                 message_name(pick.file).c_str(), fingerprint_text(pick.run.fingerprint).c_str(),
                  fingerprint_text(exact->fingerprint).c_str(),
-                 exact_results_path(options.input).string().c_str());
+                 message_name(exact_results_path(options.input).string()).c_str());
   }
   return std::nullopt;
 }
@@ -359,8 +361,8 @@ int run(const Options& options) {
   } else if (options.position) {
     if (*options.position >= static_cast<long long>(candidates.size())) {
       return input_error("position " + std::to_string(*options.position) +
-                         " is out of range: " + options.input + " holds candidates 0 to " +
-                         std::to_string(candidates.size() - 1));
+                         " is out of range: " + message_name(options.input) +
+                         " holds candidates 0 to " + std::to_string(candidates.size() - 1));
     }
     index = static_cast<std::size_t>(*options.position);
   } else {
@@ -379,7 +381,8 @@ int run(const Options& options) {
                        (exists ? " (use --force to replace it)" : ""));
   }
   std::printf("Candidate %d of %zu in %s, chosen %s:\n", picked.position, candidates.size(),
-              options.input.c_str(), choice_description(options, candidates, robust).c_str());
+              message_name(options.input).c_str(),
+              choice_description(options, candidates, robust).c_str());
   std::printf("%s\n", objective_line(picked).c_str());
   if (options.robust) print_robustness(robust);
   print_genes_written(options, exact_picked);

@@ -11,6 +11,7 @@
 #include "exit_status.h"
 #include "live_progress.h"
 #include "memory_need.h"
+#include "message_text.h"
 #include "population_file.h"
 #include "program_version.h"
 #include "record_evaluation.h"
@@ -27,7 +28,8 @@ std::optional<std::string> read_front(const RobustOptions& options, RobustInputs
   if (auto error = read_population_file(path, candidates)) return error;
   std::optional<std::string> problem;
   const std::optional<ExactResults> exact = take_exact_companion(path, candidates, problem);
-  if (problem) inputs.note = *problem + "; the genes of " + path.string() + " are used";
+  if (problem)
+    inputs.note = *problem + "; the genes of " + message_name(path.string()) + " are used";
   for (std::size_t c = 0; c < candidates.size(); ++c) {
     inputs.genes.push_back(exact ? exact->candidates[c].genes : candidates[c].genes);
     inputs.positions.push_back(candidates[c].position);
@@ -50,7 +52,8 @@ std::optional<std::string> read_robust_inputs(const RobustOptions& options, Robu
   if (auto error = data_fingerprint(dir, inputs.fingerprint)) return error;
   std::optional<std::string> problem;
   inputs.maker = std::make_unique<RecordMaker>(*inputs.data, options.settings, problem);
-  if (problem) return "the records cannot be made from " + dir.string() + ": " + *problem;
+  if (problem)
+    return "the records cannot be made from " + message_name(dir.string()) + ": " + *problem;
   return std::nullopt;
 }
 
@@ -157,7 +160,7 @@ std::optional<std::string> write_robustness(const RobustOptions& options,
   if (auto error = write_whole_file(out, robustness_text(run, rows), Overwrite::replace))
     return error;
   std::printf("Wrote %s: %zu candidates on %d records (%s, seed %llu) in %.1f s\n",
-              out.string().c_str(), rows.size(), values.records, run.method.c_str(),
+              message_name(out.string()).c_str(), rows.size(), values.records, run.method.c_str(),
               static_cast<unsigned long long>(run.seed), seconds);
   std::fflush(stdout);
   return std::nullopt;

@@ -217,5 +217,25 @@ TEST(RulesimOptionsInput, MessagesNameTheFilesGivenAndNothingIsWritten) {
   }
 }
 
+// The summary names an odd rule file safely and shows a description's numbers
+// in a few digits even when they are extreme (rulecheck warns about such a
+// description; rulesim runs it).
+TEST(RulesimOptionsInput, SummaryShowsOddNamesAndExtremeNumbersShortly) {
+  TempDir dir;
+  fill_run_folder(dir.path());
+  std::string description = read_file(fs::path(CASCADE_SAMPLE_DIR) / "cascade.toml");
+  const auto at = description.find("firm_output = ");
+  ASSERT_NE(at, std::string::npos);
+  description.replace(at, description.find('\n', at) - at, "firm_output = 1e308");
+  write_file(dir.path() / "cascade.toml", description);
+  fs::copy_file(dir.path() / "xinput.txt", dir.path() / "rule\x1B[2J.txt");
+  const ProgramRun run = run_rulesim(dir.path(), {"--summary", "--rule", "rule\x1B[2J.txt"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Rule \"rule\\x1B[2J.txt\" on the data set in .:\n"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("of at least 1e+308 MW"), std::string::npos) << run.out;
+  for (const std::string& line : split(run.out, '\n')) EXPECT_LT(line.size(), 300u) << line;
+}
+
 }  // namespace
 }  // namespace rulesim_test

@@ -21,6 +21,8 @@
 #include "finite_objectives.h"
 #include "gene_reader.h"
 #include "line_input.h"
+#include "memory_guard.h"
+#include "message_text.h"
 #include "program_version.h"
 #include "shared_options.h"
 
@@ -215,7 +217,7 @@ int evaluate_files(const Options& options, RuleEvaluator& evaluator) {
   for (const std::string& name : options.files) {
     const std::size_t before = rules.size();
     if (auto error = cascade::read_rule_file(name, rules)) return fail(*error);
-    sources.add(name, rules.size() - before);
+    sources.add(cascade::message_name(name), rules.size() - before);
   }
   if (auto failure = evaluator.answer(rules, sources, false)) return fail(*failure);
   return cascade::EXIT_DONE;
@@ -251,7 +253,7 @@ int evaluate_stream(RuleEvaluator& evaluator) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int ruleeval_main(int argc, char** argv) {
   if (cascade::version_requested(argc, argv, "ruleeval")) return cascade::EXIT_DONE;
   Options options;
   if (auto error = parse_options(argc, argv, options)) {
@@ -265,4 +267,8 @@ int main(int argc, char** argv) {
   RuleEvaluator evaluator(options);
   if (auto failure = evaluator.load()) return fail(*failure);
   return options.files.empty() ? evaluate_stream(evaluator) : evaluate_files(options, evaluator);
+}
+
+int main(int argc, char** argv) {
+  return cascade::run_within_memory("ruleeval", [&] { return ruleeval_main(argc, argv); });
 }

@@ -54,14 +54,129 @@ void warn_weight_sum(const CascadeDescription& d, std::vector<std::string>& warn
                      ", not 1; the objectives' weighted sums are not divided by it");
 }
 
-void warn_initial_levels(const CascadeDescription& d, std::vector<std::string>& warnings) {
+// --- The description's numbers against each other, where the model takes
+// one for granted from another.
+
+// The key of a season window's bound: "reservoir1.may_sep.upper_level".
+std::string bound_key(int reservoir, const char* window, bool upper) {
+  return reservoir_key(reservoir) + "." + window + (upper ? ".upper_level" : ".lower_level");
+}
+
+// A level that the model uses within a season window, against that window's
+// bounds: the warning names both keys and says what the model does there.
+struct WindowLevel {
+  std::string key;
+  double level;
+  int reservoir;
+  const char* window;  // "may_sep", "oct_dec"
+  const LevelBounds* bounds;
+  const char* where;  // when the model uses the level: "the period starts on 1 May"
+};
+
+void warn_level_in_window(const WindowLevel& w, std::vector<std::string>& warnings) {
+  const bool above = w.level > w.bounds->upper;
+  if (!above && w.level >= w.bounds->lower) return;
+  warnings.push_back(w.key + " " + message_number(w.level) +
+                     (above ? " lies above " : " lies below ") +
+                     bound_key(w.reservoir, w.window, above) + " " +
+                     message_number(above ? w.bounds->upper : w.bounds->lower) + ": " + w.where +
+                     ", when the daily operation holds the level " +
+                     (above ? "at " + message_number(w.bounds->upper) + " m at most"
+                            : "at " + message_number(w.bounds->lower) + " m at least"));
+}
+
+// The first day (1 May) lies in May-September; the rule curves hold the
+// summer level in June and July and rise to the full level in August, from
+// which they fall towards their autumn anchors.
+void warn_fixed_levels(const CascadeDescription& d, std::vector<std::string>& warnings) {
   for (int i = 1; i <= 3; ++i) {
     const ReservoirDescription& r = d.reservoir[i];
-    if (r.initial_level >= r.may_sep.lower && r.initial_level <= r.may_sep.upper) continue;
-    warnings.push_back(reservoir_key(i) + ".initial_level " + message_number(r.initial_level) +
-                       " lies outside the may_sep bounds " + message_number(r.may_sep.lower) +
-                       ".." + message_number(r.may_sep.upper));
+    const std::string path = reservoir_key(i);
+    warn_level_in_window({path + ".initial_level", r.initial_level, i, "may_sep", &r.may_sep,
+                          "the period starts on 1 May"},
+                         warnings);
+    if (i == 3) continue;
+    warn_level_in_window({path + ".summer_level", r.summer_level, i, "may_sep", &r.may_sep,
+                          "rule curves 1 and 2 hold the summer level in June and July"},
+                         warnings);
+    warn_level_in_window({path + ".full_level", r.full_level, i, "oct_dec", &r.oct_dec,
+                          "the rule curves come down from the full level in the autumn"},
+                         warnings);
   }
+  const ReservoirDescription& r1 = d.reservoir[1];
+  const double floor = d.oct_dec_zone5_floor;
+  if (floor > r1.oct_dec.upper) {
+    warnings.push_back("reservoir1.oct_dec_zone5_floor " + message_number(floor) + " lies above " +
+                       bound_key(1, "oct_dec", true) + " " + message_number(r1.oct_dec.upper) +
+                       ": reservoir 1 never releases in zone 5 from October to December");
+  } else if (floor < r1.oct_dec.lower) {
+    warnings.push_back("reservoir1.oct_dec_zone5_floor " + message_number(floor) + " lies below " +
+                       bound_key(1, "oct_dec", false) + " " + message_number(r1.oct_dec.lower) +
+                       ": the level never falls below it, so the floor never stops a zone-5 "
+                       "release");
+  }
+}
+
+// A season window and its bounds.
+struct Window {
+  const char* name;
+  const LevelBounds* bounds;
+};
+
+// The season windows that days `first` .. `last` of the calendar year (1 =
+// 1 January) fall in, in a common or a leap year: January-April ends on day
+// 120 or 121, May-September on day 273 or 274.
+std::vector<Window> windows_of_days(const ReservoirDescription& r, int first, int last) {
+  std::vector<Window> windows;
+  if (first <= 121) windows.push_back({"jan_apr", &r.jan_apr});
+  if (first <= 274 && last >= 121) windows.push_back({"may_sep", &r.may_sep});
+  if (last >= 274) windows.push_back({"oct_dec", &r.oct_dec});
+  return windows;
+}
+
+// The range of an anchor's levels against the bounds of the days it may fall
+// on: a curve above every level held there (or below every one) makes its
+// zones meet there, whatever the genes.
+void warn_anchor(const std::string& curve, std::size_t j, const GeneRange& level,
+                 const GeneRange& days, int reservoir, const ReservoirDescription& r,
+                 WarningKind& kind) {
+  const std::vector<Window> windows =
+      windows_of_days(r, static_cast<int>(days.low), static_cast<int>(days.high));
+  if (windows.empty()) return;
+  const Window* highest = &windows.front();
+  const Window* lowest = &windows.front();
+  for (const Window& w : windows) {
+    if (w.bounds->upper > highest->bounds->upper) highest = &w;
+    if (w.bounds->lower < lowest->bounds->lower) lowest = &w;
+  }
+  const std::string day_range = message_number(days.low) + " .. " + message_number(days.high);
+  if (level.high > highest->bounds->upper) {
+    kind.add(element_of(curve + ".level_high", j) + " " + message_number(level.high) +
+             " lies above " + bound_key(reservoir, highest->name, true) + " " +
+             message_number(highest->bounds->upper) +
+             ", the highest level held on the anchor's days " + day_range +
+             ": the zone above the curve is out of reach there");
+  }
+  if (level.low < lowest->bounds->lower) {
+    kind.add(element_of(curve + ".level_low", j) + " " + message_number(level.low) +
+             " lies below " + bound_key(reservoir, lowest->name, false) + " " +
+             message_number(lowest->bounds->lower) +
+             ", the lowest level held on the anchor's days " + day_range +
+             ": the zone below the curve is out of reach there");
+  }
+}
+
+void warn_curve_anchors(const CascadeDescription& d, std::vector<std::string>& warnings) {
+  WarningKind kind("curve anchors beyond the level bounds of their days");
+  for (int i = 1; i <= 2; ++i) {
+    const ReservoirDescription& r = d.reservoir[i];
+    for (std::size_t c = 0; c < r.curve.size(); ++c) {
+      const std::string curve = element_of(reservoir_key(i) + ".curve", c);
+      for (std::size_t j = 0; j < r.curve[c].level.size(); ++j)
+        warn_anchor(curve, j, r.curve[c].level[j], r.curve[c].day[j], i, r, kind);
+    }
+  }
+  kind.append_to(warnings);
 }
 
 // --- Typical-year spans that overlap.
@@ -333,7 +448,8 @@ void warn_implausible_numbers(const CascadeDescription& d, std::vector<std::stri
 std::vector<std::string> description_warnings(const CascadeDescription& d) {
   std::vector<std::string> warnings;
   warn_weight_sum(d, warnings);
-  warn_initial_levels(d, warnings);
+  warn_fixed_levels(d, warnings);
+  warn_curve_anchors(d, warnings);
   warn_overlapping_spans(d, warnings);
   warn_scenarios(d, warnings);
   warn_implausible_numbers(d, warnings);

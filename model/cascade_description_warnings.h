@@ -43,12 +43,16 @@ inline constexpr std::size_t WARNINGS_SHOWN_PER_KIND = 5;
 
 // The warnings of `d`, one line each, naming the key (the caller names the
 // file): scenario weights that do not add up to 1 (the weighted sums are not
-// divided by their total), an initial level outside the May-September bounds
-// of its reservoir, typical-year spans that overlap (a day counts for the
-// first), a scenario of weight 0 or above 1, demand levels that do not rise
-// with the scenario number, and every number outside the bounds of
-// `plausible` for what it is (a level, a flow, an output, an output
-// coefficient, a price, a market's energy). Of each kind the first
+// divided by their total); numbers that the model takes to agree with others
+// but do not, each warning naming both keys: an initial level or a summer
+// level outside the May-September bounds of its reservoir, a full level
+// outside the October-December bounds, a curve anchor whose levels reach
+// beyond the bounds of the days it may fall on, reservoir 1's zone-5 floor
+// outside its October-December bounds; typical-year spans that overlap (a
+// day counts for the first), a scenario of weight 0 or above 1, demand
+// levels that do not rise with the scenario number, and every number outside
+// the bounds of `plausible` for what it is (a level, a flow, an output, an
+// output coefficient, a price, a market's energy). Of each kind the first
 // WARNINGS_SHOWN_PER_KIND are listed and then their count; overlapping spans
 // are counted in O(n log n) without being listed, so that a description of
 // any size gives a few lines.

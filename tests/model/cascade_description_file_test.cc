@@ -591,13 +591,15 @@ TEST(CascadeDescriptionWarnings, NameTheUnusualKey) {
          weights_adding_to_one(d);
          d.reservoir[2].initial_level = 193.7;
        },
-       {"reservoir2.initial_level 193.7 lies outside the may_sep bounds 170..193.6"}},
+       {"reservoir2.initial_level 193.7 lies above reservoir2.may_sep.upper_level 193.6: the "
+        "period starts on 1 May, when the daily operation holds the level at 193.6 m at most"}},
       {"initial level below may_sep",
        [](CascadeDescription& d) {
          weights_adding_to_one(d);
          d.reservoir[3].initial_level = 58;
        },
-       {"reservoir3.initial_level 58 lies outside the may_sep bounds 59..79"}},
+       {"reservoir3.initial_level 58 lies below reservoir3.may_sep.lower_level 59: the period "
+        "starts on 1 May, when the daily operation holds the level at 59 m at least"}},
       {"overlapping spans",
        [](CascadeDescription& d) {
          weights_adding_to_one(d);

@@ -163,6 +163,17 @@ TEST_F(RuleCheck, EverySlipTheModelAcceptsGivesItsWarning) {
        },
        {"warning: qintenday.txt: row 100 is blank: the model skips it; if it stands for a "
         "missing day, every later day is read one day early"}},
+      {"a blank line in the middle and a day too many",
+       [](RuleCheck& t) {
+         Rows r = t.rows("qintenday.txt");
+         r.lines.insert(r.lines.begin() + 99, "");
+         r.lines.push_back("100");
+         t.write("qintenday.txt", r.text());
+       },
+       {"warning: qintenday.txt: row 100 is blank: the model skips it; if it stands for a "
+        "missing day, every later day is read one day early",
+        "warning: qintenday.txt: holds 4384 rows, the model reads 4383 and ignores the rest: a "
+        "header line, an extra row or a split row shifts the values"}},
       {"a header line of numbers",
        [](RuleCheck& t) { t.write("TGRXZ_2.txt", "11\n" + t.rows("TGRXZ_2.txt").text()); },
        // Read one place off, outputs land in the head column.
@@ -538,6 +549,95 @@ TEST_F(RuleCheck, NamesEveryNumberThatDrivesTheModelOutOfRange) {
     const ProgramRun r = rulecheck();
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_EQ(lines_starting(r.out, "warning:"), c.warnings);
+  }
+}
+
+// Numbers of the description that the model takes to agree with one another
+// (or with the data set): a bound changed without the levels that must lie
+// within it, an initial level changed without its storage, a firm output no
+// day can reach. Each warning names both keys; the sample's numbers on the
+// fixture data set give none of them.
+TEST_F(RuleCheck, NumbersThatMustMoveTogetherAreNamedInPairs) {
+  struct Change {
+    std::string anchor, from, to;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Change> changes;
+    std::vector<std::string> warnings;  // exactly these, after the weights' warning
+  };
+  const std::string c = "warning: cascade.toml: ";
+  const Case cases[] = {
+      {"the sample's numbers", {}, {}},
+      {"a lower summer bound alone",
+       {{"[reservoir1.may_sep]", "upper_level = 391.8", "upper_level = 390"}},
+       {c + "reservoir1.initial_level 391.8 lies above reservoir1.may_sep.upper_level 390: the "
+            "period starts on 1 May, when the daily operation holds the level at 390 m at most",
+        c + "reservoir1.summer_level 391.8 lies above reservoir1.may_sep.upper_level 390: rule "
+            "curves 1 and 2 hold the summer level in June and July, when the daily operation "
+            "holds the level at 390 m at most",
+        c + "reservoir1.curve[3].level_high[2] 391.8 lies above reservoir1.may_sep.upper_level "
+            "390, the highest level held on the anchor's days 122 .. 240: the zone above the "
+            "curve is out of reach there"}},
+      {"the bound with the summer level, the anchor and the initial state",
+       {{"[reservoir1.may_sep]", "upper_level = 391.8", "upper_level = 390"},
+        {"[reservoir1]", "summer_level = 391.8", "summer_level = 390"},
+        {"[reservoir1]", "initial_level = 391.8", "initial_level = 390"},
+        {"[reservoir1]", "initial_storage = 3815.2", "initial_storage = 3750"},
+        {"[[reservoir1.curve]]\nlevel_low = [380.0", "391.8, 400.0]", "390.0, 400.0]"}},
+       {}},
+      {"the initial level without its storage",
+       {{"[reservoir1]", "initial_level = 391.8", "initial_level = 390"}},
+       {"warning: cascade.toml: reservoir1.initial_level 390 m is not the level that "
+        "reservoir1.initial_storage 3815.2 (10^6 m3) gives in TGRZV.txt, 391.5648 m: the model "
+        "starts from the storage and reads the first level from it; change both together"}},
+      {"the storage without its initial level",
+       {{"[reservoir2]", "initial_storage = 2602.763", "initial_storage = 2000"}},
+       {"warning: cascade.toml: reservoir2.initial_level 193.6 m is not the level that "
+        "reservoir2.initial_storage 2000 (10^6 m3) gives in TGRZV_2.txt, 176.4 m: the model "
+        "starts from the storage and reads the first level from it; change both together"}},
+      {"a full level above the autumn bound",
+       {{"[reservoir2]", "full_level = 200.0", "full_level = 201"}},
+       {c + "reservoir2.full_level 201 lies above reservoir2.oct_dec.upper_level 200: the rule "
+            "curves come down from the full level in the autumn, when the daily operation holds "
+            "the level at 200 m at most"}},
+      {"a summer level below its bound",
+       {{"[reservoir2]", "summer_level = 193.6", "summer_level = 165"}},
+       {c + "reservoir2.summer_level 165 lies below reservoir2.may_sep.lower_level 170: rule "
+            "curves 1 and 2 hold the summer level in June and July, when the daily operation "
+            "holds the level at 170 m at least"}},
+      {"a raised lower summer bound",
+       {{"[reservoir1.may_sep]", "lower_level = 370.0", "lower_level = 385"}},
+       {c + "reservoir1.curve[3].level_low[2] 380 lies below reservoir1.may_sep.lower_level "
+            "385, the lowest level held on the anchor's days 122 .. 240: the zone below the "
+            "curve is out of reach there"}},
+      {"the zone-5 floor above the autumn bounds",
+       {{"[reservoir1]", "oct_dec_zone5_floor = 350.0", "oct_dec_zone5_floor = 401"}},
+       {c + "reservoir1.oct_dec_zone5_floor 401 lies above reservoir1.oct_dec.upper_level 400: "
+            "reservoir 1 never releases in zone 5 from October to December"}},
+      {"the zone-5 floor below the autumn bounds",
+       {{"[reservoir1]", "oct_dec_zone5_floor = 350.0", "oct_dec_zone5_floor = 340"}},
+       {c + "reservoir1.oct_dec_zone5_floor 340 lies below reservoir1.oct_dec.lower_level 350: "
+            "the level never falls below it, so the floor never stops a zone-5 release"}},
+      {"a firm output beyond the stations",
+       {{"[market]", "firm_output = 617.5", "firm_output = 3800.5"}},
+       {"warning: cascade.toml: market.firm_output 3800.5 MW lies above 3800 MW, the most the "
+        "three stations give together (the largest maximum outputs of TGRXZ.txt, TGRXZ_2.txt "
+        "and TGRXZ_3.txt): no day reaches it, and every rule's guarantee rate is 0"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::string text = sample_description();
+    for (const Change& change : k.changes)
+      text = replaced(text, change.anchor, change.from, change.to);
+    write("cascade.toml", text);
+    const ProgramRun r = rulecheck();
+    EXPECT_EQ(r.status, 1) << r.out;
+    std::vector<std::string> warnings = lines_starting(r.out, "warning:");
+    ASSERT_FALSE(warnings.empty()) << r.out;
+    EXPECT_EQ(warnings.front().find(c + "scenario.weight: "), 0u) << warnings.front();
+    warnings.erase(warnings.begin());
+    EXPECT_EQ(warnings, k.warnings) << r.out;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "cascade_data.h"
 #include "cascade_description_file.h"
 #include "cascade_description_warnings.h"
+#include "curve_table.h"
 #include "data_text.h"
 #include "evaluation.h"
 #include "exit_status.h"
@@ -245,14 +246,6 @@ class FileCheck {
       warn(s.str());
     }
     if (rows > spec_.rows) {
-      if (first_blank > 0) {
-        std::ostringstream s;
-        s << "row " << first_blank << " is blank";
-        if (blank_rows > 1) s << " (" << blank_rows << " blank rows inside the data)";
-        s << ": the model skips it; if it stands for a missing day, every later day is read one "
-             "day early";
-        warn(s.str());
-      }
       std::ostringstream s;
       s << "holds " << rows << " rows, the model reads " << spec_.rows
         << " and ignores the rest: a header line, an extra row or a split row shifts the values";
@@ -492,6 +485,66 @@ void check_sx_weight(const CascadeDescription& description, const ReadFiles& fil
   findings.push_back({Severity::warning, s.str()});
 }
 
+// Column `column` of `name`, when the file was read.
+const std::vector<double>* column_of(const ReadFiles& files, std::string_view name, int column) {
+  const auto found = files.find(name);
+  if (found == files.end() || found->second[column].empty()) return nullptr;
+  return &found->second[column];
+}
+
+// The model starts each reservoir from its initial storage and reads the
+// first day's level from it through the storage table: an initial level that
+// is not that level (by more than a hundredth of the range the reservoir is
+// held in) was most likely changed without the storage, or the other way
+// round. A storage outside the table, or a table that does not rise, is
+// warned about with the table.
+void check_initial_levels(const CascadeDescription& description, const ReadFiles& files,
+                          std::vector<Finding>& findings) {
+  static const char* const STORAGE_FILES[] = {"", "TGRZV.txt", "TGRZV_2.txt", "TGRZV_3.txt"};
+  for (int i = 1; i <= 3; ++i) {
+    const std::vector<double>* storage = column_of(files, STORAGE_FILES[i], 0);
+    const std::vector<double>* level = column_of(files, STORAGE_FILES[i], 1);
+    if (!storage || !level || !std::is_sorted(storage->begin(), storage->end())) continue;
+    const ReservoirDescription& r = description.reservoir[i];
+    if (r.initial_storage < storage->front() || r.initial_storage > storage->back()) continue;
+    const double from_storage = table_lookup(r.initial_storage, storage->data(), level->data(),
+                                             static_cast<int>(storage->size()));
+    const LevelRange held = level_range(description, i);
+    if (std::fabs(from_storage - r.initial_level) <= (held.upper - held.lower) / 100) continue;
+    const std::string reservoir = "reservoir" + std::to_string(i);
+    findings.push_back(
+        {Severity::warning,
+         description_prefix(description) + reservoir + ".initial_level " + number(r.initial_level) +
+             " m is not the level that " + reservoir + ".initial_storage " +
+             number(r.initial_storage) + " (10^6 m3) gives in " + STORAGE_FILES[i] + ", " +
+             number(from_storage) +
+             " m: the model starts from the storage and reads the first level from it; change "
+             "both together"});
+  }
+}
+
+// The total output is at most the sum of the stations' largest output
+// limits: a firm output above it is reached on no day, and every rule has a
+// guarantee rate of 0.
+void check_firm_output(const CascadeDescription& description, const ReadFiles& files,
+                       std::vector<Finding>& findings) {
+  static const char* const OUTPUT_FILES[] = {"TGRXZ.txt", "TGRXZ_2.txt", "TGRXZ_3.txt"};
+  double most = 0.0;
+  for (const char* name : OUTPUT_FILES) {
+    const std::vector<double>* limits = column_of(files, name, 1);
+    if (!limits) return;
+    most += *std::max_element(limits->begin(), limits->end());
+  }
+  const double firm = description.market.firm_output;
+  if (firm <= most) return;
+  findings.push_back(
+      {Severity::warning, description_prefix(description) + "market.firm_output " + number(firm) +
+                              " MW lies above " + number(most) +
+                              " MW, the most the three stations give together (the largest maximum "
+                              "outputs of TGRXZ.txt, TGRXZ_2.txt and TGRXZ_3.txt): no day reaches "
+                              "it, and every rule's guarantee rate is 0"});
+}
+
 }  // namespace
 
 std::vector<Finding> check_data_set(const std::filesystem::path& dir) {
@@ -511,6 +564,8 @@ std::vector<Finding> check_data_set(const std::filesystem::path& dir) {
     }
   }
   check_head_losses(description, files, findings);
+  check_initial_levels(description, files, findings);
+  check_firm_output(description, files, findings);
   check_sx_weight(description, files, findings);
   return findings;
 }

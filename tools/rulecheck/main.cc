@@ -22,9 +22,11 @@ const char* const ABOUT =
     "too many or too few values, a blank row, a header line, flows that are\n"
     "negative or above 1e6 m3/s, negative output limits, swapped columns, start\n"
     "levels outside their tables, prices that are not positive, numbers of\n"
-    "cascade.toml beyond what any cascade has) and an \"error:\" line for what\n"
-    "the programs refuse. Of each kind of warning about cascade.toml the first\n"
-    "five are listed, then their count.\n";
+    "cascade.toml that must agree but do not, such as a summer level above its\n"
+    "bound or an initial level that is not its storage's, and numbers beyond\n"
+    "what any cascade has) and an \"error:\" line for what the programs refuse.\n"
+    "Of each kind of warning about cascade.toml the first five are listed, then\n"
+    "their count.\n";
 
 const char* const DETAILS = "Exit status: 0 clean, 1 warnings, 2 errors.\n";
 

@@ -14,7 +14,8 @@ Without options it writes the sample set: twelve years from 1 May 2008 to
 Usage: python3 data/make_sample_data.py [--years N] [--first-year Y] [output folder]
   --years N        whole hydrological years, 2 to 200 (default 12)
   --first-year Y   calendar year of the first 1 May, 1583 to 9999 (default 2008)
-A period other than the sample's needs the output folder.
+A period other than the sample's needs the output folder. Prints one line
+that says what it wrote where.
 
 The daily files hold the period's days (the market series SX.txt and GZB.txt
 one more); the station curves and the sample rule are the same for every
@@ -739,13 +740,30 @@ def write_data_set(folder, period):
     write_text(folder, "cascade.toml", cascade_toml(period))
 
 
+DAILY_FILES = ["qintenday.txt", "intervalflow.txt", "SX.txt", "GZB.txt", "COR_PRICE.txt"]
+
+
+def summary(folder, period):
+    """The one line that says what was written where, and what xinput.txt is:
+    the sample rule, which rulesim and ruleeval read at once, and which
+    rulepick replaces only when told to."""
+    years = "year" if period.years == 1 else "years"
+    files = len(station_curves()) + len(DAILY_FILES)
+    return (f"Wrote {period.years} {years} from 1 May {period.first_year} to 30 April "
+            f"{period.first_year + period.years} ({period.days} days) into {folder}: "
+            f"{files} data files, cascade.toml, and xinput.txt with the sample rule "
+            f"(remove it, or give rulepick --force, to write your own choice there)")
+
+
 def main(argv):
     args = parse_arguments(argv)
+    period = Period(args.first_year, args.years)
     try:
-        write_data_set(args.folder, Period(args.first_year, args.years))
+        write_data_set(args.folder, period)
     except OSError as error:
         where = error.filename if error.filename else args.folder
         sys.exit(f"{os.path.basename(argv[0])}: cannot write {where}: {error.strerror}")
+    print(summary(args.folder, period))
 
 
 if __name__ == "__main__":

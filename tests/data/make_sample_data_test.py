@@ -134,6 +134,19 @@ class GeneratorTest(unittest.TestCase):
                     self.assertEqual({len(row) for row in table}, {columns}, name)
                     self.assertTrue(all(math.isfinite(v) for row in table for v in row), name)
 
+    def test_says_in_one_line_what_it_wrote_and_what_xinput_txt_is(self):
+        for first_year, years, days, _, _ in PERIODS:
+            with self.subTest(first_year=first_year, years=years):
+                run = self.runs[(first_year, years)]
+                self.assertEqual(run.stdout,
+                                 f"Wrote {years} years from 1 May {first_year} to 30 April "
+                                 f"{first_year + years} ({days} days) into "
+                                 f"{self.folders[(first_year, years)]}: 17 data files, "
+                                 "cascade.toml, and xinput.txt with the sample rule (remove it, "
+                                 "or give rulepick --force, to write your own choice there)\n")
+        self.assertIn("12 years from 1 May 2008 to 30 April 2020 (4383 days)",
+                      self.runs[None].stdout)
+
     def test_flows_and_market_series_stay_in_the_ranges_of_the_sample(self):
         for first_year, years, days, _, _ in PERIODS:
             with self.subTest(first_year=first_year, years=years):

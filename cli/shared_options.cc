@@ -31,9 +31,9 @@ CLI::Option* add_threads_option(CommandLine& line, int& threads, const std::stri
 }
 
 CLI::Option* add_seed_option(CommandLine& line, std::optional<std::uint32_t>& seed,
-                             const std::string& help) {
+                             const std::string& help, const std::string& name) {
   return line.add_value(
-      "--seed", "N", help,
+      name, "N", help,
       parsed_into(seed, whole_numbers(0, std::numeric_limits<std::uint32_t>::max()),
                   "a whole number from 0 to 4294967295"));
 }

@@ -43,8 +43,8 @@ CLI::Option* add_threads_option(CommandLine& line, int& threads, const std::stri
 // What --threads takes, as the messages say it.
 std::string threads_expected();
 
-// --seed N: 0 to 4294967295.
+// --seed N: 0 to 4294967295; another name (--records-seed) where --seed is taken.
 CLI::Option* add_seed_option(CommandLine& line, std::optional<std::uint32_t>& seed,
-                             const std::string& help);
+                             const std::string& help, const std::string& name = "--seed");
 
 }  // namespace cascade::cli

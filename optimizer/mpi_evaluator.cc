@@ -57,7 +57,7 @@ void send_result(double position, const Objectives& objectives) {
 // Evaluates the work items rank 0 sends until it says stop. The items that
 // have arrived by then, up to `group_size`, are evaluated together, and
 // answered in the order they came.
-void evaluate_until_stopped(CascadeProblem& problem, int group_size) {
+void evaluate_until_stopped(BatchEvaluator& problem, int group_size) {
   std::vector<std::vector<double>> items(static_cast<size_t>(std::max(1, group_size)));
   std::vector<double> genes;
   std::vector<Objectives> objectives;
@@ -245,6 +245,26 @@ void MpiEvaluator::stop_workers() {
     for (MPI_Request& send : workers_[w].sends) MPI_Wait(&send, MPI_STATUS_IGNORE);
     MPI_Send(nullptr, 0, MPI_CHAR, w + 1, STOP, MPI_COMM_WORLD);
   }
+}
+
+int serve_as_worker(int rank, const std::optional<std::string>& startup_failure,
+                    const std::function<std::optional<std::string>(
+                        BatchEvaluator*& evaluator, std::uint32_t& fingerprint)>& prepare) {
+  std::optional<std::string> failure;
+  if (startup_failure) {
+    failure = "rank " + std::to_string(rank) + " on " + host_name() + ": " + *startup_failure;
+  }
+  BatchEvaluator* evaluator = nullptr;
+  std::uint32_t fingerprint = 0;
+  if (!failure) failure = prepare(evaluator, fingerprint);
+  if (failure) {
+    send_text(*failure, NOT_READY);
+    wait_for_stop();
+    return EXIT_FAILED;
+  }
+  MPI_Send(&fingerprint, 1, MPI_UINT32_T, SEARCH_RANK, READY, MPI_COMM_WORLD);
+  evaluate_until_stopped(*evaluator, GROUP_SIZE);
+  return 0;
 }
 
 int serve_as_worker(int rank, const std::optional<std::string>& startup_failure,

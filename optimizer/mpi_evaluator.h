@@ -7,6 +7,7 @@
 #include <mpi.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -66,5 +67,13 @@ class MpiEvaluator final : public BatchEvaluator {
 // tells it to stop. Returns the exit status: 0, or 2 when it could not work.
 int serve_as_worker(int rank, const std::optional<std::string>& startup_failure,
                     const CascadeProblemSettings& problem);
+
+// The same with an evaluator of the caller's (a robust search's records):
+// `prepare`, called unless there is a `startup_failure`, readies it and gives
+// the fingerprint to report to rank 0, or the whole message of why it cannot,
+// the rank named in it (worker_origin).
+int serve_as_worker(int rank, const std::optional<std::string>& startup_failure,
+                    const std::function<std::optional<std::string>(
+                        BatchEvaluator*& evaluator, std::uint32_t& fingerprint)>& prepare);
 
 }  // namespace cascade

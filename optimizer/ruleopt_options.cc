@@ -7,7 +7,9 @@
 
 #include "command_line.h"
 #include "output_clash.h"
+#include "record_options.h"
 #include "shared_options.h"
+#include "text_number.h"
 
 namespace cascade {
 
@@ -176,11 +178,37 @@ const char* const EPSILONS_HELP =
 
 const char* const RESUME_HELP =
     "go on from the checkpoint FILE with its settings (seed, population, generations, "
-    "algorithm, operators, crossover index, epsilons); those given here must agree with it, the "
+    "algorithm, operators, crossover index, epsilons, and a robust search's records and "
+    "measures); those given here must agree with it, the "
     "number of "
     "threads or ranks and --checkpoint-every may differ. --out, --history and --data are "
     "not kept in it: give them again. The checkpoints go on to FILE unless --checkpoint "
     "names another file";
+
+const char* const RECORDS_HELP =
+    "search on N synthetic inflow records (1 to 100000), made once from the data set as "
+    "rulerobust makes them: every rule is evaluated on all of them and ranked by its "
+    "robustness measures over them (--objectives); without --records the search ranks by "
+    "the data set's own record";
+
+const char* const OBJECTIVES_HELP =
+    "with --records: the three measures the search ranks by, columns of robustness.csv "
+    "(default p10_revenue,p10_guarantee,p90_spill): historical_, mean_, sd_, p10_, p90_ or "
+    "worst_ with revenue, guarantee or spill, or share_meeting (with --require); the first "
+    "two better higher, the third better lower";
+
+// The options of the robust search, after the others.
+void declare_robust_options(cli::CommandLine& line, RuleoptOptions& options) {
+  RobustSearch& robust = options.robust;
+  RobustOptionTexts& texts = options.robust_texts;
+  cli::add_record_options(line, {robust.records, robust.settings, texts.require}, texts.seed,
+                          {.records_help = RECORDS_HELP, .seed_name = "--records-seed"});
+  line.add_value("--objectives", "LIST", OBJECTIVES_HELP,
+                 [&texts](const std::string& text) -> std::optional<std::string> {
+                   texts.objectives = text;
+                   return std::nullopt;
+                 });
+}
 
 // Declares every option of ruleopt on `line`, writing into `options`.
 void declare_options(cli::CommandLine& line, RuleoptOptions& options) {
@@ -214,6 +242,7 @@ void declare_options(cli::CommandLine& line, RuleoptOptions& options) {
                  every_reader(run.checkpoint_every));
   line.add_name("--resume", "FILE", RESUME_HELP,
                 [&run](const std::string& text) { run.resume_path = text; });
+  declare_robust_options(line, options);
 }
 
 std::string variation_note(const SearchSettings& search) {
@@ -265,10 +294,40 @@ std::optional<std::string> generations_of_evaluations(std::int64_t evaluations,
   return std::nullopt;
 }
 
+// The robust search's options without --records, or their thresholds and
+// measures with it.
+std::optional<std::string> check_robust(RuleoptOptions& options) {
+  const GivenSearchOptions& given = options.given;
+  RobustSearch& robust = options.robust;
+  if (robust.records == 0) {
+    const bool given_alone[] = {given.record_method, given.records_seed, given.require,
+                                given.inflow_scale,  given.spread,       given.objectives};
+    const char* names[] = {"--method",       "--records-seed", "--require",
+                           "--inflow-scale", "--spread",       "--objectives"};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+      if (given_alone[i])
+        return std::string(names[i]) + " applies to a search on records (--records N) only";
+    }
+    return std::nullopt;
+  }
+  const RobustOptionTexts& texts = options.robust_texts;
+  robust.ranking.requirements.clear();
+  if (given.require || !texts.require.empty()) {
+    if (auto error = parse_requirements(texts.require, robust.ranking.requirements))
+      return "--require: " + *error;
+  }
+  if (auto error = parse_robust_measures(texts.objectives, !robust.ranking.requirements.empty(),
+                                         robust.ranking.measures))
+    return "--objectives: " + *error;
+  options.run.companion_paths = {robustness_beside(options.run.result_path)};
+  return std::nullopt;
+}
+
 // Sizes, as the engine checks them, and the crossover index of the operators
 // that have one; then the note of the operators for the history.
 std::optional<std::string> check_search(RuleoptOptions& options) {
   SearchSettings& search = options.run.search;
+  if (auto failure = check_robust(options)) return failure;
   if (auto failure = check_algorithm_options(options)) return failure;
   if (options.evaluations) {
     if (auto failure = generations_of_evaluations(*options.evaluations, search)) return failure;
@@ -282,6 +341,12 @@ std::optional<std::string> check_search(RuleoptOptions& options) {
     return std::string("--crossover-index applies to --operators textbook only");
   }
   options.run.history_notes = {variation_note(search)};
+  if (options.robust.records > 0) {
+    options.run.history_notes.push_back(
+        "robust search: " + robust_description(options.robust) +
+        "; best_revenue, best_guarantee and least_spill are the best of these measures on the "
+        "first front, and the hypervolume is of them");
+  }
   return std::nullopt;
 }
 
@@ -296,6 +361,10 @@ std::optional<std::string> check_files(const RulesearchSettings& run, bool check
     if (auto clash = gate.take_output("--history", *run.history_path)) return clash;
   }
   if (auto clash = gate.take_result_output("--out", run.result_path)) return clash;
+  // A robust search writes robustness.csv beside its result file.
+  for (const std::filesystem::path& companion : run.companion_paths) {
+    if (auto clash = gate.take_output("the robustness file beside --out", companion)) return clash;
+  }
   if (!run.checkpoint_path) return std::nullopt;
   const std::string name = checkpoint_given ? "--checkpoint" : "--resume";
   const std::filesystem::path& checkpoint = *run.checkpoint_path;
@@ -310,6 +379,24 @@ std::optional<std::string> check_files(const RulesearchSettings& run, bool check
                           std::filesystem::path(checkpoint.string() + ".history.csv"));
 }
 
+// Which of the robust search's options were given; the seed of the records
+// and the thresholds read as rulerobust reads them.
+std::optional<std::string> take_robust_given(const cli::CommandLine& line, RuleoptOptions& read) {
+  GivenSearchOptions& given = read.given;
+  given.records = line.given("--records");
+  given.record_method = line.given("--method");
+  given.records_seed = line.given("--records-seed");
+  given.require = line.given("--require");
+  given.inflow_scale = line.given("--inflow-scale");
+  given.spread = line.given("--spread");
+  given.objectives = line.given("--objectives");
+  given.checkpoint = line.given("--checkpoint");
+  RobustSearch& robust = read.robust;
+  return cli::take_record_options(line,
+                                  {robust.records, robust.settings, read.robust_texts.require},
+                                  read.robust_texts.seed, robust.ranking.requirements);
+}
+
 std::optional<std::string> parse_into(std::span<const std::string> args, RuleoptOptions& read) {
   cli::CommandLine line("ruleopt", "ruleopt [options]", "", "");
   declare_options(line, read);
@@ -319,11 +406,16 @@ std::optional<std::string> parse_into(std::span<const std::string> args, Ruleopt
       line.given("--seed"),      line.given("--population"),      line.given("--generations"),
       line.given("--operators"), line.given("--crossover-index"), line.given("--algorithm"),
       line.given("--epsilons")};
+  if (auto failure = take_robust_given(line, read)) return failure;
   if (read.help) return std::nullopt;
+  // Beside --resume without --records the checkpoint may hold a robust search.
+  if (!read.run.resume_path || read.robust.records > 0) {
+    if (auto failure = check_robust(read)) return failure;
+  }
   // Without --checkpoint, a resumed run goes on writing to the checkpoint it
   // was resumed from.
   if (!read.run.checkpoint_path) read.run.checkpoint_path = read.run.resume_path;
-  if (auto failure = check_files(read.run, line.given("--checkpoint"))) return failure;
+  if (auto failure = check_files(read.run, read.given.checkpoint)) return failure;
   // Beside --resume the search is checked once the checkpoint's settings are in.
   if (read.run.resume_path) return std::nullopt;
   return check_search(read);
@@ -340,6 +432,42 @@ void take_exact_epsilons(const std::string& text, Objectives& epsilons) {
     at = stop;
   }
   if (*at == '\0') epsilons = read;
+}
+
+// A number as exact_text wrote it.
+void take_exact_number(const std::string& text, double& target) {
+  if (const auto value = parse_finite_number(text)) target = *value;
+}
+
+// A robust search's setting of a checkpoint, when it is one (true); the
+// records' checksum is no option, but compared with the records made again.
+bool take_robust_setting(const SettingText& kept, RuleoptOptions& options) {
+  const GivenSearchOptions& given = options.given;
+  RobustSearch& robust = options.robust;
+  const std::string& name = kept.name;
+  const std::string& value = kept.value;
+  if (name == "records") {
+    if (!given.records)
+      cli::parsed_into(robust.records, cli::whole_numbers(1, cli::MAX_RECORDS), "")(value);
+  } else if (name == "record method") {
+    if (const auto method = record_method_from_name(value); method && !given.record_method)
+      robust.settings.method = *method;
+  } else if (name == "records seed") {
+    if (const auto seed = whole_number(value, 0, std::numeric_limits<std::uint32_t>::max());
+        seed && !given.records_seed)
+      robust.settings.seed = static_cast<std::uint64_t>(*seed);
+  } else if (name == "inflow scale") {
+    if (!given.inflow_scale) take_exact_number(value, robust.settings.inflow_scale);
+  } else if (name == "spread") {
+    if (!given.spread) take_exact_number(value, robust.settings.spread);
+  } else if (name == "require") {
+    if (!given.require) options.robust_texts.require = value;
+  } else if (name == "objectives") {
+    if (!given.objectives) options.robust_texts.objectives = value;
+  } else {
+    return name == "records checksum";
+  }
+  return true;
 }
 
 // A checkpoint's setting as the option's value, when it reads as one; one
@@ -361,6 +489,8 @@ void take_setting(const SettingText& kept, RuleoptOptions& options) {
     algorithm_reader(search.algorithm)(kept.value);
   } else if (kept.name == "epsilons" && !given.epsilons) {
     take_exact_epsilons(kept.value, search.epsilons);
+  } else if (take_robust_setting(kept, options)) {
+    return;
   } else if (kept.name == "crossover index" && !given.crossover_index) {
     char* stop = nullptr;
     const double index = std::strtod(kept.value.c_str(), &stop);
@@ -385,6 +515,11 @@ std::optional<std::string> take_checkpoint_settings(const Checkpoint& checkpoint
                                                     RuleoptOptions& options) {
   for (const SettingText& kept : checkpoint.settings) take_setting(kept, options);
   if (auto failure = check_search(options)) return "ruleopt: " + *failure;
+  // A robust search taken from the checkpoint writes robustness.csv too.
+  if (options.robust.records > 0 && !options.given.records) {
+    if (auto failure = check_files(options.run, options.given.checkpoint))
+      return "ruleopt: " + *failure;
+  }
   return std::nullopt;
 }
 
@@ -441,6 +576,18 @@ std::string ruleopt_help(bool with_mpi) {
       "reference point (1.1, 1.1, 1.1); it is the same for every run and data set,\n"
       "so rows of different runs compare.\n"
       "\n"
+      "Robust search: with --records N the records are made once, before the\n"
+      "search, as rulerobust --records N --seed S makes them (S the\n"
+      "--records-seed; the data set's own record is not one of them), and every\n"
+      "rule is evaluated on all of them. It minimises the --objectives measures,\n"
+      "200 - value for those better higher (revenue, guarantee, share_meeting)\n"
+      "and the others as they are, so the result file shows the measures as\n"
+      "f1, f2 and f3; its exact file names them and the records, and\n"
+      "robustness.csv beside it holds the final front on the search's records,\n"
+      "marked in-sample. To see how the front fares on records it has not seen:\n"
+      "rulerobust --records 1000 --seed 2. A checkpoint keeps the records'\n"
+      "settings; a resumed run makes the records again and checks them.\n"
+      "\n"
       "Output: nothing on standard output. Messages and progress go to standard\n"
       "error: on a terminal a live line (generation, evaluations per second, time\n"
       "left), otherwise one line at every tenth of the run.\n"
@@ -453,6 +600,9 @@ std::string ruleopt_help(bool with_mpi) {
         "and --threads is not used. A rank that cannot read the data set stops the\n"
         "whole run with its message. The result file is the same for any N and for\n"
         "a run on threads. With N = 1, or without mpirun, threads do the work.\n"
+        "In a robust search every rank makes the records itself (rank 0 for\n"
+        "robustness.csv) and a worker evaluates each rule it is sent on all of\n"
+        "them; a resumed one reads the checkpoint for the records' settings.\n"
         "\n";
   } else {
     text += "This build has no cluster (MPI) back end.\n\n";

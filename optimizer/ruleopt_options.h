@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "robust_search.h"
 #include "rulesearch_run.h"
 #include "search_checkpoint.h"
 
@@ -26,6 +27,22 @@ struct GivenSearchOptions {
   bool crossover_index = false;
   bool algorithm = false;
   bool epsilons = false;
+  // The robust search's.
+  bool records = false;
+  bool record_method = false;
+  bool records_seed = false;
+  bool require = false;
+  bool inflow_scale = false;
+  bool spread = false;
+  bool objectives = false;
+  bool checkpoint = false;  // --checkpoint itself (the file's name in messages)
+};
+
+// The robust search's options as read, before they are checked.
+struct RobustOptionTexts {
+  std::string require;
+  std::string objectives = DEFAULT_ROBUST_OBJECTIVES;
+  std::optional<std::uint32_t> seed;
 };
 
 struct RuleoptOptions {
@@ -36,6 +53,11 @@ struct RuleoptOptions {
   GivenSearchOptions given;
   // --evaluations: the generations are as many as fit in this many evaluations.
   std::optional<std::int64_t> evaluations;
+  // --records N and its options: the search ranks rules by robustness
+  // measures over N synthetic records; without --records (records 0) it is
+  // the classic search on the data set's own record.
+  RobustSearch robust;
+  RobustOptionTexts robust_texts;
   bool help = false;
 };
 

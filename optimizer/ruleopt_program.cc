@@ -17,6 +17,7 @@
 #include "cascade_problem.h"
 #include "command_line.h"
 #include "program_version.h"
+#include "robust_search.h"
 #include "ruleopt_options.h"
 #include "rulesearch_run.h"
 #include "run_lock.h"
@@ -75,6 +76,13 @@ class RunSignals {
     locks_ = std::move(locks);
     return locks_.take();
   }
+  // The same for outputs known only once the checkpoint is read (a robust
+  // search's robustness.csv), held with the first.
+  std::optional<std::string> take_more_locks(cascade::OutputLocks locks) {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    more_locks_ = std::move(locks);
+    return more_locks_.take();
+  }
 
   // From here on a signal stops the search instead of ending the run.
   void search_starts() { set_stage(Stage::searching); }
@@ -129,6 +137,7 @@ class RunSignals {
   // process, so that its parent sees it ended by that signal.
   [[noreturn]] void end_as_signalled(int signal) {
     locks_.release();
+    more_locks_.release();
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
     sigemptyset(&default_action.sa_mask);
@@ -147,6 +156,7 @@ class RunSignals {
   Stage stage_ = Stage::preparing;
   int signal_ = 0;
   cascade::OutputLocks locks_;
+  cascade::OutputLocks more_locks_;
   std::thread thread_;
 };
 
@@ -167,8 +177,23 @@ class RunWatch {
     locks.add_file("the result file", settings.result_path);
     if (settings.history_path) locks.add_file("the history", *settings.history_path);
     if (settings.checkpoint_path) locks.add_file("the checkpoint", *settings.checkpoint_path);
+    for (const std::filesystem::path& path : settings.companion_paths)
+      locks.add_file("the robustness file", path);
+    locked_companions_ = !settings.companion_paths.empty();
     if (auto busy = signals_.take_locks(std::move(locks))) return "ruleopt: " + *busy;
     if (outputs_locked_) outputs_locked_();
+    return std::nullopt;
+  }
+
+  // A robust search known only from its checkpoint: its robustness.csv is
+  // locked once the checkpoint is read.
+  std::optional<std::string> lock_companions(const cascade::RulesearchSettings& settings) {
+    if (locked_companions_ || settings.companion_paths.empty()) return std::nullopt;
+    cascade::OutputLocks locks;
+    for (const std::filesystem::path& path : settings.companion_paths)
+      locks.add_file("the robustness file", path);
+    locked_companions_ = true;
+    if (auto busy = signals_.take_more_locks(std::move(locks))) return "ruleopt: " + *busy;
     return std::nullopt;
   }
 
@@ -181,6 +206,7 @@ class RunWatch {
 
  private:
   RunSignals& signals_;
+  bool locked_companions_ = false;
   std::function<void()> outputs_locked_;
   std::unique_ptr<cascade::SearchObserver> observer_;
 };
@@ -229,12 +255,48 @@ int data_failure(const std::filesystem::path& dir, const cascade::Failure& failu
   return cascade::EXIT_FAILED;
 }
 
+// The data set read and the records of a robust search made on `threads`,
+// before the search starts; the exit status of a failure.
+std::optional<int> make_robust_problem(const cascade::RuleoptOptions& options, int threads,
+                                       cascade::RobustProblem& problem) {
+  const std::filesystem::path& data_dir = options.run.problem.data_dir;
+  if (auto failure = problem.load_data(data_dir)) return data_failure(data_dir, *failure);
+  if (auto failure = problem.make_records(options.robust, threads)) {
+    return invalid("ruleopt: " + *failure);
+  }
+  return std::nullopt;
+}
+
+// A search ranked by robustness measures over synthetic records.
+int run_robust_on_threads(cascade::RuleoptOptions& options, RunWatch& watch) {
+  cascade::RulesearchSettings& settings = options.run;
+  cascade::RobustProblem problem;
+  if (auto status = make_robust_problem(options, settings.problem.worker_count, problem)) {
+    return *status;
+  }
+  cascade::take_robust_search(settings, problem);
+  settings.history_notes.push_back("evaluated on " + std::to_string(settings.problem.worker_count) +
+                                   " threads; data set read once from " +
+                                   absolute_text(settings.problem.data_dir) +
+                                   ", its records made once from it");
+  const std::filesystem::path data_dir = settings.problem.data_dir;
+  settings.data_fingerprint = [data_dir](std::uint32_t& fingerprint) {
+    return cascade::data_fingerprint(data_dir, fingerprint);
+  };
+  watch.start_search(settings);
+  return cascade::run_rulesearch(settings);
+}
+
 int run_on_threads(cascade::RuleoptOptions& options, RunWatch& watch) {
   cascade::RulesearchSettings& settings = options.run;
   const std::filesystem::path data_dir = settings.problem.data_dir;
   if (auto failure = watch.lock_outputs(settings)) return invalid(*failure);
   if (auto failure = check_data_folder(data_dir)) return invalid(*failure);
   if (auto failure = take_resumed(options)) return invalid(*failure);
+  if (options.robust.records > 0) {
+    if (auto failure = watch.lock_companions(settings)) return invalid(*failure);
+    return run_robust_on_threads(options, watch);
+  }
   // Read before the search starts, while a signal still ends the run at once.
   cascade::CascadeProblem problem(settings.problem);
   if (auto failure = problem.refresh_data()) return data_failure(data_dir, *failure);
@@ -263,6 +325,20 @@ int search_on_ranks(cascade::RuleoptOptions& options, cascade::MpiEvaluator& eva
   cascade::RulesearchSettings& settings = options.run;
   if (auto failure = watch.lock_outputs(settings)) return invalid(*failure);
   if (auto failure = take_resumed(options)) return invalid(*failure);
+  // A robust search: rank 0 makes the records too, for its checkpoints and
+  // robustness.csv, and the workers must report the same records.
+  cascade::RobustProblem robust;
+  std::optional<std::uint32_t> expected;
+  if (options.robust.records > 0) {
+    if (auto failure = watch.lock_companions(settings)) return invalid(*failure);
+    if (auto status = make_robust_problem(options, 1, robust)) return *status;
+    cascade::take_robust_search(settings, robust);
+    std::uint32_t data = 0;
+    if (auto failure = cascade::data_fingerprint(settings.problem.data_dir, data)) {
+      return invalid("ruleopt: " + *failure);
+    }
+    expected = cascade::robust_fingerprint(data, robust);
+  }
   if (auto failure = evaluator.refresh()) return invalid(*failure);
   settings.evaluator = &evaluator;
   settings.history_notes.push_back(
@@ -270,11 +346,46 @@ int search_on_ranks(cascade::RuleoptOptions& options, cascade::MpiEvaluator& eva
       " MPI worker ranks; each read the data set once from its own working directory, "
       "folder '" +
       settings.problem.data_dir.string() + "'");
-  settings.data_fingerprint = [&evaluator](std::uint32_t& fingerprint) {
-    return evaluator.data_fingerprint(fingerprint);
+  settings.data_fingerprint = [&evaluator, expected, dir = settings.problem.data_dir](
+                                  std::uint32_t& fingerprint) -> std::optional<std::string> {
+    if (auto failure = evaluator.data_fingerprint(fingerprint)) return failure;
+    if (!expected) return std::nullopt;
+    if (fingerprint != *expected) {
+      return "ruleopt: the worker ranks made other records or measures than rank 0: give every "
+             "rank the same data set, and a checkpoint to resume where every rank reads it";
+    }
+    return cascade::data_fingerprint(dir, fingerprint);
   };
   watch.start_search(settings);
   return cascade::run_rulesearch(settings);
+}
+
+// The data set read and the records made on a worker rank, as rank 0 makes
+// them; the fingerprint it reports, or the message of why it cannot work.
+std::optional<std::string> ready_robust_worker(int rank, const cascade::RuleoptOptions& options,
+                                               cascade::RobustProblem& problem,
+                                               std::uint32_t& fingerprint) {
+  const std::filesystem::path& dir = options.run.problem.data_dir;
+  const std::string origin = cascade::worker_origin(rank, dir);
+  if (auto failure = problem.load_data(dir)) return origin + failure->message;
+  if (auto failure = problem.make_records(options.robust, 1)) return origin + *failure;
+  std::uint32_t data = 0;
+  if (auto failure = cascade::data_fingerprint(dir, data)) return origin + *failure;
+  fingerprint = cascade::robust_fingerprint(data, problem);
+  return std::nullopt;
+}
+
+// A worker of a robust search. The records' settings come from the options,
+// and from the checkpoint named by --resume when this rank can read it (if it
+// can not, rank 0 finds that the records differ).
+int serve_robust_search(int rank, const cascade::RuleoptOptions& options) {
+  cascade::RobustProblem problem;
+  const auto prepare = [&](cascade::BatchEvaluator*& evaluator, std::uint32_t& fingerprint) {
+    auto failure = ready_robust_worker(rank, options, problem, fingerprint);
+    if (!failure) evaluator = &problem.evaluator();
+    return failure;
+  };
+  return cascade::serve_as_worker(rank, std::nullopt, prepare);
 }
 
 int run_search_rank(const std::vector<std::string>& args, int world_size, RunWatch& watch) {
@@ -313,6 +424,8 @@ int run_under_mpi(int argc, char** argv, const std::vector<std::string>& args, R
   // evaluations. Rank 0 reports what is wrong with the options.
   cascade::RuleoptOptions options;
   const auto failure = cascade::parse_ruleopt_options(args, options);
+  if (!failure && options.run.resume_path) take_resumed(options);
+  if (!failure && options.robust.records > 0) return serve_robust_search(session.rank(), options);
   return cascade::serve_as_worker(session.rank(), failure, options.run.problem);
 }
 #endif

@@ -9,6 +9,7 @@
 
 #include "finite_objectives.h"
 #include "live_progress.h"
+#include "message_text.h"
 #include "replacing_file.h"
 #include "search_checkpoint.h"
 #include "search_history.h"
@@ -120,6 +121,14 @@ class HistoryRows final : public SearchObserver {
   Clock::time_point start_ = Clock::now();
 };
 
+// The search's settings, then the problem's own.
+std::vector<SettingText> all_setting_texts(const RulesearchSettings& settings,
+                                           const SearchSettings& search) {
+  std::vector<SettingText> texts = setting_texts(search);
+  texts.insert(texts.end(), settings.problem_settings.begin(), settings.problem_settings.end());
+  return texts;
+}
+
 // Writes the checkpoints that were asked for and passes a stop request on to
 // the search.
 class CheckpointKeeper final : public SearchObserver {
@@ -148,14 +157,15 @@ class CheckpointKeeper final : public SearchObserver {
  private:
   void write() {
     Checkpoint checkpoint;
-    checkpoint.settings = setting_texts(search_);
+    checkpoint.settings = all_setting_texts(settings_, search_);
     checkpoint.data_fingerprint = fingerprint_;
     checkpoint.state = *state_;
     checkpoint.seconds = rows_.seconds();
     checkpoint.history_rows = rows_.rows();
     const std::filesystem::path& path = *settings_.checkpoint_path;
     if (auto failure = replace_file(path, checkpoint_bytes(checkpoint))) {
-      if (!failure_) failure_ = the_file_failure("checkpoint " + path.string(), *failure);
+      if (!failure_)
+        failure_ = the_file_failure("checkpoint " + message_name(path.string()), *failure);
       return;
     }
     written_ = state_->generation;
@@ -261,7 +271,7 @@ SearchSettings search_settings(const RulesearchSettings& settings) {
 std::optional<std::string> check_resumed(const RulesearchSettings& settings,
                                          const SearchSettings& search, const Checkpoint& resumed) {
   const std::string name = "The checkpoint " + settings.resume_path->string();
-  if (auto difference = compare_settings(resumed.settings, setting_texts(search))) {
+  if (auto difference = compare_settings(resumed.settings, all_setting_texts(settings, search))) {
     return name + " is of another search: " + *difference;
   }
   if (auto misfit = check_state(resumed.state, search)) return name + " does not fit: " + *misfit;
@@ -276,7 +286,7 @@ std::optional<std::string> check_resumed(const RulesearchSettings& settings,
 std::optional<std::string> check_checkpoint_folder(const std::filesystem::path& path) {
   ReplacingFile probe;
   if (auto failure = probe.create(path)) {
-    return the_file_failure("checkpoint " + path.string(), *failure);
+    return the_file_failure("checkpoint " + message_name(path.string()), *failure);
   }
   return std::nullopt;
 }
@@ -307,7 +317,7 @@ int report_stop(const RulesearchSettings& settings, const SearchSettings& search
   if (settings.checkpoint_path && history != nullptr) {
     const std::string history_copy = settings.checkpoint_path->string() + ".history.csv";
     if (auto failure = replace_file(history_copy, history->text())) {
-      return fail(settings, the_file_failure(history_copy, *failure));
+      return fail(settings, the_file_failure(message_name(history_copy), *failure));
     }
   }
   if (settings.stop_line) {
@@ -325,6 +335,20 @@ std::vector<ResultParent> result_parents(std::span<const Individual> parents) {
   shown.reserve(parents.size());
   for (const Individual& parent : parents) shown.push_back({parent.genes, parent.objectives});
   return shown;
+}
+
+// The files made from the result, to be replaced with it.
+std::optional<std::string> make_companions(const RulesearchSettings& settings,
+                                           std::span<const Individual> result,
+                                           std::uint32_t fingerprint,
+                                           std::vector<ResultCompanion>& companions) {
+  for (const std::filesystem::path& path : settings.companion_paths) {
+    ResultCompanion companion{path, {}};
+    if (auto failure = settings.make_companion(path, result, fingerprint, companion.text))
+      return failure;
+    companions.push_back(std::move(companion));
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -347,8 +371,9 @@ int run_rulesearch(const RulesearchSettings& settings) {
   }
 
   ResultFile result;
-  if (auto failure = settings.replace_files_at_end ? result.open_replacing(settings.result_path)
-                                                   : result.open(settings.result_path)) {
+  if (auto failure = settings.replace_files_at_end
+                         ? result.open_replacing(settings.result_path, settings.companion_paths)
+                         : result.open(settings.result_path)) {
     return fail(settings, *failure);
   }
 
@@ -408,7 +433,12 @@ int run_rulesearch(const RulesearchSettings& settings) {
   if (engine->stopped()) {
     return report_stop(settings, search, keeper, settings.history_path ? &history : nullptr);
   }
-  if (auto write_failure = result.write_and_close(result_parents(engine->result()), fingerprint)) {
+  std::vector<ResultCompanion> companions;
+  if (auto failure = make_companions(settings, engine->result(), fingerprint, companions)) {
+    return fail(settings, *failure);
+  }
+  if (auto write_failure = result.write_and_close(result_parents(engine->result()), fingerprint,
+                                                  settings.result_notes, companions)) {
     return fail(settings, *write_failure);
   }
   if (settings.history_path) {

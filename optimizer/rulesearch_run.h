@@ -75,6 +75,24 @@ struct RulesearchSettings {
   // Sees the run's events after the checkpoint of each state is written.
   // Not owned.
   SearchObserver* observer = nullptr;
+
+  // The problem's own settings that decide the result besides `search` (a
+  // robust search's records and measures): kept in checkpoints after the
+  // search's settings, and checked against a resumed checkpoint's.
+  std::vector<SettingText> problem_settings;
+  // What the result's values are, for its exact companion (nothing: the
+  // values on the data set's own record).
+  ResultNotes result_notes;
+  // Files made from the search's result and replaced together with the
+  // result file (a robust search's robustness.csv): each path is tried before
+  // the search like the result file's; `make_companion` gives the text of
+  // the one at `path` once the search is over (`fingerprint`: the data set's,
+  // as the exact file records it), or a one-line failure.
+  std::vector<std::filesystem::path> companion_paths;
+  std::function<std::optional<std::string>(const std::filesystem::path& path,
+                                           std::span<const Individual> result,
+                                           std::uint32_t fingerprint, std::string& text)>
+      make_companion;
   // The line printed on standard error after a stop, from the generation
   // reached, the generation count and the checkpoint written (if asked for).
   std::function<std::string(int generation, int generation_count,

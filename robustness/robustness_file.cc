@@ -33,14 +33,18 @@ std::vector<std::string> split_commas(const std::string& line) {
 
 // The "# key: value" lines in the order they are written.
 std::vector<std::pair<std::string, std::string>> run_lines(const RobustnessRun& run) {
-  return {{"front", run.front},
-          {"records", std::to_string(run.records)},
-          {"method", run.method},
-          {"seed", std::to_string(run.seed)},
-          {"inflow scale", exact_text(run.inflow_scale)},
-          {"spread", exact_text(run.spread)},
-          {"require", run.require.empty() ? "none" : run.require},
-          {"data set fingerprint", fingerprint_text(run.fingerprint)}};
+  std::vector<std::pair<std::string, std::string>> lines{
+      {"front", run.front},
+      {"records", std::to_string(run.records)},
+      {"method", run.method},
+      {"seed", std::to_string(run.seed)},
+      {"inflow scale", exact_text(run.inflow_scale)},
+      {"spread", exact_text(run.spread)},
+      {"require", run.require.empty() ? "none" : run.require},
+      {"data set fingerprint", fingerprint_text(run.fingerprint)}};
+  if (!run.front_values.empty()) lines.emplace_back("front values", run.front_values);
+  if (!run.sample.empty()) lines.emplace_back("sample", run.sample);
+  return lines;
 }
 
 std::optional<std::string> take_run_line(const std::string& key, const std::string& value,
@@ -65,6 +69,11 @@ std::optional<std::string> take_run_line(const std::string& key, const std::stri
     (key == "spread" ? run.spread : run.inflow_scale) = *x;
   } else if (key == "require") {
     run.require = value == "none" ? "" : value;
+  } else if (key == "front values") {
+    run.front_values = value;
+  } else if (key == "sample") {
+    if (value != "in-sample" && value != "partly in-sample") return bad();
+    run.sample = value;
   } else if (key == "data set fingerprint") {
     const auto f = parse_fingerprint(value);
     if (!f) return bad();

@@ -11,6 +11,8 @@
 //   # spread: 1
 //   # require: revenue>=95,guarantee>=90,spill<=5     ("none" without thresholds)
 //   # data set fingerprint: 1a2b3c4d
+//   # front values: p10_revenue,p10_guarantee,p90_spill   (a robust search's front only)
+//   # sample: in-sample                                   (records the front was searched on)
 //   position,historical_revenue,mean_revenue,sd_revenue,p10_revenue,p90_revenue,
 //     worst_revenue,regret_revenue,max_regret_revenue,historical_guarantee,...,
 //     max_regret_spill,share_meeting
@@ -45,6 +47,14 @@ struct RobustnessRun {
   double spread = 1.0;
   std::string require;  // as requirements_text writes it; "" for none
   std::uint32_t fingerprint = 0;
+  // The measures that the front's values are, as ruleopt --objectives names
+  // them, when the front is a robust search's result; "" when its values are
+  // those on the data set's own record. "# front values:" (only when set).
+  std::string front_values;
+  // "in-sample" when the records are exactly those the front was searched on,
+  // "partly in-sample" when some of them are; "" when none are (or it is not
+  // known). "# sample:" (only when set).
+  std::string sample;
 };
 
 // The column names, in order, from "position" to "share_meeting".

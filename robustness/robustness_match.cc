@@ -6,6 +6,7 @@
 
 #include "comment_text.h"
 #include "data_fingerprint.h"
+#include "robust_objectives.h"
 #include "text_number.h"
 
 namespace cascade {
@@ -87,6 +88,36 @@ std::optional<std::string> historical_mismatch(const RobustnessRun& run,
   return std::nullopt;
 }
 
+// A robust search's front shows its measures, not its values on the
+// historical record. On the very records it was searched on those measures
+// are the file's columns; on other records there is nothing to compare.
+std::optional<std::string> measure_mismatch(const RobustnessRun& run,
+                                            const std::vector<RobustnessRow>& rows,
+                                            const std::string& robust_name,
+                                            const RecordedFront& front,
+                                            const std::vector<std::size_t>& row_of) {
+  RobustMeasures measures{};
+  if (parse_robust_measures(run.front_values, !run.require.empty(), measures)) {
+    return robust_name + " names front values \"" + comment_escaped(run.front_values) +
+           "\" that are no measures of its columns";
+  }
+  if (run.sample != "in-sample") return std::nullopt;
+  for (std::size_t i = 0; i < front.candidates.size(); ++i) {
+    const Candidate& candidate = front.candidates[i];
+    for (int k = 0; k < ROBUST_OBJECTIVES; ++k) {
+      // The file's thresholds may be others than the search's.
+      if (measures[k].kind == MeasureKind::share_meeting) continue;
+      const double column = measure_value(rows[row_of[i]], measures[k]);
+      const double listed = candidate.values[k];
+      if (std::fabs(column - listed) <= HISTORICAL_TOLERANCE) continue;
+      return robust_name + " gives candidate " + std::to_string(candidate.position) + " a " +
+             measure_name(measures[k]) + " of " + six_decimal_text(column) +
+             " on the records it was searched on, " + front.name + " " + six_decimal_text(listed);
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 RobustnessMatch match_robustness(const RobustnessRun& run, const std::vector<RobustnessRow>& rows,
@@ -95,9 +126,31 @@ RobustnessMatch match_robustness(const RobustnessRun& run, const std::vector<Rob
   std::vector<std::size_t> row_of;
   match.mismatch = front_name_mismatch(run, robust_name, front);
   if (!match.mismatch) match.mismatch = position_mismatch(rows, robust_name, front, row_of);
-  if (!match.mismatch) match.mismatch = historical_mismatch(run, rows, robust_name, front, row_of);
+  if (!match.mismatch) {
+    match.mismatch = run.front_values.empty()
+                         ? historical_mismatch(run, rows, robust_name, front, row_of)
+                         : measure_mismatch(run, rows, robust_name, front, row_of);
+  }
   if (!match.mismatch) match.row_of = std::move(row_of);
   return match;
+}
+
+void mark_search_records(const std::vector<std::pair<std::string, std::string>>& exact_notes,
+                         RobustnessRun& run) {
+  const auto note = [&](const std::string& key) -> std::string {
+    for (const auto& [k, value] : exact_notes)
+      if (k == key) return value;
+    return "";
+  };
+  const std::string objectives = note("objectives");
+  if (objectives.empty()) return;
+  run.front_values = objectives;
+  const bool same_records = note("method") == run.method &&
+                            note("records seed") == std::to_string(run.seed) &&
+                            note("inflow scale") == exact_text(run.inflow_scale) &&
+                            note("spread") == exact_text(run.spread);
+  if (!same_records) return;
+  run.sample = note("records") == std::to_string(run.records) ? "in-sample" : "partly in-sample";
 }
 
 }  // namespace cascade

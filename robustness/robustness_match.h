@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "population_file.h"
@@ -45,8 +46,20 @@ struct RobustnessMatch {
 // file name than the result file's, when it does not hold exactly one row for
 // each candidate (by position), or when, made on the search's own data set
 // (the fingerprints agree), a candidate's historical values are not its
-// values within HISTORICAL_TOLERANCE.
+// values within HISTORICAL_TOLERANCE. A file of a robust search's front
+// ("# front values:") is compared by those measures instead, when its records
+// are the very ones the front was searched on ("# sample: in-sample"): a
+// front's values on other records are not known.
 RobustnessMatch match_robustness(const RobustnessRun& run, const std::vector<RobustnessRow>& rows,
                                  const std::string& robust_name, const RecordedFront& front);
+
+// For the robustness file of a robust search's front: the front's measures
+// from its exact file's notes (ExactResults::notes) as "# front values:", and
+// "# sample:" from whether `run`'s records are the search's own: "in-sample"
+// when they are the very records (same method, seed, inflow scale, spread and
+// number), "partly in-sample" when only their number differs (the first
+// records are then shared). Nothing for the front of a classic search.
+void mark_search_records(const std::vector<std::pair<std::string, std::string>>& exact_notes,
+                         RobustnessRun& run);
 
 }  // namespace cascade

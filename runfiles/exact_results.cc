@@ -6,6 +6,7 @@
 #include "comment_text.h"
 #include "data_fingerprint.h"
 #include "evaluation.h"
+#include "message_text.h"
 #include "text_number.h"
 
 namespace cascade {
@@ -13,6 +14,7 @@ namespace cascade {
 namespace {
 
 constexpr std::string_view FINGERPRINT_LINE = "# data set fingerprint: ";
+constexpr std::string_view FIRST_LINE = "# Exact values of ";
 
 // Whether the result file's number (read as `shown`) is `exact` printed with
 // six decimals; compared as numbers, so that a file written another way
@@ -77,6 +79,13 @@ std::optional<std::string> take_line(std::string_view line, bool& seen_header,
     seen_fingerprint = true;
     return std::nullopt;
   }
+  if (seen_fingerprint && !seen_header && line.starts_with("# ") &&
+      line.find(": ") != std::string_view::npos) {
+    const std::size_t colon = line.find(": ");
+    out.notes.emplace_back(std::string(line.substr(2, colon - 2)),
+                           comment_unescaped(std::string(line.substr(colon + 2))));
+    return std::nullopt;
+  }
   if (line.starts_with("#") || (line.empty() && !seen_header)) return std::nullopt;
   if (!seen_header) {
     if (line != header_line()) return std::string("does not begin with the column line");
@@ -98,12 +107,17 @@ std::filesystem::path exact_results_path(const std::filesystem::path& result_pat
 }
 
 std::string exact_results_text(std::span<const ResultParent> parents,
-                               const std::string& result_name, std::uint32_t fingerprint) {
-  std::string text =
-      "# Exact values of " + comment_escaped(result_name) +
-      ": f1 weighted revenue, f2 weighted guarantee rate (%), f3 weighted spill rate (%), "
-      "as that file shows them with six decimals; x1..x48 the genes\n";
+                               const std::string& result_name, std::uint32_t fingerprint,
+                               const ResultNotes& notes) {
+  const std::string values =
+      notes.values.empty()
+          ? "f1 weighted revenue, f2 weighted guarantee rate (%), f3 weighted spill rate (%)"
+          : notes.values;
+  std::string text = std::string(FIRST_LINE) + comment_escaped(result_name) + ": " + values +
+                     ", as that file shows them with six decimals; x1..x48 the genes\n";
   text += std::string(FINGERPRINT_LINE) + fingerprint_text(fingerprint) + "\n";
+  for (const auto& [key, value] : notes.lines)
+    text += "# " + key + ": " + comment_escaped(value) + "\n";
   text += header_line() + "\n";
   for (std::size_t i = 0; i < parents.size(); ++i) {
     const ResultParent& parent = parents[i];
@@ -134,13 +148,13 @@ std::optional<std::string> read_exact_results(const std::filesystem::path& path,
     const std::string_view line(text.data() + start, end - start);
     if (auto problem = take_line(line, seen_header, seen_fingerprint, out)) {
       out = ExactResults{};
-      return path.string() + " line " + std::to_string(line_number) + " " + *problem;
+      return message_name(path.string()) + " line " + std::to_string(line_number) + " " + *problem;
     }
     start = end + 1;
   }
   if (!seen_header || !seen_fingerprint) {
     out = ExactResults{};
-    return path.string() + " lacks its " +
+    return message_name(path.string()) + " lacks its " +
            (seen_fingerprint ? "column line" : "data set fingerprint line");
   }
   return std::nullopt;
@@ -176,6 +190,12 @@ std::optional<std::string> exact_results_mismatch(const ExactResults& exact,
   return std::nullopt;
 }
 
+std::optional<std::string> ExactResults::note(const std::string& key) const {
+  for (const auto& [k, value] : notes)
+    if (k == key) return value;
+  return std::nullopt;
+}
+
 void take_exact_values(const ExactResults& exact, std::vector<Candidate>& candidates) {
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     candidates[i].values = exact.candidates[i].values;
@@ -190,7 +210,7 @@ std::optional<ExactResults> take_exact_companion(const std::filesystem::path& re
   bool present = false;
   problem = read_exact_results(path, exact, present);
   if (!present) return std::nullopt;
-  if (!problem) problem = exact_results_mismatch(exact, candidates, path.string());
+  if (!problem) problem = exact_results_mismatch(exact, candidates, message_name(path.string()));
   if (problem) return std::nullopt;
   take_exact_values(exact, candidates);
   return exact;

@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "population_file.h"
@@ -29,8 +30,11 @@ std::filesystem::path exact_results_path(const std::filesystem::path& result_pat
 
 // The whole file for `parents` in position order; the values are those the
 // result file prints (f1 = 200 - objective 1, f2 = 200 - objective 2, f3).
+// With `notes` (a robust search), the first line names the values as they say
+// and their "# key: value" lines follow the fingerprint's, values escaped.
 std::string exact_results_text(std::span<const ResultParent> parents,
-                               const std::string& result_name, std::uint32_t fingerprint);
+                               const std::string& result_name, std::uint32_t fingerprint,
+                               const ResultNotes& notes = {});
 
 struct ExactCandidate {
   int position = 0;
@@ -41,6 +45,13 @@ struct ExactCandidate {
 struct ExactResults {
   std::uint32_t fingerprint = 0;
   std::vector<ExactCandidate> candidates;
+  // The "# key: value" lines after the fingerprint's (a robust search's
+  // measures and records), unescaped; none for a search on the data set's
+  // own record.
+  std::vector<std::pair<std::string, std::string>> notes;
+
+  // The value of the note `key`, if there is one.
+  std::optional<std::string> note(const std::string& key) const;
 };
 
 // Reads an exact file. A file that is not there gives nothing and leaves

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "exact_results.h"
+#include "message_text.h"
 #include "replacing_file_set.h"
 #include "text_number.h"
 
@@ -47,44 +48,66 @@ std::optional<Failure> stream_failure(bool ok) {
 
 std::optional<std::string> ResultFile::open(const std::filesystem::path& path) {
   name_ = path.string();
-  if (auto failure = replace_file(path, "")) return the_file_failure(name_, *failure);
+  if (auto failure = replace_file(path, "")) {
+    return the_file_failure(message_name(name_), *failure);
+  }
   const std::filesystem::path exact = exact_results_path(path);
   std::error_code error;
   std::filesystem::remove(exact, error);
   if (error) {
-    return "The " + exact.string() + " of an earlier run can not be removed: " + error.message();
+    return "The " + message_name(exact.string()) +
+           " of an earlier run can not be removed: " + error.message();
   }
   return std::nullopt;
 }
 
 std::optional<std::string> ResultFile::try_create(const std::filesystem::path& path) const {
   ReplacingFile trial;
-  if (auto failure = trial.create(path)) return the_file_failure(path.string(), *failure);
+  if (auto failure = trial.create(path)) {
+    return the_file_failure(message_name(path.string()), *failure);
+  }
   trial.discard();
   return std::nullopt;
 }
 
 // The new files are made at the end; here only whether they can be made is
 // tried, so that a killed run leaves nothing behind.
-std::optional<std::string> ResultFile::open_replacing(const std::filesystem::path& path) {
+std::optional<std::string> ResultFile::open_replacing(const std::filesystem::path& path,
+                                                      std::span<const std::filesystem::path> more) {
   name_ = path.string();
   if (auto failure = try_create(path)) return failure;
-  return try_create(exact_results_path(path));
+  if (auto failure = try_create(exact_results_path(path))) return failure;
+  for (const std::filesystem::path& companion : more) {
+    if (auto failure = try_create(companion)) return failure;
+  }
+  return std::nullopt;
 }
 
-std::optional<std::string> ResultFile::write_and_close(std::span<const ResultParent> parents,
-                                                       std::uint32_t fingerprint) {
+namespace {
+
+// One file of the set, its text written whole.
+void write_member(ReplacingFileSet& files, const std::filesystem::path& path,
+                  const std::string& text) {
+  if (std::FILE* file = files.start(path, message_name(path.string()))) {
+    files.finish(stream_failure(std::fwrite(text.data(), 1, text.size(), file) == text.size()));
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> ResultFile::write_and_close(
+    std::span<const ResultParent> parents, std::uint32_t fingerprint, const ResultNotes& notes,
+    std::span<const ResultCompanion> companions) {
   const std::filesystem::path exact = exact_results_path(name_);
-  const std::string exact_text =
-      exact_results_text(parents, std::filesystem::path(name_).filename().string(), fingerprint);
+  const std::string exact_text = exact_results_text(
+      parents, std::filesystem::path(name_).filename().string(), fingerprint, notes);
   ReplacingFileSet files;
   if (std::FILE* file = files.start(name_, name_)) {
     files.finish(stream_failure(write_result(file, parents)));
   }
-  if (std::FILE* file = files.start(exact, exact.string())) {
-    files.finish(stream_failure(std::fwrite(exact_text.data(), 1, exact_text.size(), file) ==
-                                exact_text.size()));
-  }
+  write_member(files, exact, exact_text);
+  for (const ResultCompanion& companion : companions)
+    write_member(files, companion.path, companion.text);
   const std::vector<FileSetFailure>& failed = files.commit();
   if (!failed.empty()) return set_failure(failed.front());
   return std::nullopt;

@@ -28,7 +28,9 @@ RobustnessRun a_run() {
           .inflow_scale = 0.9,
           .spread = 1.2,
           .require = "revenue>=95",
-          .fingerprint = 0x1a2b3c4d};
+          .fingerprint = 0x1a2b3c4d,
+          .front_values = {},
+          .sample = {}};
 }
 
 TEST(RobustnessFile, ReadsBackWhatWasWritten) {
@@ -57,6 +59,35 @@ TEST(RobustnessFile, ReadsBackWhatWasWritten) {
   EXPECT_EQ(back[1].position, 7);
   EXPECT_EQ(back[1].value[1].historical, 99.123456789012345);
   EXPECT_EQ(back[1].share_meeting, 0.0);
+}
+
+// A robust search's front: the lines that say which measures its values are
+// and whether the records are the search's own, written only when there is
+// something to say, so that other files stay as they were.
+TEST(RobustnessFile, TheLinesOfARobustSearchsFrontComeBack) {
+  std::vector<RobustnessRow> rows(1);
+  rows[0].share_meeting = 0.5;
+  const std::string plain = robustness_text(a_run(), rows);
+  EXPECT_EQ(plain.find("# front values"), std::string::npos);
+  EXPECT_EQ(plain.find("# sample"), std::string::npos);
+  for (const char* sample : {"in-sample", "partly in-sample", ""}) {
+    RobustnessRun written = a_run();
+    written.front_values = "p10_revenue,share_meeting,p90_spill";
+    written.sample = sample;
+    RobustnessRun run;
+    std::vector<RobustnessRow> back;
+    const std::string text = robustness_text(written, rows);
+    ASSERT_EQ(read_robustness_file(write("robustness.csv", text), run, back), std::nullopt);
+    EXPECT_EQ(run.front_values, written.front_values);
+    EXPECT_EQ(run.sample, sample);
+  }
+  RobustnessRun odd = a_run();
+  odd.sample = "sampled";
+  RobustnessRun run;
+  std::vector<RobustnessRow> back;
+  const auto path = write("robustness.csv", robustness_text(odd, rows));
+  EXPECT_EQ(read_robustness_file(path, run, back).value_or(""),
+            path.string() + ": line 10: \"sampled\" is not a valid sample");
 }
 
 // The result file's name on the "# front:" line: a line feed or another

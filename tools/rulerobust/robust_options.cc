@@ -4,7 +4,9 @@
 #include <limits>
 
 #include "command_line.h"
+#include "message_text.h"
 #include "output_clash.h"
+#include "record_options.h"
 #include "replacing_file.h"
 #include "robustness_file.h"
 #include "shared_options.h"
@@ -46,15 +48,6 @@ const char* const DETAILS =
     "a data set that cannot serve the method, or a record that drives the model\n"
     "out of range (nothing is written then).\n";
 
-cli::ValueReader positive_number(double& target, const char* expected) {
-  return [&target, expected](const std::string& text) -> std::optional<std::string> {
-    const auto value = parse_finite_number(text);
-    if (!value || !(*value > 0.0)) return expected;
-    target = *value;
-    return std::nullopt;
-  };
-}
-
 cli::CommandLine command_line(RobustOptions& o, std::optional<std::uint32_t>& seed) {
   cli::CommandLine line("rulerobust",
                         "rulerobust [RUN_FOLDER] [--records N] [--method NAME] [--seed N]\n"
@@ -65,36 +58,8 @@ cli::CommandLine command_line(RobustOptions& o, std::optional<std::uint32_t>& se
   line.add_positional("RUN_FOLDER", o.run_folder,
                       "the run folder with My_NSGA2.txt and the data set (default: the "
                       "working directory)");
-  line.add_value("--records", "N", "number of synthetic records (default: 100)",
-                 cli::parsed_into(o.records, cli::whole_numbers(1, 100000),
-                                  "a whole number from 1 to 100000"));
-  line.add_value("--method", "NAME", "bootstrap (default) or generator",
-                 [&o](const std::string& text) -> std::optional<std::string> {
-                   const auto method = record_method_from_name(text);
-                   if (!method) return "bootstrap or generator";
-                   o.settings.method = *method;
-                   return std::nullopt;
-                 });
-  cli::add_seed_option(line, seed, "seed of the records (default: 1)");
-  line.add_value("--require", "LIST",
-                 "thresholds a candidate should meet on a record, e.g. "
-                 "'revenue>=48,guarantee>=95,spill<=23' (any of the three)",
-                 [&o](const std::string& text) -> std::optional<std::string> {
-                   o.require_text = text;
-                   return std::nullopt;
-                 });
-  line.add_value("--inflow-scale", "F",
-                 "every synthetic flow times F, e.g. 0.9 for ten per cent drier (default: 1)",
-                 positive_number(o.settings.inflow_scale, "a number above 0"));
-  line.add_value("--spread", "F",
-                 "each month's log flow moved from the month's mean by F times its own "
-                 "distance: 1.2 makes wet months wetter and dry ones drier (default: 1)",
-                 [&o](const std::string& text) -> std::optional<std::string> {
-                   const auto value = parse_finite_number(text);
-                   if (!value || *value < 0.0) return "a number of at least 0";
-                   o.settings.spread = *value;
-                   return std::nullopt;
-                 });
+  cli::add_record_options(line, {o.records, o.settings, o.require_text}, seed,
+                          {.records_help = "number of synthetic records (default: 100)"});
   cli::add_threads_option(line, o.threads,
                           "evaluate on N threads (default: every hardware thread); the "
                           "results are the same for any N");
@@ -126,12 +91,8 @@ std::optional<std::string> parse_robust_options(const std::vector<std::string>& 
   cli::CommandLine line = command_line(options, seed);
   if (auto error = line.parse(args)) return cli::plain_words(*error);
   options.help = line.help_requested();
-  if (seed) options.settings.seed = *seed;
-  if (line.given("--require")) {
-    if (auto error = parse_requirements(options.require_text, options.requirements))
-      return "--require: " + *error;
-  }
-  return std::nullopt;
+  return cli::take_record_options(line, {options.records, options.settings, options.require_text},
+                                  seed, options.requirements);
 }
 
 std::optional<std::string> robust_output_clash(const RobustOptions& options) {
@@ -143,7 +104,7 @@ std::optional<std::string> robust_output_clash(const RobustOptions& options) {
   if (auto clash = gate.take_output("--out", out)) return clash;
   // Refused before the records are run, not once they are done.
   if (auto refusal = target_refusal(out))
-    return "cannot write " + out.string() + ": " + refusal->message;
+    return "cannot write " + message_name(out.string()) + ": " + refusal->message;
   return std::nullopt;
 }
 

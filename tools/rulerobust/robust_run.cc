@@ -16,6 +16,7 @@
 #include "program_version.h"
 #include "record_evaluation.h"
 #include "robustness_file.h"
+#include "robustness_match.h"
 #include "whole_file.h"
 
 namespace cascade {
@@ -30,6 +31,7 @@ std::optional<std::string> read_front(const RobustOptions& options, RobustInputs
   const std::optional<ExactResults> exact = take_exact_companion(path, candidates, problem);
   if (problem)
     inputs.note = *problem + "; the genes of " + message_name(path.string()) + " are used";
+  if (exact) inputs.search_notes = exact->notes;
   for (std::size_t c = 0; c < candidates.size(); ++c) {
     inputs.genes.push_back(exact ? exact->candidates[c].genes : candidates[c].genes);
     inputs.positions.push_back(candidates[c].position);
@@ -145,15 +147,18 @@ void RecordProgress::finish() {
 std::optional<std::string> write_robustness(const RobustOptions& options,
                                             const RobustInputs& inputs, const RobustValues& values,
                                             double seconds) {
-  const RobustnessRun run{.version = std::string(project_version()),
-                          .front = options.result_file().filename().string(),
-                          .records = values.records,
-                          .method = record_method_name(options.settings.method),
-                          .seed = options.settings.seed,
-                          .inflow_scale = options.settings.inflow_scale,
-                          .spread = options.settings.spread,
-                          .require = requirements_text(options.requirements),
-                          .fingerprint = inputs.fingerprint};
+  RobustnessRun run{.version = std::string(project_version()),
+                    .front = options.result_file().filename().string(),
+                    .records = values.records,
+                    .method = record_method_name(options.settings.method),
+                    .seed = options.settings.seed,
+                    .inflow_scale = options.settings.inflow_scale,
+                    .spread = options.settings.spread,
+                    .require = requirements_text(options.requirements),
+                    .fingerprint = inputs.fingerprint,
+                    .front_values = {},
+                    .sample = {}};
+  mark_search_records(inputs.search_notes, run);
   const std::vector<RobustnessRow> rows = robustness_rows(
       inputs.positions, values.historical, values.values, values.records, options.requirements);
   const std::filesystem::path out = options.output_file();

@@ -31,6 +31,8 @@ struct RobustInputs {
   std::uint32_t genes_checksum = 0;
   // A note for standard error: an exact companion that could not be taken.
   std::optional<std::string> note;
+  // The exact companion's notes: a robust search's measures and records.
+  std::vector<std::pair<std::string, std::string>> search_notes;
 };
 
 // Checks that the output spares the run's inputs (robust_output_clash), then

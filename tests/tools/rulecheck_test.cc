@@ -578,7 +578,9 @@ TEST_F(RuleCheck, NumbersThatMustMoveTogetherAreNamedInPairs) {
             "holds the level at 390 m at most",
         c + "reservoir1.curve[3].level_high[2] 391.8 lies above reservoir1.may_sep.upper_level "
             "390, the highest level held on the anchor's days 122 .. 240: the zone above the "
-            "curve is out of reach there"}},
+            "curve is out of reach there",
+        c + "reservoir1.initial_storage 3815.2 (10^6 m3) gives 391.5648 m in TGRZV.txt, above "
+            "reservoir1.may_sep.upper_level 390: the period starts from it on 1 May"}},
       {"the bound with the summer level, the anchor and the initial state",
        {{"[reservoir1.may_sep]", "upper_level = 391.8", "upper_level = 390"},
         {"[reservoir1]", "summer_level = 391.8", "summer_level = 390"},
@@ -588,14 +590,21 @@ TEST_F(RuleCheck, NumbersThatMustMoveTogetherAreNamedInPairs) {
        {}},
       {"the initial level without its storage",
        {{"[reservoir1]", "initial_level = 391.8", "initial_level = 390"}},
-       {"warning: cascade.toml: reservoir1.initial_level 390 m is not the level that "
-        "reservoir1.initial_storage 3815.2 (10^6 m3) gives in TGRZV.txt, 391.5648 m: the model "
-        "starts from the storage and reads the first level from it; change both together"}},
+       {c + "reservoir1.initial_level 390 m is not the 391.5648 m that reservoir1.initial_storage "
+            "3815.2 (10^6 m3) gives in TGRZV.txt: the model starts from the storage and reads the "
+            "first level from it; change both together"}},
       {"the storage without its initial level",
        {{"[reservoir2]", "initial_storage = 2602.763", "initial_storage = 2000"}},
-       {"warning: cascade.toml: reservoir2.initial_level 193.6 m is not the level that "
-        "reservoir2.initial_storage 2000 (10^6 m3) gives in TGRZV_2.txt, 176.4 m: the model "
-        "starts from the storage and reads the first level from it; change both together"}},
+       {c + "reservoir2.initial_level 193.6 m is not the 176.4 m that reservoir2.initial_storage "
+            "2000 (10^6 m3) gives in TGRZV_2.txt: the model starts from the storage and reads the "
+            "first level from it; change both together"}},
+      {"a storage below the summer bound, with its level",
+       {{"[reservoir2]", "initial_storage = 2602.763", "initial_storage = 1500"},
+        {"[reservoir2]", "initial_level = 193.6", "initial_level = 162.3"}},
+       {c + "reservoir2.initial_level 162.3 lies below reservoir2.may_sep.lower_level 170: the "
+            "period starts on 1 May, when the daily operation holds the level at 170 m at least",
+        c + "reservoir2.initial_storage 1500 (10^6 m3) gives 162.3 m in TGRZV_2.txt, below "
+            "reservoir2.may_sep.lower_level 170: the period starts from it on 1 May"}},
       {"a full level above the autumn bound",
        {{"[reservoir2]", "full_level = 200.0", "full_level = 201"}},
        {c + "reservoir2.full_level 201 lies above reservoir2.oct_dec.upper_level 200: the rule "

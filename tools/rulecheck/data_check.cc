@@ -493,33 +493,44 @@ const std::vector<double>* column_of(const ReadFiles& files, std::string_view na
 }
 
 // The model starts each reservoir from its initial storage and reads the
-// first day's level from it through the storage table: an initial level that
-// is not that level (by more than a hundredth of the range the reservoir is
-// held in) was most likely changed without the storage, or the other way
-// round. A storage outside the table, or a table that does not rise, is
-// warned about with the table.
-void check_initial_levels(const CascadeDescription& description, const ReadFiles& files,
-                          std::vector<Finding>& findings) {
+// first day's level from it through the storage table. That level lies
+// within the May-September bounds (the period starts on 1 May), and the
+// initial level is that level: one that differs by more than a hundredth of
+// the range the reservoir is held in was most likely changed without the
+// storage, or the other way round. A storage outside the table, or a table
+// that does not rise, is warned about with the table.
+void check_initial_storages(const CascadeDescription& description, const ReadFiles& files,
+                            std::vector<Finding>& findings) {
   static const char* const STORAGE_FILES[] = {"", "TGRZV.txt", "TGRZV_2.txt", "TGRZV_3.txt"};
+  const std::string prefix = description_prefix(description);
   for (int i = 1; i <= 3; ++i) {
     const std::vector<double>* storage = column_of(files, STORAGE_FILES[i], 0);
     const std::vector<double>* level = column_of(files, STORAGE_FILES[i], 1);
     if (!storage || !level || !std::is_sorted(storage->begin(), storage->end())) continue;
     const ReservoirDescription& r = description.reservoir[i];
     if (r.initial_storage < storage->front() || r.initial_storage > storage->back()) continue;
-    const double from_storage = table_lookup(r.initial_storage, storage->data(), level->data(),
-                                             static_cast<int>(storage->size()));
-    const LevelRange held = level_range(description, i);
-    if (std::fabs(from_storage - r.initial_level) <= (held.upper - held.lower) / 100) continue;
+    const double first_level = table_lookup(r.initial_storage, storage->data(), level->data(),
+                                            static_cast<int>(storage->size()));
     const std::string reservoir = "reservoir" + std::to_string(i);
-    findings.push_back(
-        {Severity::warning,
-         description_prefix(description) + reservoir + ".initial_level " + number(r.initial_level) +
-             " m is not the level that " + reservoir + ".initial_storage " +
-             number(r.initial_storage) + " (10^6 m3) gives in " + STORAGE_FILES[i] + ", " +
-             number(from_storage) +
-             " m: the model starts from the storage and reads the first level from it; change "
-             "both together"});
+    const std::string storage_key =
+        reservoir + ".initial_storage " + number(r.initial_storage) + " (10^6 m3)";
+    const bool above = first_level > r.may_sep.upper;
+    if (above || first_level < r.may_sep.lower) {
+      findings.push_back(
+          {Severity::warning, prefix + storage_key + " gives " + number(first_level) + " m in " +
+                                  STORAGE_FILES[i] + (above ? ", above " : ", below ") + reservoir +
+                                  ".may_sep." + (above ? "upper_level " : "lower_level ") +
+                                  number(above ? r.may_sep.upper : r.may_sep.lower) +
+                                  ": the period starts from it on 1 May"});
+    }
+    const LevelRange held = level_range(description, i);
+    if (std::fabs(first_level - r.initial_level) <= (held.upper - held.lower) / 100) continue;
+    findings.push_back({Severity::warning,
+                        prefix + reservoir + ".initial_level " + number(r.initial_level) +
+                            " m is not the " + number(first_level) + " m that " + storage_key +
+                            " gives in " + STORAGE_FILES[i] +
+                            ": the model starts from the storage and reads the first level from "
+                            "it; change both together"});
   }
 }
 
@@ -564,7 +575,7 @@ std::vector<Finding> check_data_set(const std::filesystem::path& dir) {
     }
   }
   check_head_losses(description, files, findings);
-  check_initial_levels(description, files, findings);
+  check_initial_storages(description, files, findings);
   check_firm_output(description, files, findings);
   check_sx_weight(description, files, findings);
   return findings;

@@ -86,6 +86,7 @@ std::vector<std::string> one_record(std::vector<std::string> more) {
   return args;
 }
 
+#ifdef PYTHON_EXE
 // The Python module's writer, called as a user calls it; a ValueError is
 // its one line on standard error and status 2.
 std::string python_writer() {
@@ -99,6 +100,7 @@ std::string python_writer() {
          "    print(error, file=sys.stderr)\n"
          "    sys.exit(2)\n";
 }
+#endif
 
 std::vector<Row> rows() {
   const std::string not_a_folder = "is not a folder";
@@ -132,6 +134,16 @@ std::vector<Row> rows() {
          return small_search({"--out", "r.txt", "--checkpoint", t});
        },
        "target.bin", "GZB.txt"},
+      {"ruleopt --records, its robustness.csv beside --out", RULEOPT_EXE,
+       [](const std::string&) {
+         return small_search({"--records", "1", "--out", "r.txt"});
+       },
+       "robustness.csv", "qintenday.txt", "robustness.csv",
+       // The file's name is fixed: it is made a second name of an input.
+       small_search({"--records", "1", "--out", "r.txt"}),
+       [](const fs::path& dir) {
+         fs::create_hard_link(dir / "qintenday.txt", dir / "robustness.csv");
+       }},
       {"rulesearch, its result file My_NSGA2.txt", RULESEARCH_EXE,
        [](const std::string&) { return std::vector<std::string>{}; }, "My_NSGA2.txt",
        "qintenday.txt", "My_NSGA2.txt",

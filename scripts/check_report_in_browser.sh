@@ -20,9 +20,12 @@
 #       Then makes the same small run on descriptions of 3 and 9 market
 #       scenarios (the sample's cascade.toml and COR_PRICE.txt made to hold
 #       that many) and checks that their reports carry no warning and that the
-#       explorer follows the description's scenarios; and a front of 2,000
-#       candidates with a robustness.csv, whose robustness chart draws the
-#       first of them and says how many.
+#       explorer follows the description's scenarios; a run on a generated
+#       20-year data set with reservoir 1's summer bound and the firm output
+#       changed, on which rulecheck names the summer level and the initial
+#       storage and whose page states the changed numbers in every label; and
+#       a front of 2,000 candidates with a robustness.csv, whose robustness
+#       chart draws the first of them and says how many.
 #
 #   scripts/check_report_in_browser.sh --demo
 #       Runs the quick demo (DEMO_QUICK=1 scripts/demo.sh) and checks that its
@@ -110,6 +113,28 @@ if [[ "${1:-}" == "--explorer" ]]; then
       "$chromium" "$profile"
     node "$js/check_report.mjs" "$other/report.html" "$profile/scenarios.png" "$chromium" "$profile"
   done
+  # A planner's own 20-year data set with two numbers changed: reservoir 1's
+  # summer bound and the firm output. rulecheck names the numbers that must
+  # move with the bound, and the page states the changed numbers throughout.
+  twenty="$(mktemp -d)"
+  cleanup+=("$twenty")
+  python3 "$root/data/make_sample_data.py" --years 20 --first-year 2000 "$twenty" >/dev/null
+  rm -f "$twenty/xinput.txt"
+  sed -i -e '/^\[reservoir1.may_sep\]/,/^\[/ s/^upper_level = 391.8$/upper_level = 390/' \
+    -e 's/^firm_output = 617.5 /firm_output = 700 /' "$twenty/cascade.toml"
+  checked="$("$build/tools/rulecheck/rulecheck" "$twenty" || true)"
+  for words in 'warning: cascade.toml: reservoir1.summer_level 391.8 lies above reservoir1.may_sep.upper_level 390' \
+    'warning: cascade.toml: reservoir1.initial_storage 3815.2 (10^6 m3) gives 391.8 m in TGRZV.txt, above reservoir1.may_sep.upper_level 390'; do
+    grep -qF "$words" <<<"$checked" ||
+      { echo "$name: FAILED: rulecheck on the changed 20-year set does not say: $words" >&2; echo "$checked" >&2; exit 1; }
+  done
+  (cd "$twenty" &&
+    "$build/optimizer/ruleopt" --seed 7 --population 12 --generations 2 --threads 2 >/dev/null 2>&1 &&
+    "$build/tools/rulepick/rulepick" --position 2 >/dev/null &&
+    "$build/simulator/rulesim" >/dev/null &&
+    "$build/tools/rulereport/rulereport" . >/dev/null) ||
+    { echo "$name: FAILED: the run on the changed 20-year set or its report" >&2; exit 1; }
+  node "$js/check_labels.mjs" "$twenty/report.html" "$twenty" "$chromium" "$profile"
   large="$(mktemp -d)"
   cleanup+=("$large")
   cp "$root"/data/sample/*.txt "$large/"

@@ -80,6 +80,39 @@ test('every axis of the parallel coordinates has its better end on top', () => {
     ['f1 weighted revenue', 'f2 weighted guarantee %', 'f3 weighted spill %']);
 });
 
+test('every parallel axis names its unit, the robustness columns too', () => {
+  const all = X.robustColumns(true).map((c) => c.key);
+  const axes = X.axes(3, all);
+  assert.equal(axes.length, 3 + 3 + all.length);
+  for (const axis of axes) assert.ok(typeof axis.unit === 'string' && axis.unit.length > 0, axis.key);
+  const unitOf = (key) => axes.find((a) => a.key === key).unit;
+  assert.equal(unitOf('rev3'), unitOf('f1'));
+  assert.equal(unitOf('p10_revenue'), unitOf('f1'));
+  assert.equal(unitOf('p10_guarantee'), '% of days');
+  assert.equal(unitOf('p90_spill'), '% of water released');
+  assert.equal(unitOf('sd_spill'), '% of water released');
+  assert.equal(unitOf('share_meeting'), '% of records');
+});
+
+// The levels and bounds a label states are the description's, whatever they
+// are: a summer level above its season's bound is said as such, never as
+// the bound.
+test('the labels of the fixed levels and the season bounds follow the description', () => {
+  const sample = {may_sep: [370, 391.8], oct_dec: [350, 400], jan_apr: [350, 400]};
+  assert.deepEqual(X.fixedLevelLabels([391.8, 400], sample),
+    ['391.8 m: summer level, the upper bound 1 May-30 Sep', '400 m: full level, the upper bound 1 Oct-30 Apr']);
+  assert.equal(X.seasonBoundsText(sample), '370-391.8 m from 1 May to 30 September, 350-400 m from 1 October to 30 April');
+  const changed = {may_sep: [370, 390], oct_dec: [350, 400], jan_apr: [352.5, 398]};
+  assert.deepEqual(X.fixedLevelLabels([391.8, 400], changed), [
+    '391.8 m: summer level (upper bound 1 May-30 Sep: 390 m)',
+    '400 m: full level (upper bound 1 Oct-31 Dec: 400 m, 1 Jan-30 Apr: 398 m)',
+  ]);
+  assert.equal(X.seasonBoundsText(changed),
+    '370-390 m from 1 May to 30 September, 350-400 m from 1 October to 31 December, 352.5-398 m from 1 January to 30 April');
+  assert.deepEqual(X.fixedLevelLabels([190, 199], {may_sep: [170, 190], oct_dec: [160, 200], jan_apr: [160, 200]}),
+    ['190 m: summer level, the upper bound 1 May-30 Sep', '199 m: full level (upper bound 1 Oct-30 Apr: 200 m)']);
+});
+
 test('without the data set the rows hold only what the result file holds', () => {
   const data = embedded(false);
   const rows = X.candidateRows(data);

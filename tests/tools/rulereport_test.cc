@@ -26,6 +26,7 @@
 #include "history_points.h"
 #include "json_probe.h"
 #include "market.h"
+#include "page_assets.h"
 #include "program_run.h"
 #include "report_page.h"
 #include "report_run_folder.h"
@@ -1002,6 +1003,53 @@ TEST_F(EvaluatedRun, MalformedDataSetStopsTheReport) {
   EXPECT_TRUE(contains(run.err, "TGRZV.txt")) << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   EXPECT_EQ(page(), "an earlier report");
+}
+
+// The sample's description with one key of one table changed.
+std::string sample_with(std::string text, const std::string& table, const std::string& from,
+                        const std::string& to) {
+  const std::size_t at = text.find(from, text.find(table));
+  if (at == std::string::npos) throw std::runtime_error("no " + from + " after " + table);
+  return text.replace(at, from.size(), to);
+}
+
+// A description whose levels, bounds, firm output and weights are not the
+// sample's: the page carries them, and its markup and script state none of
+// the sample's numbers, so every label the script draws from the constants
+// states the description's.
+TEST_F(EvaluatedRun, LabelsTakeTheirNumbersFromTheDescription) {
+  std::string text = read_file(fs::path(CASCADE_SAMPLE_DIR) / "cascade.toml");
+  text = sample_with(text, "[reservoir1.may_sep]", "upper_level = 391.8", "upper_level = 390");
+  text = sample_with(text, "[reservoir1.jan_apr]", "lower_level = 350.0", "lower_level = 352.5");
+  text = sample_with(text, "[reservoir2]", "full_level = 200.0", "full_level = 199");
+  text = sample_with(text, "[market]", "firm_output = 617.5", "firm_output = 700");
+  text = sample_with(text, "[[scenario]]", "weight = 0.0214", "weight = 0.0227");
+  make_run(text);
+  const ProgramRun run = report();
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string html = page();
+  const Json constants = embedded_data(html)["constants"];
+  EXPECT_EQ(constants["firm_output"].number, 700.0);
+  EXPECT_EQ(constants["weights"][0].number, 0.0227);
+  EXPECT_EQ(constants["bounds"][0]["may_sep"].numbers(), (std::vector<double>{370, 390}));
+  EXPECT_EQ(constants["bounds"][0]["oct_dec"].numbers(), (std::vector<double>{350, 400}));
+  EXPECT_EQ(constants["bounds"][0]["jan_apr"].numbers(), (std::vector<double>{352.5, 400}));
+  EXPECT_EQ(constants["bounds"][2]["may_sep"].numbers(), (std::vector<double>{59, 79}));
+  EXPECT_EQ(constants["fixed_levels"][0].numbers(), (std::vector<double>{391.8, 400}));
+  EXPECT_EQ(constants["fixed_levels"][1].numbers(), (std::vector<double>{193.6, 199}));
+  double sum = 0.0;
+  for (const double w : constants["weights"].numbers()) sum += w;
+  EXPECT_EQ(constants["weight_sum"].number, sum);
+  // The tables written from the description show its weights.
+  EXPECT_TRUE(contains(section(html, "typical-years"), "<td>0.0227</td>"));
+  // The page's markup, script and logic hold none of the sample's numbers:
+  // what they state of the cascade they take from the constants.
+  for (const char* asset : {cascade::PAGE_TEMPLATE, cascade::PAGE_SCRIPT, cascade::PAGE_LOGIC}) {
+    for (const char* literal : {"391.8", "617.5", "0.9973", "193.6", "0.0214", "0.13585", "0.3414",
+                                "5.175", "3815.2", "1 Oct-30 Apr)", "370-"}) {
+      EXPECT_FALSE(contains(asset, literal)) << literal;
+    }
+  }
 }
 
 // ---------------------------------------------------------------- other scenario counts

@@ -76,6 +76,10 @@ var ExplorerLogic = (function () {
   const ROBUST_VALUES = ['revenue', 'guarantee', 'spill'];
   const ROBUST_MEASURES = ['mean', 'sd', 'p10', 'p90', 'worst', 'regret', 'max_regret'];
   const ROBUST_VALUE_LABELS = {revenue: 'revenue', guarantee: 'guarantee %', spill: 'spill %'};
+  // The unit of each value on an axis: revenue in the market's price unit
+  // times energy, the rates in per cent of days and of released water.
+  const VALUE_UNITS = {revenue: 'p.u. × 100 GWh/yr', guarantee: '% of days', spill: '% of water released'};
+  const SHARE_UNIT = '% of records';
   const ROBUST_MEASURE_LABELS = {
     historical: 'historical', mean: 'mean', sd: 'sd', p10: 'p10', p90: 'p90', worst: 'worst',
     regret: 'regret', max_regret: 'max regret',
@@ -114,10 +118,11 @@ var ExplorerLogic = (function () {
       for (const measure of ROBUST_MEASURES) {
         const key = measure + '_' + value;
         const title = ROBUST_MEASURE_LABELS[measure] + ' ' + ROBUST_VALUE_LABELS[value];
-        list.push({key: key, value: value, measure: measure, better: betterEnd(key), title: title, label: title + ' over records'});
+        list.push({key: key, value: value, measure: measure, better: betterEnd(key), title: title, label: title + ' over records',
+          unit: VALUE_UNITS[value]});
       }
     }
-    if (withShare) list.push({key: 'share_meeting', better: 'high', title: 'share meeting thresholds %', label: 'share meeting thresholds %'});
+    if (withShare) list.push({key: 'share_meeting', better: 'high', title: 'share meeting thresholds %', label: 'share meeting thresholds %', unit: SHARE_UNIT});
     return list;
   }
 
@@ -234,17 +239,17 @@ var ExplorerLogic = (function () {
   // revenue of each of the `scenarios` market scenarios (none when the
   // candidates were not evaluated), then the chosen columns of robustness.csv
   // (keys, shown in the columns' order). Every axis puts its better end on
-  // top, so the spill axis runs downward.
+  // top, so the spill axis runs downward, and names its unit.
   function axes(scenarios, robustKeys) {
     const list = [
-      {key: 'f1', label: 'f1 weighted revenue', better: 'high'},
-      {key: 'f2', label: 'f2 weighted guarantee %', better: 'high'},
-      {key: 'f3', label: 'f3 weighted spill %', better: 'low'},
+      {key: 'f1', label: 'f1 weighted revenue', better: 'high', unit: VALUE_UNITS.revenue},
+      {key: 'f2', label: 'f2 weighted guarantee %', better: 'high', unit: VALUE_UNITS.guarantee},
+      {key: 'f3', label: 'f3 weighted spill %', better: 'low', unit: VALUE_UNITS.spill},
     ];
-    for (let k = 1; k <= scenarios; ++k) list.push({key: 'rev' + k, label: 'revenue, scenario ' + k, better: 'high'});
+    for (let k = 1; k <= scenarios; ++k) list.push({key: 'rev' + k, label: 'revenue, scenario ' + k, better: 'high', unit: VALUE_UNITS.revenue});
     const chosen = robustKeys || [];
     for (const column of robustColumns(chosen.includes('share_meeting'))) {
-      if (chosen.includes(column.key)) list.push({key: column.key, label: column.label, better: column.better, robust: true});
+      if (chosen.includes(column.key)) list.push({key: column.key, label: column.label, better: column.better, unit: column.unit, robust: true});
     }
     return list.map((axis) => Object.assign(axis, {
       lowOnTop: axis.better === 'low',
@@ -413,6 +418,53 @@ var ExplorerLogic = (function () {
     return [low - 0.08 * span, high + 0.06 * span];
   }
 
+  // ------------------------------------------------ the description's levels in words
+
+  // The season windows of the daily operation, by the keys of a reservoir's
+  // bounds in the page's constants ({may_sep: [lower, upper], ...}).
+  const SEASON_WINDOWS = [
+    {key: 'may_sep', from: '1 May', to: '30 September'},
+    {key: 'oct_dec', from: '1 October', to: '31 December'},
+    {key: 'jan_apr', from: '1 January', to: '30 April'},
+  ];
+
+  // The season bounds of a reservoir in words: "240-248 m from 1 May to 30
+  // September, 230-250 m from 1 October to 30 April" (October-December and
+  // January-April told together when their bounds are the same).
+  function seasonBoundsText(bounds) {
+    const range = (pair) => pair[0] + '-' + pair[1] + ' m';
+    const same = (a, b) => a[0] === b[0] && a[1] === b[1];
+    const [summer, autumn, spring] = SEASON_WINDOWS;
+    const parts = [range(bounds.may_sep) + ' from ' + summer.from + ' to ' + summer.to];
+    if (same(bounds.oct_dec, bounds.jan_apr)) {
+      parts.push(range(bounds.oct_dec) + ' from ' + autumn.from + ' to ' + spring.to);
+    } else {
+      parts.push(range(bounds.oct_dec) + ' from ' + autumn.from + ' to ' + autumn.to);
+      parts.push(range(bounds.jan_apr) + ' from ' + spring.from + ' to ' + spring.to);
+    }
+    return parts.join(', ');
+  }
+
+  // The labels of the two levels that rule curves pass through, the
+  // description's summer level and full level, each with the upper bound of
+  // the season it belongs to, so that a label never claims a bound the
+  // description does not have: "250 m: summer level, the upper bound 1
+  // May-30 Sep", or "250 m: summer level (upper bound 1 May-30 Sep: 248 m)".
+  function fixedLevelLabels(fixed, bounds) {
+    const [summer, full] = fixed;
+    const upper = (key) => bounds[key][1];
+    const summerLabel = summer + ' m: summer level' + (summer === upper('may_sep')
+      ? ', the upper bound 1 May-30 Sep' : ' (upper bound 1 May-30 Sep: ' + upper('may_sep') + ' m)');
+    let fullLabel = full + ' m: full level';
+    if (upper('oct_dec') === upper('jan_apr')) {
+      fullLabel += full === upper('oct_dec') ? ', the upper bound 1 Oct-30 Apr'
+        : ' (upper bound 1 Oct-30 Apr: ' + upper('oct_dec') + ' m)';
+    } else {
+      fullLabel += ' (upper bound 1 Oct-31 Dec: ' + upper('oct_dec') + ' m, 1 Jan-30 Apr: ' + upper('jan_apr') + ' m)';
+    }
+    return [summerLabel, fullLabel];
+  }
+
   // A difference to the first candidate as the comparison shows it: its sign
   // (± for none), then its size with `digits` decimals.
   function differenceText(d, digits) {
@@ -498,8 +550,8 @@ var ExplorerLogic = (function () {
     MAX_SELECTED, decodeKnots, perScenario, scenarioCount, candidateRows, candidateCurves, axes, axisValue,
     extent, setBrush, clearBrush, insideBrushes, filterRows, sortRows, listedRows, toggleSelection,
     differences, xinputText, commands, rangeText, recomputedValues, shownValue, fullValue,
-    longNumbers, flatValue, operatingYears, sliceDays,
-    ROBUST_VALUES, robustnessTable, betterEnd, robustColumns, pessimisticKey, defaultRobustAxes,
+    longNumbers, flatValue, operatingYears, sliceDays, SEASON_WINDOWS, seasonBoundsText, fixedLevelLabels,
+    ROBUST_VALUES, VALUE_UNITS, robustnessTable, betterEnd, robustColumns, pessimisticKey, defaultRobustAxes,
     ranks, robustnessFlags, ordinal, ROBUST_CHART_LIMIT, candidateLabel, robustChartRows, countText,
     chartedText, thinnedText,
   };

@@ -121,12 +121,15 @@ void write_constants(JsonText& json, const RunInputs& inputs) {
   json.key("firm_output").number(d.market.firm_output);
   json.key("price_floor").number(d.market.price_floor);
   json.key("price_cap").number(d.market.price_cap);
+  // Each reservoir's [lower, upper] level bounds in the three season windows.
   json.key("bounds").begin_array();
   for (int reservoir = 1; reservoir <= 3; ++reservoir) {
-    json.begin_object().key("summer");
+    json.begin_object().key("may_sep");
     write_pair(json, level_bounds(d, reservoir, SeasonWindow::may_sep));
-    json.key("other");
+    json.key("oct_dec");
     write_pair(json, level_bounds(d, reservoir, SeasonWindow::oct_dec));
+    json.key("jan_apr");
+    write_pair(json, level_bounds(d, reservoir, SeasonWindow::jan_apr));
     json.end_object();
   }
   json.end_array();

@@ -30,7 +30,7 @@ import {spawnSync} from 'node:child_process';
 import {existsSync, readFileSync} from 'node:fs';
 import path from 'node:path';
 import {loadUntilDrawn, openOfflinePage, reportUrlOf} from './offline_page.mjs';
-import {keyProblems, longNumbersShown, unweightedWordProblems} from './page_checks.mjs';
+import {keyProblems, longNumbersShown, shortDashSamples, unweightedWordProblems} from './page_checks.mjs';
 
 const [reportPath, runFolder, ruleeval, executablePath, userDataDir, screenshotPath] = process.argv.slice(2);
 const reportUrl = reportUrlOf(reportPath);
@@ -175,6 +175,7 @@ try {
     check(deltas > 0, 'no differences to the first selected candidate shown');
     await checkComparison(other);
     problems.push(...await keyProblems(page, ['parcoords', 'explorer-curves-1', 'explorer-curves-2']));
+    problems.push(...await shortDashSamples(page, ['explorer-curves-1', 'explorer-curves-2']));
     const long = await longNumbersShown(page);
     check(long.length === 0, 'numbers with 14 or more digits in the page text: ' + long.join(', '));
     problems.push(...await unweightedWordProblems(page));
@@ -281,6 +282,7 @@ async function checkAxes() {
     const lowBetter = axis.key === 'f3';
     check(lowBetter ? axis.topValue < axis.bottomValue : axis.topValue > axis.bottomValue,
       `axis ${axis.key}: ${axis.topValue} on top, ${axis.bottomValue} at the bottom`);
+    check(typeof axis.unit === 'string' && axis.unit.length > 0, `axis ${axis.key} (${axis.label}) names no unit`);
   }
   const scenarioAxes = axes.filter((a) => /^rev\d+$/.test(a.key)).map((a) => a.label).join(', ');
   const expected = weights.map((w, k) => 'revenue, scenario ' + (k + 1)).join(', ');

@@ -8,7 +8,7 @@
 //
 //   node check_report.mjs REPORT_HTML SCREENSHOT_PNG CHROMIUM USER_DATA_DIR
 import {loadUntilDrawn, openOfflinePage, reportUrlOf} from './offline_page.mjs';
-import {CHART_KEYS, chartTexts, keyProblems, longNumbersShown, unweightedWordProblems} from './page_checks.mjs';
+import {CHART_KEYS, chartTexts, keyProblems, longNumbersShown, shortDashSamples, unweightedWordProblems} from './page_checks.mjs';
 
 const [reportPath, screenshotPath, executablePath, userDataDir] = process.argv.slice(2);
 const reportUrl = reportUrlOf(reportPath);
@@ -27,6 +27,7 @@ try {
   for (const id of empty) problems.push('chart #' + id + ' is empty');
 
   problems.push(...await keyProblems(page, Object.keys(CHART_KEYS)));
+  problems.push(...await shortDashSamples(page, Object.keys(CHART_KEYS)));
   problems.push(...await unweightedWordProblems(page));
   if (await page.$('#front-scatter canvas')) {
     const axes = await chartTexts(page, 'front-scatter');

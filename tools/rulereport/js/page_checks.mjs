@@ -98,3 +98,40 @@ export async function unweightedWordProblems(page) {
     .filter((text) => text.includes('% of days') && !/weighted/i.test(text)));
   return bare.map((text) => 'a guarantee rate shown without saying whether it is weighted: ' + text);
 }
+
+// The dashed samples of a chart's keys: each at least 30 px long, so that a
+// dash pattern shows as such and is told from a solid line. The chart's own
+// legends (a "stroke" symbol is as long as the square root of its size) and
+// the line swatches of its key below.
+export async function shortDashSamples(page, ids) {
+  const problems = [];
+  for (const id of ids) {
+    const found = await page.evaluate((chartId) => {
+      const element = document.getElementById(chartId);
+      if (!element || element.offsetParent === null || !element.reportView) return null;
+      const lengths = [];
+      const walk = (mark, inLegend) => {
+        const here = inLegend || mark.role === 'legend';
+        for (const item of mark.items || []) {
+          if (here && mark.marktype === 'symbol' && item.strokeDash && item.strokeDash.length) {
+            lengths.push({what: 'legend symbol ' + item.datum?.label, length: Math.sqrt(item.size)});
+          }
+          for (const child of item.items || []) walk(child, here);
+        }
+      };
+      walk(element.reportView.scenegraph().root, false);
+      const key = document.querySelector('.key[data-for="' + chartId + '"]');
+      for (const swatch of key ? key.querySelectorAll('.swatch.line') : []) {
+        if (getComputedStyle(swatch).borderTopStyle !== 'solid') {
+          lengths.push({what: 'key swatch of ' + swatch.parentElement.innerText, length: swatch.getBoundingClientRect().width});
+        }
+      }
+      return lengths;
+    }, id);
+    if (found === null) continue;
+    for (const sample of found) {
+      if (!(sample.length >= 30)) problems.push(`chart #${id}: the dashed ${sample.what} is ${sample.length} px long, too short to tell from a solid line`);
+    }
+  }
+  return problems;
+}

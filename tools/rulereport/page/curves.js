@@ -18,10 +18,7 @@ function curveChart(r, curves) {
         scale: {domain: zones, range: ZONE_COLOURS}, legend: {titleLimit: 300, labelLimit: 300}},
     },
   }));
-  const labels = [
-    fixed[0] + ' m: fixed summer level (upper bound 1 May-30 Sep)',
-    fixed[1] + ' m: full level (upper bound 1 Oct-30 Apr)',
-  ];
+  const labels = X.fixedLevelLabels(fixed, C.bounds[r - 1]);
   return {
     title: {
       text: 'Reservoir ' + r + ': rule curves over the year',
@@ -42,7 +39,7 @@ function curveChart(r, curves) {
         encoding: {
           x: xDay,
           y: {field: 'level', type: 'quantitative'},
-          strokeDash: {field: 'name', type: 'nominal', title: 'Rule curve', scale: CURVE_DASHES},
+          strokeDash: {field: 'name', type: 'nominal', title: 'Rule curve', scale: CURVE_DASHES, legend: CURVE_DASH_LEGEND},
         },
       },
     ]).concat(horizontalLine(fixed[0], labels[0], '#b03a2e'), horizontalLine(fixed[1], labels[1], '#b03a2e'))

@@ -11,10 +11,6 @@ const FIRM_COLOUR = '#b03a2e';
 const LIMIT_COLOUR = '#555';
 const daily = {reservoir: 'all', year: 'all'};
 
-function boundsText(pair) {
-  return pair[0] + '-' + pair[1] + ' m';
-}
-
 function dayText(index) {
   const date = new Date(Date.UTC(C.first_year, 4, 1 + index));
   return date.getUTCDate() + ' ' + MONTHS[date.getUTCMonth()] + ' ' + date.getUTCFullYear();
@@ -58,14 +54,14 @@ function withFlatLabel(layers, values, text) {
 
 function levelChart(r, levels, span) {
   const b = C.bounds[r - 1];
-  const summer = 'utcmonth(datum.date) >= 4 && utcmonth(datum.date) <= 8';
+  // The bound of each day by its season window: May-September (months 4 to
+  // 8 from 0), October-December, January-April.
+  const seasonal = (side) => 'utcmonth(datum.date) >= 4 && utcmonth(datum.date) <= 8 ? ' + b.may_sep[side] +
+    ' : utcmonth(datum.date) >= 9 ? ' + b.oct_dec[side] + ' : ' + b.jan_apr[side];
   const base = dailyData({v: levels}, span);
-  base.transform.push(
-    {calculate: summer + ' ? ' + b.summer[1] + ' : ' + b.other[1], as: 'upper'},
-    {calculate: summer + ' ? ' + b.summer[0] + ' : ' + b.other[0], as: 'lower'});
+  base.transform.push({calculate: seasonal(1), as: 'upper'}, {calculate: seasonal(0), as: 'lower'});
   const flat = flatText(X.sliceDays(levels, span), 'm', span);
-  const bounds = 'Shaded: the season bounds, ' + boundsText(b.summer) + ' from 1 May to 30 September, ' +
-    boundsText(b.other) + ' from 1 October to 30 April';
+  const bounds = 'Shaded: the season bounds, ' + X.seasonBoundsText(b);
   return Object.assign(base, {
     title: {
       text: 'Reservoir ' + r + ': water level at the start of each day' + (flat ? ', ' + flat : ''),

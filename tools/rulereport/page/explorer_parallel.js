@@ -1,7 +1,7 @@
 // The explorer's parallel coordinates, drawn on a canvas so that thousands of
 // lines stay fast: drawing, brushing along an axis, and clicking a line.
 
-const PC = {top: 64, bottom: 28, side: 64, height: 370, hit: 22};
+const PC = {top: 78, bottom: 28, side: 64, height: 384, hit: 22};
 const RAMP = ['#440154', '#3b528b', '#21918c', '#5ec962', '#fde725'];
 
 function pcGeometry(canvas) {
@@ -47,7 +47,7 @@ function drawParallel() {
   // What the axes show, for a browser test: each axis' title, its direction,
   // and the values at its top and bottom ends.
   canvas.dataset.axes = JSON.stringify(explorer.axes.map((a, i) => ({
-    key: a.key, x: g.xs[i], label: a.label, direction: a.direction,
+    key: a.key, x: g.xs[i], label: a.label, unit: a.unit, direction: a.direction,
     topValue: valueAt(g, a.key, g.top), bottomValue: valueAt(g, a.key, g.bottom),
   })));
   canvas.dataset.top = String(g.top);
@@ -107,14 +107,27 @@ function drawParallel() {
     ctx.fillStyle = '#1d2630';
     const lines = titleLines(ctx, axis.label, spacing - 10);
     lines.forEach((line, n) => ctx.fillText(line, x, 13 + 14 * n + (lines.length === 1 ? 7 : 0)));
+    drawUnit(ctx, axis.unit, x, spacing - 6);
     ctx.fillStyle = '#1e7b34';
     // Between close axes the direction says only "better ↑".
-    ctx.fillText(ctx.measureText(axis.direction).width <= spacing - 6 ? axis.direction : 'better ↑', x, 42);
+    ctx.fillText(ctx.measureText(axis.direction).width <= spacing - 6 ? axis.direction : 'better ↑', x, 56);
     ctx.fillStyle = '#5b6672';
     ctx.fillText(number(valueAt(g, axis.key, g.top)), x, g.top - 6);
     ctx.fillText(number(valueAt(g, axis.key, g.bottom)), x, g.bottom + 15);
   });
   showParallelKey();
+}
+
+// An axis' unit under its title, in parentheses, a size smaller where the
+// axes stand close.
+function drawUnit(ctx, unit, x, width) {
+  const text = '(' + unit + ')';
+  ctx.save();
+  ctx.fillStyle = '#5b6672';
+  ctx.font = '11px system-ui, sans-serif';
+  if (ctx.measureText(text).width > width) ctx.font = '9px system-ui, sans-serif';
+  ctx.fillText(text, x, 41);
+  ctx.restore();
 }
 
 // The key of the lines: the colour ramp of the chosen axis, the rule of
@@ -125,7 +138,7 @@ function showParallelKey() {
   // The column and range the lines are coloured by, for a browser test.
   document.getElementById('parcoords').dataset.colour = JSON.stringify({key: axis.key, low: low, high: high});
   chartKey('parcoords', [
-    {label: 'line colour: ' + axis.label, ramp: RAMP, low: number(low), high: number(high)},
+    {label: 'line colour: ' + axis.label + ' (' + axis.unit + ')', ramp: RAMP, low: number(low), high: number(high)},
     Object.assign(ruleKey('line'), {width: 2}),
   ].concat(selectionKeys('line'), [{label: 'outside the brushes', line: 'rgba(150, 160, 170, 0.6)', width: 1}]));
 }

@@ -12,7 +12,7 @@ function compareRows(evaluated) {
     full: (r) => (r.objectives ? recomputed(r)[o] : null),
   }));
   if (!evaluated) return rows.concat(robustCompareRows());
-  const how = ['200 − objective 1', '200 − objective 2', 'objective 3'];
+  const how = [C.objective_base + ' − objective 1', C.objective_base + ' − objective 2', 'objective 3'];
   ['f1', 'f2', 'f3'].forEach((f, o) => rows.push({
     field: 'objective-' + (o + 1), label: VALUE_NAMES[f] + ', recomputed (' + how[o] + ')',
     get: (r) => recomputed(r)[o], digits: 6, objective: (r) => r.objectives[o],
@@ -189,7 +189,7 @@ function explorerCurveChart(r, chosen) {
         y: {field: 'level', type: 'quantitative'},
         detail: {field: 'curve'},
         stroke: {field: 'candidate', type: 'nominal', title: 'Candidate', scale: {domain: names, range: SELECT_COLOURS.slice(0, names.length)}},
-        strokeDash: {field: 'curve', type: 'nominal', title: 'Rule curve', scale: CURVE_DASHES},
+        strokeDash: {field: 'curve', type: 'nominal', title: 'Rule curve', scale: CURVE_DASHES, legend: CURVE_DASH_LEGEND},
         tooltip: [
           {field: 'candidate', title: 'Candidate'},
           {field: 'curve', title: 'Rule curve'},

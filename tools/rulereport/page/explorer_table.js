@@ -15,7 +15,7 @@ function tableColumns() {
   const robust = X.robustColumns(Boolean(explorer.robustness && explorer.robustness.thresholds));
   return TABLE_COLUMNS.concat(explorer.robustKeys.map((key) => {
     const column = robust.find((c) => c.key === key);
-    return {key: key, title: column.title, unit: 'over the ' + explorer.robustness.records + ' records', robust: true};
+    return {key: key, title: column.title, unit: column.unit + ', over the ' + explorer.robustness.records + ' records', robust: true};
   }));
 }
 

@@ -233,6 +233,9 @@ function zoneNames(r) {
 const ZONE_EDGES = [['c1', 'top'], ['c2', 'c1'], ['c3', 'c2'], ['c4', 'c3'], ['bottom', 'c4']];
 const FIXED_LEVEL_KEY = {label: 'fixed levels the curves pass through', line: '#b03a2e', dash: [6, 4], width: 2};
 const CURVE_DASHES = {domain: ['Curve 1', 'Curve 2', 'Curve 3', 'Curve 4'], range: [[1, 0], [7, 3], [3, 3], [10, 3, 2, 3]]};
+// The key of the curves' dashes: samples 40 px long (a symbol's size is its
+// length squared), long enough to show two or more repeats of every pattern.
+const CURVE_DASH_LEGEND = {symbolType: 'stroke', symbolSize: 1600, symbolStrokeWidth: 1.6, symbolStrokeColor: '#1d2630'};
 
 // Model facts in the page's text (<span data-fact="firm_output">) come from
 // the data's constants, never from literals.

@@ -5,6 +5,7 @@
 #include "data_fingerprint.h"
 #include "program_version.h"
 #include "record_evaluation.h"
+#include "robustness_match.h"
 #include "text_number.h"
 
 namespace cascade {
@@ -66,8 +67,18 @@ ResultNotes robust_result_notes(const RobustSearch& search) {
                     {"require", require.empty() ? "none" : require}}};
 }
 
+// front_genes_checksum of the genes as the result file shows them.
+std::uint32_t shown_genes_checksum(std::span<const Individual> front) {
+  std::vector<Candidate> shown(front.size());
+  for (std::size_t c = 0; c < front.size(); ++c) {
+    for (std::size_t g = 0; g < front[c].genes.size() && g < GENE_COUNT; ++g)
+      shown[c].genes[g] = parse_finite_number(six_decimal_text(front[c].genes[g])).value_or(0.0);
+  }
+  return front_genes_checksum(shown);
+}
+
 RobustnessRun robust_run_lines(const RobustSearch& search, const std::string& front_name,
-                               std::uint32_t fingerprint) {
+                               std::uint32_t fingerprint, std::uint32_t front_genes) {
   return {.version = std::string(project_version()),
           .front = front_name,
           .records = search.records,
@@ -78,6 +89,7 @@ RobustnessRun robust_run_lines(const RobustSearch& search, const std::string& fr
           .require = require_text(search),
           .fingerprint = fingerprint,
           .front_values = measures_text(search.ranking.measures),
+          .front_genes = front_genes,
           .sample = "in-sample"};
 }
 
@@ -128,7 +140,8 @@ std::optional<std::string> RobustProblem::robustness_text(std::span<const Indivi
   }
   const std::vector<RobustnessRow> rows =
       robustness_rows(positions, historical, values, records, search_.ranking.requirements);
-  text = cascade::robustness_text(robust_run_lines(search_, front_name, fingerprint), rows);
+  text = cascade::robustness_text(
+      robust_run_lines(search_, front_name, fingerprint, shown_genes_checksum(front)), rows);
   return std::nullopt;
 }
 

@@ -55,9 +55,13 @@ std::string robust_description(const RobustSearch& search);
 ResultNotes robust_result_notes(const RobustSearch& search);
 
 // robustness.csv's lines of how the records of `search` are made, for the
-// front `front_name` found on them ("in-sample").
+// front `front_name` found on them ("in-sample"), whose genes as its result
+// file shows them have the checksum `front_genes` (front_genes_checksum).
 RobustnessRun robust_run_lines(const RobustSearch& search, const std::string& front_name,
-                               std::uint32_t fingerprint);
+                               std::uint32_t fingerprint, std::uint32_t front_genes);
+
+// front_genes_checksum of `front` as its result file shows its genes.
+std::uint32_t shown_genes_checksum(std::span<const Individual> front);
 
 // The data set, its records and the evaluator of one robust search.
 class RobustProblem {

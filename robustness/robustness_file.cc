@@ -43,6 +43,7 @@ std::vector<std::pair<std::string, std::string>> run_lines(const RobustnessRun& 
       {"require", run.require.empty() ? "none" : run.require},
       {"data set fingerprint", fingerprint_text(run.fingerprint)}};
   if (!run.front_values.empty()) lines.emplace_back("front values", run.front_values);
+  if (run.front_genes) lines.emplace_back("front genes", fingerprint_text(*run.front_genes));
   if (!run.sample.empty()) lines.emplace_back("sample", run.sample);
   return lines;
 }
@@ -71,6 +72,10 @@ std::optional<std::string> take_run_line(const std::string& key, const std::stri
     run.require = value == "none" ? "" : value;
   } else if (key == "front values") {
     run.front_values = value;
+  } else if (key == "front genes") {
+    const auto f = parse_fingerprint(value);
+    if (!f) return bad();
+    run.front_genes = *f;
   } else if (key == "sample") {
     if (value != "in-sample" && value != "partly in-sample") return bad();
     run.sample = value;

@@ -12,6 +12,7 @@
 //   # require: revenue>=95,guarantee>=90,spill<=5     ("none" without thresholds)
 //   # data set fingerprint: 1a2b3c4d
 //   # front values: p10_revenue,p10_guarantee,p90_spill   (a robust search's front only)
+//   # front genes: 5e6f7a8b                               (with front values)
 //   # sample: in-sample                                   (records the front was searched on)
 //   position,historical_revenue,mean_revenue,sd_revenue,p10_revenue,p90_revenue,
 //     worst_revenue,regret_revenue,max_regret_revenue,historical_guarantee,...,
@@ -51,6 +52,10 @@ struct RobustnessRun {
   // them, when the front is a robust search's result; "" when its values are
   // those on the data set's own record. "# front values:" (only when set).
   std::string front_values;
+  // With front_values: the CRC-32 of the front's genes as its result file
+  // shows them (front_genes_checksum), so that the file is never taken for
+  // another front's. "# front genes:".
+  std::optional<std::uint32_t> front_genes;
   // "in-sample" when the records are exactly those the front was searched on,
   // "partly in-sample" when some of them are; "" when none are (or it is not
   // known). "# sample:" (only when set).

@@ -101,6 +101,10 @@ std::optional<std::string> measure_mismatch(const RobustnessRun& run,
     return robust_name + " names front values \"" + comment_escaped(run.front_values) +
            "\" that are no measures of its columns";
   }
+  if (run.front_genes && *run.front_genes != front_genes_checksum(front.candidates)) {
+    return robust_name + " was made for other candidates than those of " + front.name +
+           " (its \"# front genes:\" line)";
+  }
   if (run.sample != "in-sample") return std::nullopt;
   for (std::size_t i = 0; i < front.candidates.size(); ++i) {
     const Candidate& candidate = front.candidates[i];
@@ -135,8 +139,15 @@ RobustnessMatch match_robustness(const RobustnessRun& run, const std::vector<Rob
   return match;
 }
 
-void mark_search_records(const std::vector<std::pair<std::string, std::string>>& exact_notes,
-                         RobustnessRun& run) {
+std::uint32_t front_genes_checksum(const std::vector<Candidate>& candidates) {
+  std::uint32_t crc = 0;
+  for (const Candidate& c : candidates)
+    crc = crc_of(reinterpret_cast<const char*>(c.genes.data()), sizeof(c.genes), crc);
+  return crc;
+}
+
+void mark_search_front(const std::vector<std::pair<std::string, std::string>>& exact_notes,
+                       std::uint32_t front_genes, RobustnessRun& run) {
   const auto note = [&](const std::string& key) -> std::string {
     for (const auto& [k, value] : exact_notes)
       if (k == key) return value;
@@ -145,6 +156,7 @@ void mark_search_records(const std::vector<std::pair<std::string, std::string>>&
   const std::string objectives = note("objectives");
   if (objectives.empty()) return;
   run.front_values = objectives;
+  run.front_genes = front_genes;
   const bool same_records = note("method") == run.method &&
                             note("records seed") == std::to_string(run.seed) &&
                             note("inflow scale") == exact_text(run.inflow_scale) &&

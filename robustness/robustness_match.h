@@ -47,19 +47,27 @@ struct RobustnessMatch {
 // each candidate (by position), or when, made on the search's own data set
 // (the fingerprints agree), a candidate's historical values are not its
 // values within HISTORICAL_TOLERANCE. A file of a robust search's front
-// ("# front values:") is compared by those measures instead, when its records
-// are the very ones the front was searched on ("# sample: in-sample"): a
-// front's values on other records are not known.
+// ("# front values:") is of another front when its "# front genes:" are not
+// the front's genes, and it is compared by those measures instead of the
+// historical values when its records are the very ones the front was
+// searched on ("# sample: in-sample"): a front's values on other records are
+// not known.
 RobustnessMatch match_robustness(const RobustnessRun& run, const std::vector<RobustnessRow>& rows,
                                  const std::string& robust_name, const RecordedFront& front);
 
+// The CRC-32 of the candidates' genes as their result file shows them (six
+// decimals, read back): what "# front genes:" holds.
+std::uint32_t front_genes_checksum(const std::vector<Candidate>& candidates);
+
 // For the robustness file of a robust search's front: the front's measures
-// from its exact file's notes (ExactResults::notes) as "# front values:", and
-// "# sample:" from whether `run`'s records are the search's own: "in-sample"
-// when they are the very records (same method, seed, inflow scale, spread and
-// number), "partly in-sample" when only their number differs (the first
-// records are then shared). Nothing for the front of a classic search.
-void mark_search_records(const std::vector<std::pair<std::string, std::string>>& exact_notes,
-                         RobustnessRun& run);
+// from its exact file's notes (ExactResults::notes) as "# front values:",
+// `front_genes` (front_genes_checksum) as "# front genes:", and "# sample:"
+// from whether `run`'s records are the search's own: "in-sample" when they
+// are the very records (same method, seed, inflow scale, spread and number),
+// "partly in-sample" when only their number differs (the first records are
+// then shared). Nothing for the front of a classic search, whose file stays
+// as it was.
+void mark_search_front(const std::vector<std::pair<std::string, std::string>>& exact_notes,
+                       std::uint32_t front_genes, RobustnessRun& run);
 
 }  // namespace cascade

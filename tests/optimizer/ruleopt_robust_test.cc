@@ -133,6 +133,41 @@ TEST_F(RuleoptRobustTest, OneTwoAndFourThreadsWriteTheSameFiles) {
   }
 }
 
+// The programs that read a search's files read a robust search's: its
+// robustness.csv is compared with the front by its measures (in-sample) or
+// its genes, and one left by a robust search is not taken for the front of a
+// classic search run later in the same folder.
+TEST_F(RuleoptRobustTest, EveryReaderTakesTheFilesOfARobustSearch) {
+  ASSERT_EQ(ruleopt(with(SMALL_RUN, {"--history", "history.csv"})).status, 0);
+  const struct {
+    std::filesystem::path program;
+    std::vector<std::string> args;
+  } readers[] = {
+      {RULEPICK_PATH, {"--force"}},
+      {RULEPICK_PATH, {"--robust", "--force"}},
+      {RULEREPORT_PATH, {".", "--out", "report.html", "--strict"}},
+      {STUDY_FRONT_PATH, {"My_NSGA2.txt"}},
+      {RULEROBUST_PATH, {"--records", "4", "--seed", "2"}},
+      {RULEPICK_PATH, {"--robust", "--force"}},  // on the fresh records
+  };
+  for (const auto& r : readers) {
+    const ProgramRun run = run_program(r.program, r.args, dir_);
+    EXPECT_EQ(run.status, 0) << r.program.filename() << " " << r.args.front() << ": " << run.err;
+  }
+  RobustnessRun lines;
+  std::vector<RobustnessRow> rows;
+  ASSERT_EQ(read_robustness_file(dir_ / ROBUSTNESS_FILE, lines, rows), std::nullopt);
+  EXPECT_EQ(lines.sample, "");
+  EXPECT_EQ(lines.front_values, DEFAULT_ROBUST_OBJECTIVES);
+  // A classic search in the same folder leaves that robustness.csv behind.
+  ASSERT_EQ(ruleopt({"--seed", "17", "--population", "8", "--generations", "2"}).status, 0);
+  const ProgramRun stale = run_program(RULEPICK_PATH, {"--robust", "--force"}, dir_);
+  EXPECT_EQ(stale.status, 2);
+  EXPECT_EQ(stale.err,
+            "rulepick: robustness.csv was made for other candidates than those of My_NSGA2.txt "
+            "(its \"# front genes:\" line): it is of another front (run rulerobust again)\n");
+}
+
 // The generation of the checkpoint in `file`, or -1 while there is none.
 int checkpoint_generation(const std::filesystem::path& file) {
   Checkpoint checkpoint;

@@ -30,6 +30,7 @@ RobustnessRun a_run() {
           .require = "revenue>=95",
           .fingerprint = 0x1a2b3c4d,
           .front_values = {},
+          .front_genes = {},
           .sample = {}};
 }
 
@@ -73,12 +74,14 @@ TEST(RobustnessFile, TheLinesOfARobustSearchsFrontComeBack) {
   for (const char* sample : {"in-sample", "partly in-sample", ""}) {
     RobustnessRun written = a_run();
     written.front_values = "p10_revenue,share_meeting,p90_spill";
+    written.front_genes = 0x5e6f7a8b;
     written.sample = sample;
     RobustnessRun run;
     std::vector<RobustnessRow> back;
     const std::string text = robustness_text(written, rows);
     ASSERT_EQ(read_robustness_file(write("robustness.csv", text), run, back), std::nullopt);
     EXPECT_EQ(run.front_values, written.front_values);
+    EXPECT_EQ(run.front_genes, 0x5e6f7a8bu);
     EXPECT_EQ(run.sample, sample);
   }
   RobustnessRun odd = a_run();

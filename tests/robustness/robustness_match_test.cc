@@ -55,11 +55,19 @@ TEST(RobustnessMatch, ARobustFrontIsComparedByItsMeasuresOnItsOwnRecords) {
   EXPECT_EQ(front.mismatch().value_or(""),
             "robustness.csv gives candidate 1 a p10_guarantee of 90.000000 on the records it "
             "was searched on, My_NSGA2.txt 94.000000");
-  // On other records the front's values are not known: nothing to compare.
+  // On other records the front's values are not known: nothing to compare
+  // but its genes.
   front.run.sample = "partly in-sample";
   EXPECT_EQ(front.mismatch(), std::nullopt);
   front.run.sample = "";
   EXPECT_EQ(front.mismatch(), std::nullopt);
+  front.run.front_genes = front_genes_checksum(front.candidates);
+  EXPECT_EQ(front.mismatch(), std::nullopt);
+  front.candidates[0].genes[47] = 0.5;
+  EXPECT_EQ(front.mismatch().value_or(""),
+            "robustness.csv was made for other candidates than those of My_NSGA2.txt (its "
+            "\"# front genes:\" line)");
+  front.run.front_genes.reset();
   // Without "front values" the historical values must be the front's.
   front.run.front_values = "";
   EXPECT_NE(front.mismatch().value_or("").find("on the historical record"), std::string::npos);
@@ -98,16 +106,18 @@ TEST(RobustnessMatch, RecordsOfTheSearchAreMarkedInSample) {
     run.seed = c.seed;
     run.method = c.method;
     run.spread = c.spread;
-    mark_search_records(search, run);
+    mark_search_front(search, 0x5e6f7a8b, run);
     EXPECT_EQ(run.front_values, "p10_revenue,p10_guarantee,p90_spill");
+    EXPECT_EQ(run.front_genes, 0x5e6f7a8bu);
     EXPECT_EQ(run.sample, c.sample) << c.records << " " << c.seed << " " << c.method;
   }
   // A classic search's exact file has no notes: nothing is marked.
   RobustnessRun run;
   run.records = 20;
   run.method = "bootstrap";
-  mark_search_records({}, run);
+  mark_search_front({}, 0x5e6f7a8b, run);
   EXPECT_EQ(run.front_values, "");
+  EXPECT_EQ(run.front_genes, std::nullopt);
   EXPECT_EQ(run.sample, "");
 }
 

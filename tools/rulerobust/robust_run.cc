@@ -32,6 +32,7 @@ std::optional<std::string> read_front(const RobustOptions& options, RobustInputs
   if (problem)
     inputs.note = *problem + "; the genes of " + message_name(path.string()) + " are used";
   if (exact) inputs.search_notes = exact->notes;
+  inputs.front_genes = front_genes_checksum(candidates);
   for (std::size_t c = 0; c < candidates.size(); ++c) {
     inputs.genes.push_back(exact ? exact->candidates[c].genes : candidates[c].genes);
     inputs.positions.push_back(candidates[c].position);
@@ -157,8 +158,9 @@ std::optional<std::string> write_robustness(const RobustOptions& options,
                     .require = requirements_text(options.requirements),
                     .fingerprint = inputs.fingerprint,
                     .front_values = {},
+                    .front_genes = {},
                     .sample = {}};
-  mark_search_records(inputs.search_notes, run);
+  mark_search_front(inputs.search_notes, inputs.front_genes, run);
   const std::vector<RobustnessRow> rows = robustness_rows(
       inputs.positions, values.historical, values.values, values.records, options.requirements);
   const std::filesystem::path out = options.output_file();

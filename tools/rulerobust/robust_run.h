@@ -31,8 +31,10 @@ struct RobustInputs {
   std::uint32_t genes_checksum = 0;
   // A note for standard error: an exact companion that could not be taken.
   std::optional<std::string> note;
-  // The exact companion's notes: a robust search's measures and records.
+  // The exact companion's notes: a robust search's measures and records;
+  // and the checksum of the front's genes as the result file shows them.
   std::vector<std::pair<std::string, std::string>> search_notes;
+  std::uint32_t front_genes = 0;
 };
 
 // Checks that the output spares the run's inputs (robust_output_clash), then

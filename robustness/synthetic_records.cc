@@ -219,6 +219,11 @@ void fit_correlation(MonthlyStatistics& s) {
 
 }  // namespace
 
+std::optional<std::string> fit_monthly_statistics(const CascadeData& data, const HydroYears& years,
+                                                  MonthlyStatistics& statistics) {
+  return fit_monthly(data, years, statistics);
+}
+
 RecordMaker::RecordMaker(const CascadeData& data, const RecordSettings& settings,
                          std::optional<std::string>& problem)
     : data_(data), settings_(settings), years_(hydro_years(data)) {

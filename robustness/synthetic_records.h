@@ -76,6 +76,12 @@ struct MonthlyStatistics {
   std::array<std::vector<double>, FLOW_SITES> record_factor;
 };
 
+// The monthly part of the statistics alone (flow, standard, log_mean, log_sd;
+// no correlation): what stressing a made record month by month needs. A
+// one-line message for a month with no flow, whose logarithm does not exist.
+std::optional<std::string> fit_monthly_statistics(const CascadeData& data, const HydroYears& years,
+                                                  MonthlyStatistics& statistics);
+
 // Makes the records of one setting from a data set's historical record. Fitted
 // once, then shared read-only by every thread that makes records.
 class RecordMaker {

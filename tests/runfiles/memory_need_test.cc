@@ -19,9 +19,14 @@ TEST(MemoryNeed, SizesAreShownToThreeDigits) {
     std::uint64_t bytes;
     const char* words;
   } cases[] = {
-      {0, "0 bytes"},           {999, "999 bytes"},          {1000, "1.00 kB"},
-      {12'345, "12.3 kB"},      {480'048'000, "480 MB"},     {9'600'192'000, "9.60 GB"},
-      {78'000'000'000, "78.0 GB"}, {std::numeric_limits<std::uint64_t>::max(), "18.4 EB"},
+      {0, "0 bytes"},
+      {999, "999 bytes"},
+      {1000, "1.00 kB"},
+      {12'345, "12.3 kB"},
+      {480'048'000, "480 MB"},
+      {9'600'192'000, "9.60 GB"},
+      {78'000'000'000, "78.0 GB"},
+      {std::numeric_limits<std::uint64_t>::max(), "18.4 EB"},
   };
   for (const auto& c : cases) EXPECT_EQ(size_in_words(c.bytes), c.words) << c.bytes;
 }

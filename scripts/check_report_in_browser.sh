@@ -16,7 +16,10 @@
 #       the two candidates compared (the README's is docs/report.png). Then
 #       writes a made-up robustness.csv for the run's candidates (the test
 #       program write_robustness_fixture of BUILD_DIR) and checks the report's
-#       robustness section and the explorer's robustness columns against it.
+#       robustness section and the explorer's robustness columns against it;
+#       then runs rulerobust on the run's candidates with its records kept and
+#       checks the section's regrets and their order against the candidates'
+#       values on each record.
 #       Then makes the same small run on descriptions of 3 and 9 market
 #       scenarios (the sample's cascade.toml and COR_PRICE.txt made to hold
 #       that many) and checks that their reports carry no warning and that the
@@ -95,6 +98,18 @@ if [[ "${1:-}" == "--explorer" ]]; then
   "$fixture" "$run" "revenue>=50,guarantee>=95,spill<=21.2"
   "$build/tools/rulereport/rulereport" "$run" --out "$run/robust.html" >/dev/null
   node "$js/check_robustness.mjs" "$run/robust.html" "$run" "$chromium" "$profile"
+  # rulerobust itself on the run's candidates, its records kept: the regrets
+  # the section shows first, and their order, against every candidate's
+  # values on each record (ruleeval on each record's folder).
+  real="$(mktemp -d)"
+  cleanup+=("$real")
+  cp -r "$run/." "$real/"
+  rm -f "$real/robustness.csv" "$real/robust.html"
+  "$build/tools/rulerobust/rulerobust" "$real" --records 4 --threads 2 --keep-records "$real/kept" \
+    >/dev/null 2>"$real/stderr.txt" || { cat "$real/stderr.txt" >&2; exit 1; }
+  "$build/tools/rulereport/rulereport" "$real" >/dev/null
+  node "$js/check_robustness.mjs" "$real/report.html" "$real" "$chromium" "$profile" \
+    --records "$real/kept" "$build/tools/ruleeval/ruleeval"
   for scenarios in 3 9; do
     other="$(mktemp -d)"
     cleanup+=("$other")

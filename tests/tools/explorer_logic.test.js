@@ -375,6 +375,43 @@ test('robustness columns reach each row by name, the share in per cent', () => {
   assert.deepEqual(X.extent(rows, 'sd_spill'), [18, 218]);
 });
 
+// The regret view: regrets on the historical record from the historical
+// values of the front, and the candidates in the order of their mean regret,
+// the least first, so that the best stand on top.
+test('the regret on the historical record is the shortfall against the best of the front there', () => {
+  const data = robustnessData(false);
+  const column = (name) => data.columns.indexOf(name);
+  // Historical revenue 5, 9, 7; guarantee 90, 80, 95; spill 3, 2, 4.
+  [[5, 90, 3], [9, 80, 2], [7, 95, 4]].forEach((values, i) => {
+    ['revenue', 'guarantee', 'spill'].forEach((v, k) => { data.table[i][column('historical_' + v)] = values[k]; });
+  });
+  // Mean regret of revenue 0.25, 0.5, 0 (candidate 2 is best over the records, 1 on the historical record).
+  [0.25, 0.5, 0].forEach((r, i) => { data.table[i][column('regret_revenue')] = r; });
+  const rows = X.candidateRows(embedded(true), data);
+  const regret = (value) => rows.map((r) => X.axisValue(r, 'historical_regret_' + value));
+  assert.deepEqual(regret('revenue'), [4, 0, 2]);
+  assert.deepEqual(regret('guarantee'), [5, 15, 0]);
+  assert.deepEqual(regret('spill'), [1, 0, 2]);
+  for (const key of ['regret_revenue', 'max_regret_guarantee', 'historical_regret_spill']) assert.equal(X.betterEnd(key), 'low', key);
+  assert.deepEqual(X.sortRows(rows, 'regret_revenue', X.betterEnd('regret_revenue') === 'low').map((r) => r.position), [2, 0, 1]);
+  assert.deepEqual(X.sortRows(rows, 'historical_regret_revenue', true).map((r) => r.position), [1, 2, 0]);
+  const charted = X.robustChartRows(X.sortRows(rows, 'regret_revenue', true), [], 2);
+  assert.deepEqual(charted.map((r) => [r.position, r.order, r.regret_revenue, r.historical_regret_revenue]), [[2, 0, 0, 2], [0, 1, 0.25, 4]]);
+});
+
+test('the robustness chart offers the first 25, the first 100 and all, every row with room for its label', () => {
+  const choices = (n) => X.robustRowChoices(n).map((c) => [c.rows, c.text]);
+  assert.deepEqual(choices(8), [[8, 'all 8']]);
+  assert.deepEqual(choices(25), [[25, 'all 25']]);
+  assert.deepEqual(choices(200), [[25, 'the first 25'], [100, 'the first 100'], [200, 'all 200']]);
+  assert.deepEqual(choices(2000), [[25, 'the first 25'], [100, 'the first 100'], [500, 'the first 500 (the most drawn)']]);
+  for (const rows of [1, 25, 100, 500]) {
+    const step = X.robustRowStep(rows);
+    assert.ok(step >= 13 && step <= 18, `${rows} rows: ${step} px each`);
+  }
+  assert.equal(X.robustRowStep(25), 18);
+});
+
 test('a robustness column sorts best first and its axis has its better end on top', () => {
   const cases = [
     // [key, better end]: spreads and shortfalls are better small, spill rates low.
@@ -484,7 +521,7 @@ test('a large front ranks, flags and charts every candidate it can show, and say
   assert.equal(X.chartedText(40, 40, 'by position'), 'Candidates by position, best on top');
   assert.equal(X.chartedText(500, 32768, 'by p10 of the weighted revenue'),
     'The first 500 of the 32,768 candidates by p10 of the weighted revenue, best on top; the other 32,268 are not ' +
-    'drawn (another order brings others to the top)');
+    'drawn (more rows, or another order, show others)');
   assert.deepEqual([7, 1000, 1234567].map(X.countText), ['7', '1,000', '1,234,567']);
 });
 

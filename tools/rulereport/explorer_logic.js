@@ -82,19 +82,40 @@ var ExplorerLogic = (function () {
   const SHARE_UNIT = '% of records';
   const ROBUST_MEASURE_LABELS = {
     historical: 'historical', mean: 'mean', sd: 'sd', p10: 'p10', p90: 'p90', worst: 'worst',
-    regret: 'regret', max_regret: 'max regret',
+    regret: 'regret', max_regret: 'max regret', historical_regret: 'historical regret',
   };
 
   // Per candidate, in the population's order, its columns of robustness.csv
   // by name, the share meeting the thresholds in per cent like the other
   // rates; an empty share stays null.
+  // Each row also carries its regret on the historical record
+  // (historical_regret_X, see historicalRegrets).
   function robustnessTable(robustness) {
-    return robustness.table.map((values) => {
+    const table = robustness.table.map((values) => {
       const row = {};
       robustness.columns.forEach((column, c) => { row[column] = values[c]; });
       if (row.share_meeting !== null && row.share_meeting !== undefined) row.share_meeting *= 100;
       return row;
     });
+    historicalRegrets(table);
+    return table;
+  }
+
+  // How far each candidate falls short of the best candidate of the front on
+  // the historical record, as rulerobust's regret does on each synthetic
+  // record: the highest revenue (guarantee rate) less its own, its spill rate
+  // less the lowest. Set on each row as historical_regret_X.
+  function historicalRegrets(table) {
+    for (const value of ROBUST_VALUES) {
+      const key = 'historical_' + value;
+      let best = null;
+      for (const row of table) {
+        const v = row[key];
+        if (best === null || (value === 'spill' ? v < best : v > best)) best = v;
+      }
+      for (const row of table) row['historical_regret_' + value] = value === 'spill' ? row[key] - best : best - row[key];
+    }
+    return table;
   }
 
   // Which end of a column is better: the lowest position, front rank and
@@ -104,7 +125,7 @@ var ExplorerLogic = (function () {
     if (key === 'position' || key === 'rank' || key === 'f3') return 'low';
     const column = /^([a-z0-9_]+)_(revenue|guarantee|spill)$/.exec(key);
     if (column && column[1] in ROBUST_MEASURE_LABELS) {
-      if (column[1] === 'sd' || column[1] === 'regret' || column[1] === 'max_regret') return 'low';
+      if (column[1] === 'sd' || column[1].endsWith('regret')) return 'low';
       return column[2] === 'spill' ? 'low' : 'high';
     }
     return 'high';
@@ -209,7 +230,24 @@ var ExplorerLogic = (function () {
   function chartedText(shown, total, sortTitle) {
     if (shown >= total) return 'Candidates ' + sortTitle + ', best on top';
     return 'The first ' + countText(shown) + ' of the ' + countText(total) + ' candidates ' + sortTitle +
-      ', best on top; the other ' + countText(total - shown) + ' are not drawn (another order brings others to the top)';
+      ', best on top; the other ' + countText(total - shown) + ' are not drawn (more rows, or another order, show others)';
+  }
+
+  // The row counts the robustness chart offers for `total` candidates: the
+  // first 25 and the first 100 where there are more, and all of them (at most
+  // ROBUST_CHART_LIMIT); the first is the one shown at first. Every row is
+  // labelled whatever the count.
+  function robustRowChoices(total) {
+    const all = Math.min(total, ROBUST_CHART_LIMIT);
+    const choices = [25, 100].filter((n) => n < all).map((n) => ({rows: n, text: 'the first ' + n}));
+    choices.push({rows: all, text: all < total ? 'the first ' + countText(all) + ' (the most drawn)' : 'all ' + countText(all)});
+    return choices;
+  }
+
+  // The height of one row of the robustness chart: room for its label in
+  // 11 px or more, and a chart of at most about 900 px for few rows.
+  function robustRowStep(rows) {
+    return Math.max(13, Math.min(18, Math.floor(900 / Math.max(1, rows))));
   }
 
   // What the convergence charts show of a history of `rows` generations that
@@ -553,7 +591,7 @@ var ExplorerLogic = (function () {
     longNumbers, flatValue, operatingYears, sliceDays, SEASON_WINDOWS, seasonBoundsText, fixedLevelLabels,
     ROBUST_VALUES, VALUE_UNITS, robustnessTable, betterEnd, robustColumns, pessimisticKey, defaultRobustAxes,
     ranks, robustnessFlags, ordinal, ROBUST_CHART_LIMIT, candidateLabel, robustChartRows, countText,
-    chartedText, thinnedText,
+    chartedText, thinnedText, historicalRegrets, robustRowChoices, robustRowStep,
   };
 })();
 

@@ -88,19 +88,26 @@ std::string thresholds_paragraph(const RobustnessRun& run) {
 }
 
 std::string reading_guide() {
-  return "<p>Each row is a candidate; each panel one of its three values over the records. The "
-         "box runs from the 10th to the 90th percentile of the records (p10 to p90), the tick "
-         "marks the mean, the triangle the worst record, and the black diamond the value on the "
-         "historical record, the data set's own inflows, as in My_NSGA2.txt. A planner who "
+  return "<p>Each row is a candidate; each panel one of its three values. Every candidate ran "
+         "on the same records, so the years that are dry or wet for one are dry or wet for all: "
+         "the first view sets that spread aside and shows how the candidates differ. Its "
+         "<strong>regret</strong> on a record is how far a candidate falls short of the best "
+         "candidate of that record (the best revenue or guarantee rate less its own, its spill "
+         "rate less the lowest). The bar runs to its mean regret over the records, the line to "
+         "the tick to its largest, and the black diamond marks its regret on the historical "
+         "record, the data set's own inflows, as in My_NSGA2.txt. A candidate with a short bar "
+         "and a short line is close to the best on every record; the candidates are sorted by "
+         "their mean regret of revenue, the least on top.</p>\n"
+         "<p>The second view shows the values themselves: the box runs from the 10th to the 90th "
+         "percentile of the records (p10 to p90), the tick marks the mean, the triangle the "
+         "worst record, and the black diamond the value on the historical record. A planner who "
          "wants a rule that holds up in dry spells looks at the left end of the revenue and "
          "guarantee boxes and the right end of the spill box.</p>\n"
          "<p class=\"hint\">An <strong>orange band</strong> marks a value in which a candidate "
          "looks better on the historical record than it is likely to be: among the best "
          "quarter of the candidates on the historical record, but in the worse half by its "
          "pessimistic value over the records (p10 of revenue and guarantee rate, p90 of spill "
-         "rate). Its label is orange too. Regret, in the explorer's columns, is how far a "
-         "candidate falls short of the best candidate of each record (mean and largest "
-         "shortfall).</p>\n";
+         "rate). Its label is orange too.</p>\n";
 }
 
 }  // namespace
@@ -190,8 +197,11 @@ std::string robustness_section(const RunInputs& inputs, const ReportFindings& fi
   html += thresholds_paragraph(run);
   html += reading_guide();
   html +=
-      "<p class=\"controls\"><label>Sort candidates by <select id=\"robustness-sort\"></select>"
-      "</label> <span class=\"hint\">best on top</span></p>\n";
+      "<p class=\"controls\"><label>Show <select id=\"robustness-view\"></select></label> "
+      "<label>Sort candidates by <select id=\"robustness-sort\"></select></label> "
+      "<span class=\"hint\">best on top</span> <label>Rows <select "
+      "id=\"robustness-rows\"></select></label> <span class=\"hint\">every row "
+      "labelled</span></p>\n";
   html += "<div class=\"chart\" id=\"robustness-spread\"></div>\n";
   html += "<p id=\"robustness-flags\"></p>\n";
   html +=

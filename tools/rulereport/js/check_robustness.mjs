@@ -1,10 +1,17 @@
 // Checks the robustness section of a report in headless Chromium against the
 // run folder's robustness.csv:
-//   - the section draws its chart (with its key) from the file's numbers,
-//     one row per candidate, sorted by p10 of the revenue, best on top, and
-//     in another order when another is chosen; of a front larger than the
-//     chart draws, the first candidates in that order, and the chart says
-//     how many of how many it shows;
+//   - the section first shows how the candidates differ: each one's regret
+//     (the file's mean and largest regret, and its regret on the historical
+//     record from the file's historical values), sorted by the mean regret of
+//     revenue, the least on top, the first 25 and then as many as asked for,
+//     every row labelled; with --records KEPT_DIR RULEEVAL the order and the
+//     regrets are also computed here from every candidate's values on each
+//     record that rulerobust kept (ruleeval on each record folder);
+//   - one click away the values themselves: the chart (with its key) from the
+//     file's numbers, one row per candidate, sorted by p10 of the revenue,
+//     best on top, and in another order when another is chosen; of a front
+//     larger than the chart draws, the first candidates in that order, and
+//     the chart says how many of how many it shows;
 //   - the candidate with the best revenue on the historical record, which
 //     fares worst over the records in the fixture, is named and banded;
 //   - the caption says how many records, which method and seed, and the
@@ -17,15 +24,20 @@
 //     with 14 or more digits.
 // Used by scripts/check_report_in_browser.sh --explorer.
 //
-//   node check_robustness.mjs REPORT_HTML RUN_FOLDER CHROMIUM USER_DATA_DIR [SCREENSHOT_PNG]
-import {readFileSync} from 'node:fs';
+//   node check_robustness.mjs REPORT_HTML RUN_FOLDER CHROMIUM USER_DATA_DIR
+//        [SCREENSHOT_PNG] [--records KEPT_DIR RULEEVAL]
+import {spawnSync} from 'node:child_process';
+import {readdirSync, readFileSync} from 'node:fs';
 import {createRequire} from 'node:module';
 import path from 'node:path';
 import {loadUntilDrawn, openOfflinePage, reportUrlOf} from './offline_page.mjs';
 import {keyProblems, longNumbersShown} from './page_checks.mjs';
 
 const X = createRequire(import.meta.url)('../explorer_logic.js');
-const [reportPath, runFolder, executablePath, userDataDir, screenshotPath] = process.argv.slice(2);
+const args = process.argv.slice(2);
+const recordsAt = args.indexOf('--records');
+const [keptDir, ruleeval] = recordsAt >= 0 ? args.splice(recordsAt, 3).slice(1) : [null, null];
+const [reportPath, runFolder, executablePath, userDataDir, screenshotPath] = args;
 const reportUrl = reportUrlOf(reportPath);
 const problems = [];
 
@@ -57,8 +69,62 @@ function orderBy(rows, column, low) {
     .map((r) => r.position);
 }
 
+// The three values as My_NSGA2.txt shows them from ruleeval's objectives.
+function valuesOf(objectives) {
+  return [200 - objectives[0], 200 - objectives[1], objectives[2]];
+}
+
+// Every candidate's values on the data set of `folder` (its exact genes,
+// My_NSGA2.exact.csv), by position.
+function valuesOn(folder, candidates) {
+  const input = candidates.map((c) => c.genes.join(' ')).join('\n') + '\n';
+  const run = spawnSync(ruleeval, ['--data', folder, '--threads', '2'], {input, encoding: 'utf8'});
+  if (run.status !== 0) throw new Error('ruleeval on ' + folder + ' failed: ' + run.stderr);
+  const lines = run.stdout.trim().split('\n');
+  return new Map(candidates.map((c, i) => [c.position, valuesOf(lines[i].trim().split(/\s+/).map(Number))]));
+}
+
+// The regrets of every candidate from its values on each kept record, as
+// rulerobust defines them: per record the best candidate's value less its own
+// (its own less the best for spill), the mean in record order and the
+// largest; and on the historical record, the run folder's data set.
+function regretsFromRecords() {
+  const candidates = readFileSync(path.join(runFolder, 'My_NSGA2.exact.csv'), 'utf8').split('\n')
+    .filter((line) => /^\d/.test(line)).map((line) => {
+      const cells = line.split(',');
+      return {position: Number(cells[0]), genes: cells.slice(4)};
+    });
+  const records = readdirSync(keptDir).filter((name) => /^record_\d+$/.test(name)).sort()
+    .map((name) => valuesOn(path.join(keptDir, name), candidates));
+  const regrets = new Map(candidates.map((c) => [c.position, {}]));
+  const shortfall = (k, best, v) => (k === 2 ? v - best : best - v);
+  X.ROBUST_VALUES.forEach((value, k) => {
+    const bestOf = (values) => [...values.values()].reduce((b, v) => (k === 2 ? Math.min(b, v[k]) : Math.max(b, v[k])), k === 2 ? Infinity : -Infinity);
+    for (const c of candidates) {
+      let sum = 0;
+      let largest = null;
+      for (const record of records) {
+        const regret = shortfall(k, bestOf(record), record.get(c.position)[k]);
+        sum += regret;
+        largest = largest === null ? regret : Math.max(largest, regret);
+      }
+      Object.assign(regrets.get(c.position), {['regret_' + value]: sum / records.length, ['max_regret_' + value]: largest});
+    }
+    const historical = valuesOn(runFolder, candidates);
+    const best = bestOf(historical);
+    for (const c of candidates) regrets.get(c.position)['historical_regret_' + value] = shortfall(k, best, historical.get(c.position)[k]);
+  });
+  return {regrets, records: records.length};
+}
+
 const {header, rows} = readRobustness(path.join(runFolder, 'robustness.csv'));
 const byPosition = new Map(rows.map((r) => [r.position, r]));
+// The regret on the historical record, from the file's historical values.
+for (const value of X.ROBUST_VALUES) {
+  const historical = rows.map((r) => r['historical_' + value]);
+  const best = value === 'spill' ? Math.min(...historical) : Math.max(...historical);
+  for (const r of rows) r['historical_regret_' + value] = value === 'spill' ? r['historical_' + value] - best : best - r['historical_' + value];
+}
 // The candidates the chart draws: all, or the first of a large front.
 const charted = Math.min(rows.length, X.ROBUST_CHART_LIMIT);
 const {context, page} = await openOfflinePage({
@@ -68,8 +134,16 @@ const {context, page} = await openOfflinePage({
 try {
   await loadUntilDrawn(page, reportUrl, problems, 120000);
   if (check(await page.$('#robustness-spread canvas'), 'the robustness chart is not drawn')) {
-    await checkSection();
-    await checkExplorer();
+    // Of rulerobust's own file the regrets against its kept records, then
+    // one click to the values; of the made-up file every part of the section.
+    if (keptDir) {
+      await checkRegretView();
+      await choose('#robustness-view', 'values');
+      await checkKey(['p10 to p90', 'worst record', 'the historical record']);
+    } else {
+      await checkSection();
+      await checkExplorer();
+    }
     problems.push(...await keyProblems(page, ['robustness-spread', 'parcoords']));
     const long = await longNumbersShown(page);
     check(long.length === 0, 'numbers with 14 or more digits in the page text: ' + long.join(', '));
@@ -90,7 +164,83 @@ async function chartRows() {
   return page.evaluate(() => document.getElementById('robustness-spread').reportView.data('robustness'));
 }
 
+// Chooses in one of the section's selectors and waits until the chart shows
+// it (<section data-shown> names the view, the order and the rows drawn).
+async function choose(selector, value) {
+  await page.selectOption(selector, value);
+  const wanted = await page.evaluate(() => ['view', 'sort', 'rows']
+    .map((s) => document.getElementById('robustness-' + s).value).join(' '));
+  const shown = await page.waitForFunction((w) => document.getElementById('robustness').dataset.shown === w, wanted, {timeout: 60000})
+    .then(() => true, () => false);
+  check(shown, `the robustness chart is never drawn for ${wanted}`);
+}
+
+// The labels on the chart's candidate axis, as drawn.
+async function rowLabels() {
+  return page.evaluate(() => {
+    const labels = [];
+    const walk = (mark) => {
+      for (const item of mark.items || []) {
+        if (mark.role === 'axis-label' && String(item.text).startsWith('Candidate ') && item.opacity !== 0) labels.push(String(item.text));
+        for (const child of item.items || []) walk(child);
+      }
+    };
+    walk(document.getElementById('robustness-spread').reportView.scenegraph().root);
+    return labels;
+  });
+}
+
+// The first view: the regrets, sorted by the mean regret of revenue, every
+// row labelled; then all rows (at most the chart's limit).
+async function checkRegretView() {
+  const state = await page.$eval('#robustness', (s) => s.dataset.shown || '');
+  check(state === 'regret regret_revenue ' + Math.min(25, charted) || (rows.length <= 25 && state.startsWith('regret regret_revenue ')),
+    `the robustness section first shows "${state}", not the regrets by mean regret of revenue`);
+  const fromRecords = keptDir ? regretsFromRecords() : null;
+  if (fromRecords) check(fromRecords.records === Number(header.records), `${fromRecords.records} kept records, robustness.csv made on ${header.records}`);
+  for (const limit of [Math.min(25, charted), charted]) {
+    if (limit === charted && charted > 25) await choose('#robustness-rows', String(charted));
+    const drawn = await chartRows();
+    const byRegret = orderBy(rows, 'regret_revenue', true).slice(0, limit);
+    check(await sectionOrder() === byRegret.join(','), `sorted by mean regret the section's order is ${await sectionOrder()}, by robustness.csv ${byRegret.join(',')}`);
+    check(drawn.length === limit, `the regret chart draws ${drawn.length} rows, expected ${limit}`);
+    const labels = await rowLabels();
+    check(labels.length === drawn.length, `${labels.length} of the regret chart's ${drawn.length} rows are labelled`);
+    for (const d of drawn) {
+      const row = byPosition.get(d.position);
+      for (const value of X.ROBUST_VALUES) {
+        for (const column of ['regret_' + value, 'max_regret_' + value, 'historical_regret_' + value]) {
+          check(d[column] === row[column], `candidate ${d.position}: the chart's ${column} is ${d[column]}, from robustness.csv ${row[column]}`);
+          if (fromRecords) {
+            const computed = fromRecords.regrets.get(d.position)[column];
+            check(d[column] === computed, `candidate ${d.position}: the chart's ${column} is ${d[column]}, from the kept records ${computed}`);
+          }
+        }
+      }
+    }
+    if (fromRecords) {
+      const positions = [...fromRecords.regrets.keys()];
+      const computedOrder = positions.sort((a, b) => fromRecords.regrets.get(a).regret_revenue - fromRecords.regrets.get(b).regret_revenue || a - b)
+        .slice(0, limit).join(',');
+      check(await sectionOrder() === computedOrder, `the section's order is ${await sectionOrder()}, by the regrets of the kept records ${computedOrder}`);
+    }
+  }
+  await checkKey(['mean regret', 'largest regret', 'regret on the historical record']);
+  if (charted > 25) await choose('#robustness-rows', '25');
+}
+
+// The words of a view's own marks in the key below the chart.
+async function checkKey(words) {
+  const key = await page.$eval('.key[data-for="robustness-spread"]', (k) => k.innerText);
+  for (const w of words) check(key.includes(w), `the robustness chart's key does not name "${w}": ${key}`);
+}
+
 async function checkSection() {
+  await checkRegretView();
+  // One click away: the values themselves, all rows.
+  await choose('#robustness-view', 'values');
+  await choose('#robustness-rows', String(charted));
+  await checkKey(['p10 to p90', 'worst record', 'the historical record']);
   // The chart's numbers are the file's, candidate by candidate.
   let drawn = await chartRows();
   check(drawn.length === charted, `the chart holds ${drawn.length} candidates, expected ${charted} of robustness.csv's ${rows.length}`);

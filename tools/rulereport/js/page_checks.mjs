@@ -22,7 +22,8 @@ export const CHART_KEYS = {
   'parcoords': ['line colour', 'the rule of xinput.txt', '1st selected', '4th selected', 'outside the brushes'],
   'explorer-curves-1': ['Candidate', 'Curve 1', 'Zone 1', 'fixed levels'],
   'explorer-curves-2': ['Candidate', 'Curve 1', 'Zone 1', 'fixed levels'],
-  'robustness-spread': ['p10 to p90', 'mean', 'worst record', 'the historical record', 'orange band'],
+  // In both views, the regrets (shown first) and the values over the records.
+  'robustness-spread': ['mean', 'the historical record', 'orange band'],
 };
 
 // The texts of a chart's legends (drawn by Vega inside the chart) and of the

@@ -6,7 +6,8 @@
 # rulesearch at a chosen clock second in tests), Python 3 (for the sample-data
 # generator); pybind11, the Python headers, NumPy and DEAP of /usr/bin/python3
 # (the Python module cascade_rules and its example); Node.js, npm and Chromium
-# (the report's charting runtime, its page-logic tests and its browser test);
+# (the report's charting runtime, its page-logic tests and its browser test) and
+# a font with Chinese characters (the names of two of rulesim's files);
 # dpkg-dev and file (with which CPack reads the Debian package's dependencies
 # off the programs). Does nothing when everything is
 # already there.
@@ -33,6 +34,9 @@ command -v faketime >/dev/null || need+=(faketime)
 command -v node >/dev/null || need+=(nodejs)
 command -v npm >/dev/null || need+=(npm)
 [ -x /usr/bin/chromium ] || need+=(chromium)
+# A font with Chinese characters: rulesim's two summary files have such names,
+# which the report shows (the browser check installs the same font).
+fc-list :lang=zh 2>/dev/null | grep -q . || need+=(fonts-wqy-microhei)
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
 command -v file >/dev/null || need+=(file)
 [ -f /usr/include/pybind11/pybind11.h ] || need+=(pybind11-dev)

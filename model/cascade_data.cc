@@ -1,10 +1,12 @@
 #include "cascade_data.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
 #include "cascade_description_file.h"
 #include "data_text.h"
+#include "message_text.h"
 
 namespace cascade {
 namespace {
@@ -225,6 +227,20 @@ std::optional<Failure> read_data_values(const std::filesystem::path& dir, const 
   return read_file(dir, spec, [&](int, int, double v) { values.push_back(v); });
 }
 
+namespace {
+
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string data_folder_hint(const std::filesystem::path& dir, const Failure& failure,
                              std::string_view remedy) {
   if (failure.kind != FailureKind::cannot_open || failure.file.empty()) return "";
@@ -234,11 +250,27 @@ std::string data_folder_hint(const std::filesystem::path& dir, const Failure& fa
   if (ec) folder = dir;
   std::string where = folder.lexically_normal().string();
   if (where.size() > 1 && where.back() == '/') where.pop_back();
+  where = message_name(where);
   if (something_is_at(failure.file)) {
-    return name + " in " + where +
+    return message_name(name) + " in " + where +
            " is there but cannot be read: check that it is a file you may read.";
   }
-  return "No " + name + " in " + where + ": " + std::string(remedy) + ".";
+  // A folder that holds some of the data set's files is the data set's
+  // folder, short of some: pointing the user at another folder would mislead.
+  std::vector<std::string> files = data_file_names(DataSetKind::search);
+  if (std::find(files.begin(), files.end(), name) == files.end()) files.push_back(name);
+  std::vector<std::string> missing;
+  for (const std::string& file : files) {
+    if (!something_is_at(dir / file)) missing.push_back(message_name(file));
+  }
+  const std::string start = "No " + message_name(name) + " in " + where;
+  if (missing.size() == files.size()) {
+    return start + ", nor any other file of a data set: " + std::string(remedy) + ".";
+  }
+  return start + ": it holds " + std::to_string(files.size() - missing.size()) + " of the " +
+         std::to_string(files.size()) + " files of a data set but not " + listed(missing) +
+         "; put " + (missing.size() == 1 ? "it" : "them") +
+         " there (docs/data.md says what each file holds).";
 }
 
 void print_load_failure(const std::filesystem::path& dir, const Failure& failure) {

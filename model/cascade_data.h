@@ -98,10 +98,12 @@ inline constexpr std::string_view DATA_OPTION_REMEDY =
     "run the program in the data set's folder, or name that folder with --data DIR";
 
 // The second line that follows a loader failure of kind cannot_open: the
-// folder in which the file was looked for and `remedy`, how to point the
-// caller at another (each program names its own way). Empty for every other
-// failure. Programs write the classic line on standard output and this one on
-// standard error.
+// folder in which the file was looked for (both named as message_name shows
+// them) and, when that folder holds none of the data set's files, `remedy`,
+// how to point the caller at another (each program names its own way); when
+// it holds some, the user is in the data set's folder, and the line says
+// which files it lacks instead. Empty for every other failure. Programs write
+// the classic line on standard output and this one on standard error.
 std::string data_folder_hint(const std::filesystem::path& dir, const Failure& failure,
                              std::string_view remedy = DATA_OPTION_REMEDY);
 

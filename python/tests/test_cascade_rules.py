@@ -215,8 +215,15 @@ class DataSetTest(unittest.TestCase):
             message = str(raised.exception)
             self.assertTrue(message.startswith("The interval.txt can not be opened!\n"))
             self.assertIn("No intervalflow.txt in " + str(Path(folder).resolve()), message)
-            self.assertIn(": give that folder to cascade_rules.Model.", message)
+            # The folder holds the rest of the data set: the message says what it lacks.
+            self.assertIn(": it holds 15 of the 16 files of a data set but not intervalflow.txt",
+                          message)
             self.assertNotIn("--data", message)
+            with tempfile.TemporaryDirectory() as empty:
+                with self.assertRaises(FileNotFoundError) as raised:
+                    cascade_rules.Model(empty)
+                self.assertIn(", nor any other file of a data set: give that folder to "
+                              "cascade_rules.Model.", str(raised.exception))
 
     def test_a_data_file_that_is_a_fifo_raises_os_error_without_blocking(self):
         with tempfile.TemporaryDirectory() as folder:

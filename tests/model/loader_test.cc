@@ -233,7 +233,10 @@ TEST_F(Loader, FileThatIsNoInputIsRefusedBeforeItIsRead) {
 }
 
 // The second line of a missing-file message says where the file was looked
-// for; it names the file on disk, also where the classic line does not.
+// for; it names the file on disk, also where the classic line does not. In
+// a folder that holds the rest of the data set (the user is in the data
+// set's folder) it says what is missing; in one that holds none of it, how
+// to name the data set's folder.
 TEST_F(Loader, MissingFileHintNamesTheFolderAndTheRealFile) {
   std::filesystem::remove(dir / "intervalflow.txt");
   const auto failure = load_failure();
@@ -243,10 +246,35 @@ TEST_F(Loader, MissingFileHintNamesTheFolderAndTheRealFile) {
   const std::string folder = std::filesystem::absolute(dir).lexically_normal().string();
   EXPECT_EQ(data_folder_hint(dir, *failure),
             "No intervalflow.txt in " + folder +
-                ": run the program in the data set's folder, or name that folder with --data DIR.");
-  // A program without --data names its own way to the folder.
+                ": it holds 15 of the 16 files of a data set but not intervalflow.txt; put it "
+                "there (docs/data.md says what each file holds).");
+  std::filesystem::remove(dir / "SX.txt");
   EXPECT_EQ(data_folder_hint(dir, *failure, "name that folder as in rulecheck DIR"),
-            "No intervalflow.txt in " + folder + ": name that folder as in rulecheck DIR.");
+            "No intervalflow.txt in " + folder +
+                ": it holds 14 of the 16 files of a data set but not intervalflow.txt and SX.txt; "
+                "put them there (docs/data.md says what each file holds).");
+  // rulesim's reference prices count with the others.
+  const Failure prices{FailureKind::cannot_open, "", dir / "COR_PRICE.txt"};
+  std::filesystem::remove(dir / "COR_PRICE.txt");
+  EXPECT_NE(data_folder_hint(dir, prices)
+                .find("14 of the 17 files of a data set but not "
+                      "intervalflow.txt, SX.txt and COR_PRICE.txt;"),
+            std::string::npos)
+      << data_folder_hint(dir, prices);
+  // A folder without any of the data set: the program's way to another.
+  const std::filesystem::path empty = dir / "empty folder";
+  std::filesystem::create_directory(empty);
+  const Failure nothing{FailureKind::cannot_open, "", empty / "TGRZQ.txt"};
+  EXPECT_EQ(data_folder_hint(empty, nothing),
+            "No TGRZQ.txt in \"" + (std::filesystem::absolute(empty).lexically_normal().string()) +
+                "\", nor any other file of a data set: run the program in the data set's folder, "
+                "or name that folder with --data DIR.");
+  EXPECT_EQ(data_folder_hint(empty, nothing, "name that folder as in rulecheck DIR"),
+            "No TGRZQ.txt in \"" + (std::filesystem::absolute(empty).lexically_normal().string()) +
+                "\", nor any other file of a data set: name that folder as in rulecheck DIR.");
+  std::filesystem::remove_all(empty);
+  testing::write_data_set(testing::fixture_data(), dir);
+  std::filesystem::remove(dir / "intervalflow.txt");
   std::filesystem::create_directory(dir / "intervalflow.txt");
   EXPECT_EQ(load(), std::string("The interval.txt can not be opened!"));
   EXPECT_EQ(data_folder_hint(dir, *load_failure()),

@@ -316,14 +316,25 @@ TEST_F(RuleCheck, WhatTheProgramsRefuseIsAnError) {
     EXPECT_EQ(r.status, 2) << c.what << "\n" << r.out;
     EXPECT_EQ(lines_starting(r.out, "error:"), std::vector<std::string>{c.error}) << c.what;
   }
-  // The hint after a missing file points the way rulecheck takes its folder;
-  // it has no --data option.
+  // The hint after a missing file: in the data set's folder, what it lacks;
+  // in a folder without any of the data set, the way rulecheck takes its
+  // folder (it has no --data option).
   std::filesystem::remove(dir / "SX.txt");
   const ProgramRun missing = rulecheck();
   const std::string both = missing.out + missing.err;
   EXPECT_NE(both.find("No SX.txt in "), std::string::npos) << both;
-  EXPECT_NE(both.find(": name that folder as in rulecheck DIR."), std::string::npos) << both;
+  EXPECT_NE(both.find(": it holds 15 of the 16 files of a data set but not SX.txt; put it there"),
+            std::string::npos)
+      << both;
   EXPECT_EQ(both.find("--data"), std::string::npos) << both;
+  std::filesystem::create_directory(dir / "other");
+  const ProgramRun elsewhere =
+      testing::run_program(RULECHECK_PATH, {(dir / "other").string()}, dir);
+  EXPECT_NE(elsewhere.out.find(", nor any other file of a data set: name that folder as in "
+                               "rulecheck DIR.\n"),
+            std::string::npos)
+      << elsewhere.out;
+  EXPECT_EQ(elsewhere.out.find("--data"), std::string::npos) << elsewhere.out;
 }
 
 // --- The cascade description under rulecheck.

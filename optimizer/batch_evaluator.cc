@@ -1,5 +1,8 @@
 #include "batch_evaluator.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -132,8 +135,17 @@ void WorkerPool::record_failure(int position, std::string message) {
 }
 
 int default_worker_count() {
+  // The cores this process may run on (taskset, a batch system's CPU set),
+  // not every core of the machine; the machine's count where the system does
+  // not say.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    const int n = CPU_COUNT(&allowed);
+    if (n > 0) return std::min(n, MAX_WORKER_THREADS);
+  }
   const unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : static_cast<int>(n);
+  return n == 0 ? 1 : std::min(static_cast<int>(n), MAX_WORKER_THREADS);
 }
 
 }  // namespace cascade

@@ -123,7 +123,8 @@ class WorkerPool {
 // and Model(threads=...) take 1 to this.
 constexpr int MAX_WORKER_THREADS = 1024;
 
-// Number of workers to use by default: every hardware thread.
+// Number of workers to use by default: every core this process may run on
+// (its CPU affinity), at most MAX_WORKER_THREADS.
 int default_worker_count();
 
 // A batch evaluator for problems without changing data, on a worker pool.

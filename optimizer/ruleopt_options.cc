@@ -117,7 +117,7 @@ cli::ValueReader crossover_reader(double& target) {
 }
 
 // The run of ruleopt before any option: rulesearch's search, with the data set
-// read once, on every hardware thread, the files replaced at the end.
+// read once, on every core the process may run on, the files replaced at the end.
 RulesearchSettings ruleopt_defaults() {
   RulesearchSettings run;
   run.problem.reload = DataReload::once;
@@ -131,7 +131,7 @@ RulesearchSettings ruleopt_defaults() {
 }
 
 std::string threads_help() {
-  return "threads that evaluate rules (default: every hardware thread, here " +
+  return "threads that evaluate rules (default: every core this process may run on, here " +
          std::to_string(default_worker_count()) + "); the result does not depend on it";
 }
 

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixture_data.h"
@@ -250,6 +251,23 @@ TEST_F(RuleoptTest, BadOptionsStopBeforeAnyFileIsTouched) {
   EXPECT_EQ(help.out.rfind("Usage: ruleopt [options]\n", 0), 0u);
   EXPECT_EQ(help.err, "");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "My_NSGA2.txt"));
+}
+
+// The default thread count is the cores the process may run on (taskset, a
+// batch system's CPU set), not every core of the machine.
+TEST(RuleoptHelp, DefaultThreadsAreTheCoresTheProcessMayRunOn) {
+  const bool two = std::thread::hardware_concurrency() >= 2;
+  for (const char* cores : {"0", two ? "0,1" : "0"}) {
+    const ProgramRun run = run_in(std::filesystem::temp_directory_path(),
+                                  std::string("taskset -c ") + cores + " " + ruleopt("--help"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string count = std::string(cores) == "0" ? "1" : "2";
+    // The help wraps its lines: the words may stand on two.
+    std::string text = std::regex_replace(run.out, std::regex("\\s+"), " ");
+    EXPECT_NE(text.find("(default: every core this process may run on, here " + count + ")"),
+              std::string::npos)
+        << run.out;
+  }
 }
 
 // The real rulesearch, started at a chosen clock second, against ruleopt with

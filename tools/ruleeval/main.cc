@@ -69,8 +69,8 @@ cascade::cli::CommandLine command_line(Options& options) {
                                 "read the data set from DIR (default: the working directory)");
   cascade::cli::add_threads_option(
       line, options.threads,
-      "evaluate on N threads (default: every hardware thread); the output is the same for "
-      "any N");
+      "evaluate on N threads (default: every core this process may run on); the output is "
+      "the same for any N");
   line.add_flag("--detail", options.detail,
                 "after the objectives also print the unweighted guarantee rate (%) and spill "
                 "rate (%) of scenario 1 (the cascade's own rates, the same in every scenario "

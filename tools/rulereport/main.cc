@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "memory_guard.h"
+#include "batch_evaluator.h"
 #include "cascade_description_file.h"
 #include "chart_runtime.h"
 #include "command_line.h"
@@ -70,7 +70,7 @@ struct Options {
   std::optional<std::filesystem::path> out;
   std::optional<std::filesystem::path> reference;
   std::optional<std::filesystem::path> runtime;
-  int threads = std::max(1u, std::thread::hardware_concurrency());
+  int threads = default_worker_count();
   bool strict = false;
   bool help = false;
 };
@@ -120,8 +120,8 @@ cli::CommandLine command_line(Options& options) {
                 " from the program's folder)",
                 path_into(options.runtime));
   cli::add_threads_option(line, options.threads,
-                          "threads that evaluate the candidates (default: every hardware "
-                          "thread); the page is the same for any N");
+                          "threads that evaluate the candidates (default: every core this "
+                          "process may run on); the page is the same for any N");
   line.add_flag("--strict", options.strict,
                 "exit with status 1 when the page carries a warning (the page is written all "
                 "the same)");

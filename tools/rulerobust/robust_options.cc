@@ -61,8 +61,8 @@ cli::CommandLine command_line(RobustOptions& o, std::optional<std::uint32_t>& se
   cli::add_record_options(line, {o.records, o.settings, o.require_text}, seed,
                           {.records_help = "number of synthetic records (default: 100)"});
   cli::add_threads_option(line, o.threads,
-                          "evaluate on N threads (default: every hardware thread); the "
-                          "results are the same for any N");
+                          "evaluate on N threads (default: every core this process may "
+                          "run on); the results are the same for any N");
   line.add_name("--keep-records", "DIR",
                 "also write each record as a data folder DIR/record_001 ... that every "
                 "program reads (DIR must be new or empty)",

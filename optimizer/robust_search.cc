@@ -90,7 +90,8 @@ RobustnessRun robust_run_lines(const RobustSearch& search, const std::string& fr
           .fingerprint = fingerprint,
           .front_values = measures_text(search.ranking.measures),
           .front_genes = front_genes,
-          .sample = "in-sample"};
+          .sample = "in-sample",
+          .vary = {}};
 }
 
 RobustProblem::RobustProblem() = default;

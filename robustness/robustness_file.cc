@@ -39,9 +39,10 @@ std::vector<std::pair<std::string, std::string>> run_lines(const RobustnessRun& 
       {"method", run.method},
       {"seed", std::to_string(run.seed)},
       {"inflow scale", exact_text(run.inflow_scale)},
-      {"spread", exact_text(run.spread)},
-      {"require", run.require.empty() ? "none" : run.require},
-      {"data set fingerprint", fingerprint_text(run.fingerprint)}};
+      {"spread", exact_text(run.spread)}};
+  if (!run.vary.empty()) lines.emplace_back("vary", run.vary);
+  lines.emplace_back("require", run.require.empty() ? "none" : run.require);
+  lines.emplace_back("data set fingerprint", fingerprint_text(run.fingerprint));
   if (!run.front_values.empty()) lines.emplace_back("front values", run.front_values);
   if (run.front_genes) lines.emplace_back("front genes", fingerprint_text(*run.front_genes));
   if (!run.sample.empty()) lines.emplace_back("sample", run.sample);
@@ -70,6 +71,8 @@ std::optional<std::string> take_run_line(const std::string& key, const std::stri
     (key == "spread" ? run.spread : run.inflow_scale) = *x;
   } else if (key == "require") {
     run.require = value == "none" ? "" : value;
+  } else if (key == "vary") {
+    run.vary = value;
   } else if (key == "front values") {
     run.front_values = value;
   } else if (key == "front genes") {

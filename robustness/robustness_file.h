@@ -9,6 +9,7 @@
 //   # seed: 1
 //   # inflow scale: 1
 //   # spread: 1
+//   # vary: season-shift=-20:20                       (factors drawn per record only)
 //   # require: revenue>=95,guarantee>=90,spill<=5     ("none" without thresholds)
 //   # data set fingerprint: 1a2b3c4d
 //   # front values: p10_revenue,p10_guarantee,p90_spill   (a robust search's front only)
@@ -60,6 +61,9 @@ struct RobustnessRun {
   // "partly in-sample" when some of them are; "" when none are (or it is not
   // known). "# sample:" (only when set).
   std::string sample;
+  // The factors drawn per record (rulerobust --vary), as factor_ranges_text
+  // writes them; "" for none. "# vary:" (only when set).
+  std::string vary;
 };
 
 // The column names, in order, from "position" to "share_meeting".

@@ -157,7 +157,8 @@ void mark_search_front(const std::vector<std::pair<std::string, std::string>>& e
   if (objectives.empty()) return;
   run.front_values = objectives;
   run.front_genes = front_genes;
-  const bool same_records = note("method") == run.method &&
+  // Records with factors drawn per record are not the search's.
+  const bool same_records = run.vary.empty() && note("method") == run.method &&
                             note("records seed") == std::to_string(run.seed) &&
                             note("inflow scale") == exact_text(run.inflow_scale) &&
                             note("spread") == exact_text(run.spread);

@@ -63,7 +63,8 @@ std::uint32_t front_genes_checksum(const std::vector<Candidate>& candidates);
 // from its exact file's notes (ExactResults::notes) as "# front values:",
 // `front_genes` (front_genes_checksum) as "# front genes:", and "# sample:"
 // from whether `run`'s records are the search's own: "in-sample" when they
-// are the very records (same method, seed, inflow scale, spread and number),
+// are the very records (same method, seed, inflow scale, spread and number,
+// and no factors drawn per record: `run.vary` empty),
 // "partly in-sample" when only their number differs (the first records are
 // then shared). Nothing for the front of a classic search, whose file stays
 // as it was.

@@ -31,7 +31,8 @@ RobustnessRun a_run() {
           .fingerprint = 0x1a2b3c4d,
           .front_values = {},
           .front_genes = {},
-          .sample = {}};
+          .sample = {},
+          .vary = {}};
 }
 
 TEST(RobustnessFile, ReadsBackWhatWasWritten) {

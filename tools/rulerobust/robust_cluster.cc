@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "exit_status.h"
+#include "explore_run.h"
 #include "mpi_session.h"
 #include "record_evaluation.h"
 #include "robust_options.h"
@@ -92,7 +93,7 @@ std::optional<std::string> hand_out_records(const RobustOptions& options,
     values.store(index, of_candidates);
     if (index != HISTORICAL) progress.record_done();
     if (options.keep_records && index != HISTORICAL && !failure) {
-      inputs.maker->make(index, record);
+      make_run_record(inputs, index, record);
       const auto folder = record_folder(*options.keep_records, index, options.records);
       failure = write_record_folder(options.data_folder(), record, folder);
     }
@@ -135,7 +136,7 @@ int coordinate(const std::vector<std::string>& args, int world_size) {
   if (failure) return fail(*failure);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (auto error = write_robustness(options, inputs, values, seconds)) return fail(*error);
+  if (auto error = write_run_outputs(options, inputs, values, seconds)) return fail(*error);
   return EXIT_DONE;
 }
 
@@ -163,7 +164,7 @@ void evaluate_until_stopped(const RobustOptions& options, const RobustInputs& in
     if (index == HISTORICAL) {
       failure = evaluator.evaluate_historical(of_candidates);
     } else {
-      inputs.maker->make(index, record);
+      make_run_record(inputs, index, record);
       failure = evaluator.evaluate(record, of_candidates, "record " + std::to_string(index + 1));
     }
     if (failure) {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "command_line.h"
+#include "explore_run.h"
 #include "message_text.h"
 #include "output_clash.h"
 #include "record_options.h"
@@ -41,6 +42,23 @@ const char* const ABOUT =
     "rulepick --robust chooses by it.\n";
 
 const char* const DETAILS =
+    "Factors of --vary, FACTOR=LOW:HIGH, drawn per record by a Latin hypercube\n"
+    "over the records (a record's factors depend on the seed and the number of\n"
+    "records, never on threads or ranks):\n"
+    "  inflow-scale  every inflow times the factor (on top of --inflow-scale)\n"
+    "  season-shift  the inflows moved later by that many days (earlier when\n"
+    "                negative), the record's last days coming round to its start\n"
+    "  spread        each month's log flow moved from the month's mean by the\n"
+    "                factor times its distance (on top of --spread)\n"
+    "  market-level  both market series times the factor (above 1: more supply\n"
+    "                from others, lower prices)\n"
+    "With --vary or --discover, records.csv beside robustness.csv holds each\n"
+    "record's factors and summary features. --discover also writes discovery.csv\n"
+    "(the peeling trajectory of PRIM and the box of records where the candidate\n"
+    "misses) and says in a paragraph where it misses and how the box was chosen.\n"
+    "The discovery of one candidate runs that candidate alone and leaves\n"
+    "robustness.csv as it is.\n"
+    "\n"
     "Progress goes to standard error, with the time left. Under mpirun, rank 0\n"
     "hands records out and every other rank evaluates them on its threads; each\n"
     "reads the data set and the result file itself.\n"
@@ -53,7 +71,9 @@ cli::CommandLine command_line(RobustOptions& o, std::optional<std::uint32_t>& se
                         "rulerobust [RUN_FOLDER] [--records N] [--method NAME] [--seed N]\n"
                         "                  [--require LIST] [--inflow-scale F] [--spread F]\n"
                         "                  [--threads N] [--keep-records DIR] [--data DIR]\n"
-                        "                  [--input FILE] [--out FILE]",
+                        "                  [--input FILE] [--out FILE] [--vary LIST]\n"
+                        "                  [--discover [CANDIDATE]] [--records-out FILE]\n"
+                        "                  [--discovery-out FILE]",
                         ABOUT, DETAILS);
   line.add_positional("RUN_FOLDER", o.run_folder,
                       "the run folder with My_NSGA2.txt and the data set (default: the "
@@ -75,6 +95,7 @@ cli::CommandLine command_line(RobustOptions& o, std::optional<std::uint32_t>& se
                 "the file to write (default: robustness.csv beside the result file); it is "
                 "replaced whole, never left half-written",
                 [&o](const std::string& text) { o.output = text; });
+  add_explore_options(line, o.explore);
   return line;
 }
 
@@ -91,8 +112,11 @@ std::optional<std::string> parse_robust_options(const std::vector<std::string>& 
   cli::CommandLine line = command_line(options, seed);
   if (auto error = line.parse(args)) return cli::plain_words(*error);
   options.help = line.help_requested();
-  return cli::take_record_options(line, {options.records, options.settings, options.require_text},
-                                  seed, options.requirements);
+  if (auto error =
+          cli::take_record_options(line, {options.records, options.settings, options.require_text},
+                                   seed, options.requirements))
+    return error;
+  return take_explore_options(line, options.explore, line.given("--require"));
 }
 
 std::optional<std::string> robust_output_clash(const RobustOptions& options) {
@@ -101,11 +125,13 @@ std::optional<std::string> robust_output_clash(const RobustOptions& options) {
   gate.add_inputs(data_files_in(options.data_folder()));
   gate.add_inputs(run_folder_files(options.run_folder));
   const std::filesystem::path out = options.output_file();
-  if (auto clash = gate.take_output("--out", out)) return clash;
-  // Refused before the records are run, not once they are done.
-  if (auto refusal = target_refusal(out))
-    return "cannot write " + message_name(out.string()) + ": " + refusal->message;
-  return std::nullopt;
+  if (writes_robustness_file(options)) {
+    if (auto clash = gate.take_output("--out", out)) return clash;
+    // Refused before the records are run, not once they are done.
+    if (auto refusal = target_refusal(out))
+      return "cannot write " + message_name(out.string()) + ": " + refusal->message;
+  }
+  return explore_output_clash(options, gate);
 }
 
 std::string robust_help_text() {

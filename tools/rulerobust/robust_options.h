@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "explore_options.h"
 #include "robustness_measures.h"
 #include "synthetic_records.h"
 
@@ -22,6 +23,7 @@ struct RobustOptions {
   std::string require_text;
   std::vector<Requirement> requirements;
   int threads = 1;
+  ExploreOptions explore;  // --vary, --discover
   bool help = false;
 
   std::filesystem::path data_folder() const { return data_dir.value_or(run_folder); }
@@ -34,7 +36,7 @@ struct RobustOptions {
 std::optional<std::string> parse_robust_options(const std::vector<std::string>& args,
                                                 RobustOptions& options);
 
-// The message when the file to write would replace one the run reads: the
+// The message when a file to write would replace one the run reads: the
 // result file or its exact file, a file of the data set or of the run folder.
 std::optional<std::string> robust_output_clash(const RobustOptions& options);
 

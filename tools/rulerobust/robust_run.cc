@@ -9,6 +9,7 @@
 #include "data_fingerprint.h"
 #include "exact_results.h"
 #include "exit_status.h"
+#include "explore_run.h"
 #include "live_progress.h"
 #include "memory_need.h"
 #include "message_text.h"
@@ -57,7 +58,7 @@ std::optional<std::string> read_robust_inputs(const RobustOptions& options, Robu
   inputs.maker = std::make_unique<RecordMaker>(*inputs.data, options.settings, problem);
   if (problem)
     return "the records cannot be made from " + message_name(dir.string()) + ": " + *problem;
-  return std::nullopt;
+  return prepare_exploration(options, inputs);
 }
 
 void RobustValues::store(int index, std::span<const RecordValues> of_candidates) {
@@ -71,7 +72,8 @@ void RobustValues::store(int index, std::span<const RecordValues> of_candidates)
 }
 
 std::optional<std::string> take_output_lock(const RobustOptions& options, OutputLocks& locks) {
-  locks.add_file("the robustness file", options.output_file());
+  if (writes_robustness_file(options)) locks.add_file("the robustness file", options.output_file());
+  lock_explore_outputs(options, locks);
   return locks.take();
 }
 
@@ -159,7 +161,8 @@ std::optional<std::string> write_robustness(const RobustOptions& options,
                     .fingerprint = inputs.fingerprint,
                     .front_values = {},
                     .front_genes = {},
-                    .sample = {}};
+                    .sample = {},
+                    .vary = factor_ranges_text(options.explore.ranges)};
   mark_search_front(inputs.search_notes, inputs.front_genes, run);
   const std::vector<RobustnessRow> rows = robustness_rows(
       inputs.positions, values.historical, values.values, values.records, options.requirements);
@@ -191,7 +194,7 @@ std::optional<std::string> evaluate_all(const RobustOptions& options, const Robu
   RecordProgress progress(options.records, static_cast<int>(inputs.genes.size()));
   InflowRecord record;
   for (int r = 0; r < options.records; ++r) {
-    inputs.maker->make(r, record);
+    make_run_record(inputs, r, record);
     const std::string name = "record " + std::to_string(r + 1);
     if (options.keep_records) {
       const auto folder = record_folder(*options.keep_records, r, options.records);
@@ -225,7 +228,7 @@ int run_robust_on_threads(const RobustOptions& options) {
   if (auto error = evaluate_all(options, inputs, values)) return fail(*error);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (auto error = write_robustness(options, inputs, values, seconds)) return fail(*error);
+  if (auto error = write_run_outputs(options, inputs, values, seconds)) return fail(*error);
   return EXIT_DONE;
 }
 

@@ -11,6 +11,7 @@
 
 #include "cascade_data.h"
 #include "folder_claim.h"
+#include "record_factors.h"
 #include "robust_options.h"
 #include "robustness_measures.h"
 #include "rule_curves.h"
@@ -27,6 +28,8 @@ struct RobustInputs {
   std::vector<int> positions;
   std::unique_ptr<CascadeData> data = std::make_unique<CascadeData>();
   std::unique_ptr<RecordMaker> maker;
+  // With --vary or --discover: the factors of every record.
+  std::unique_ptr<RecordVariation> variation;
   std::uint32_t fingerprint = 0;  // of the data set
   std::uint32_t genes_checksum = 0;
   // A note for standard error: an exact companion that could not be taken.

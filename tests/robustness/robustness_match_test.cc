@@ -111,6 +111,15 @@ TEST(RobustnessMatch, RecordsOfTheSearchAreMarkedInSample) {
     EXPECT_EQ(run.front_genes, 0x5e6f7a8bu);
     EXPECT_EQ(run.sample, c.sample) << c.records << " " << c.seed << " " << c.method;
   }
+  // Records with factors drawn per record are not the search's, however the
+  // rest agrees.
+  RobustnessRun varied;
+  varied.records = 20;
+  varied.method = "bootstrap";
+  varied.vary = "season-shift=-5:5";
+  mark_search_front(search, 0x5e6f7a8b, varied);
+  EXPECT_EQ(varied.front_values, "p10_revenue,p10_guarantee,p90_spill");
+  EXPECT_EQ(varied.sample, "");
   // A classic search's exact file has no notes: nothing is marked.
   RobustnessRun run;
   run.records = 20;

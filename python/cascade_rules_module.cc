@@ -30,6 +30,7 @@
 #include "inflow_record.h"
 #include "loaded_data_set.h"
 #include "output_clash.h"
+#include "records_file.h"
 #include "result_file.h"
 #include "synthetic_records.h"
 
@@ -243,6 +244,63 @@ py::dict inflows_of(const InflowRecord& record) {
     const DailySeries& series = record.*s.series;
     d[s.key] = py::array_t<double>(static_cast<py::ssize_t>(series.size()), series.data());
   }
+  return d;
+}
+
+// The records file of a rulerobust run (--vary, --discover) as arrays, so that
+// a classifier other than PRIM can be brought to it: a dict of "record" (the
+// numbers from 1), "factors" and "features" (dicts of one array per column),
+// "met" (a dict of a bool array per discovered candidate, by its position) and
+// "run" (how the records were made). A file that is not there raises
+// FileNotFoundError, one that is no records file ValueError, with the
+// reader's line.
+py::dict read_records(const std::filesystem::path& path) {
+  RecordsRun run;
+  RecordTable table;
+  if (auto error = read_records_file(path, run, table)) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+      PyErr_SetString(PyExc_FileNotFoundError, error->c_str());
+      throw py::error_already_set();
+    }
+    throw py::value_error(*error);
+  }
+  const auto n = static_cast<py::ssize_t>(table.records());
+  const auto column = [&](auto value_of) {
+    py::array_t<double> a(n);
+    auto out = a.mutable_unchecked<1>();
+    for (py::ssize_t r = 0; r < n; ++r) out(r) = value_of(static_cast<std::size_t>(r));
+    return a;
+  };
+  py::dict factors, features, met, about;
+  for (int k = 0; k < FACTOR_COUNT; ++k)
+    factors[factor_column(static_cast<Factor>(k))] =
+        column([&](std::size_t r) { return table.factors[r][k]; });
+  for (int f = 0; f < FEATURE_COUNT; ++f)
+    features[FEATURE_COLUMNS[f]] = column([&](std::size_t r) { return table.features[r][f]; });
+  for (std::size_t c = 0; c < table.met_positions.size(); ++c) {
+    py::array_t<bool> flags(n);
+    auto out = flags.mutable_unchecked<1>();
+    for (py::ssize_t r = 0; r < n; ++r) out(r) = table.met[c][static_cast<std::size_t>(r)] != 0;
+    met[py::int_(table.met_positions[c])] = flags;
+  }
+  py::array_t<long long> numbers(n);
+  auto number = numbers.mutable_unchecked<1>();
+  for (py::ssize_t r = 0; r < n; ++r) number(r) = r + 1;
+  about["front"] = run.front;
+  about["records"] = run.records;
+  about["method"] = run.method;
+  about["seed"] = run.seed;
+  about["inflow_scale"] = run.inflow_scale;
+  about["spread"] = run.spread;
+  about["vary"] = run.vary;
+  about["require"] = run.require;
+  py::dict d;
+  d["record"] = numbers;
+  d["factors"] = factors;
+  d["features"] = features;
+  d["met"] = met;
+  d["run"] = about;
   return d;
 }
 
@@ -617,6 +675,16 @@ PYBIND11_MODULE(cascade_rules, m) {
   // The built-in description's scenarios; a Model's own are in describe().
   m.attr("SCENARIO_COUNT") = cascade::built_in_description().scenario_count();
   m.attr("MAX_THREADS") = cascade::MAX_WORKER_THREADS;
+  m.def("read_records", &cascade::read_records, py::arg("path"),
+        "The records file of a rulerobust run with --vary or --discover (records.csv)\n"
+        "as NumPy arrays, one value per record: a dict of 'record' (1, 2, ...),\n"
+        "'factors' (inflow_scale, season_shift, spread, market_level), 'features'\n"
+        "(mean_annual_inflow_1, driest_year_inflow_1, dry_season_mean_1,\n"
+        "longest_dry_run, mean_local_inflow_2, mean_local_inflow_3, mean_sx, mean_gzb),\n"
+        "'met' (for each discovered candidate, by its position: True where it meets\n"
+        "every threshold) and 'run' (front, records, method, seed, inflow_scale,\n"
+        "spread, vary, require). Raises FileNotFoundError for a missing file and\n"
+        "ValueError for one that is no records file of rulerobust.");
   py::class_<Model>(m, "Model", "A data set loaded once; its rules are evaluated on every thread.")
       .def(py::init<const std::filesystem::path&, const py::object&>(), py::arg("data_dir") = ".",
            py::arg("threads") = 0,

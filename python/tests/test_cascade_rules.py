@@ -14,6 +14,7 @@ import cascade_rules
 
 SAMPLE = Path(os.environ["CASCADE_SAMPLE_DATA"])
 RULEEVAL = os.environ["CASCADE_RULEEVAL"]
+RULEROBUST = os.environ["CASCADE_RULEROBUST"]
 EXAMPLE = os.environ["CASCADE_DEAP_EXAMPLE"]
 
 
@@ -533,6 +534,71 @@ class ThreadCountTest(unittest.TestCase):
                                  f"threads must be an integer, not of type {kind}")
         self.assertEqual(cascade_rules.Model(SAMPLE, threads=np.uint8(3)).threads, 3)
         self.assertEqual(cascade_rules.MAX_THREADS, 1024)
+
+
+class RecordsFileTest(unittest.TestCase):
+    """The factors, features and met flags of a rulerobust run as arrays: the
+    flags are the thresholds on the module's own evaluation of the records."""
+
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.addCleanup(self.folder.cleanup)
+        self.dir = Path(self.folder.name)
+        for f in SAMPLE.iterdir():
+            if f.name != "xinput.txt":
+                (self.dir / f.name).write_bytes(f.read_bytes())
+        self.model = cascade_rules.Model(SAMPLE, threads=2)
+        self.rules = random_rules(3, 17)
+        self.model.write_result(self.dir / "My_NSGA2.txt", self.rules)
+
+    def rulerobust(self, *options):
+        subprocess.run([RULEROBUST, "--threads", "2", *options], cwd=self.dir,
+                       capture_output=True, text=True, check=True)
+        return cascade_rules.read_records(self.dir / "records.csv")
+
+    def test_met_flags_are_the_thresholds_on_the_records(self):
+        records = self.rulerobust("--records", "4", "--seed", "3", "--discover", "all",
+                                  "--require", "revenue>=52")
+        self.assertTrue(same_bits(records["record"], np.arange(1, 5)))
+        self.assertEqual(sorted(records["met"]), [0, 1, 2])
+        self.assertEqual(records["run"]["require"], "revenue>=52")
+        flags = np.concatenate(list(records["met"].values()))
+        self.assertTrue(flags.any() and not flags.all())  # records both met and missed
+        self.assertEqual(records["run"]["vary"], "")
+        for r in range(4):
+            inflows = self.model.synthetic_inflows("bootstrap", seed=3, index=r)
+            revenue = 200 - self.model.evaluate(self.rules, inflows=inflows)[:, 0]
+            for position, met in records["met"].items():
+                self.assertEqual(bool(met[r]), revenue[position] >= 52, (r, position))
+            self.assertAlmostEqual(records["features"]["mean_sx"][r],
+                                   inflows["sx"][:-1].mean(), places=9)
+            self.assertAlmostEqual(records["features"]["mean_local_inflow_3"][r],
+                                   inflows["local_inflow_3"].mean(), places=9)
+        self.assertEqual(records["met"][0].dtype, np.bool_)
+        for name, values in records["factors"].items():
+            expected = 0.0 if name == "season_shift" else 1.0
+            self.assertTrue((values == expected).all(), name)
+
+    def test_varied_factors_come_as_arrays_within_their_ranges(self):
+        records = self.rulerobust("--records", "6", "--vary",
+                                  "season-shift=-10:10,market-level=0.9:1.1")
+        self.assertEqual(records["met"], {})
+        self.assertEqual(list(records["features"])[0], "mean_annual_inflow_1")
+        shift, level = records["factors"]["season_shift"], records["factors"]["market_level"]
+        self.assertEqual(shift.shape, (6,))
+        self.assertTrue(((shift >= -10) & (shift <= 10) & (shift == np.round(shift))).all())
+        self.assertTrue(((level >= 0.9) & (level < 1.1)).all())
+        self.assertEqual(len(set(level)), 6)  # one stratum each
+
+    def test_a_file_that_is_none_raises_with_the_readers_line(self):
+        with self.assertRaises(FileNotFoundError) as missing:
+            cascade_rules.read_records(self.dir / "records.csv")
+        self.assertIn("records.csv", str(missing.exception))
+        (self.dir / "records.csv").write_text("position,x\n")
+        with self.assertRaises(ValueError) as other:
+            cascade_rules.read_records(self.dir / "records.csv")
+        self.assertEqual(str(other.exception),
+                         f"{self.dir / 'records.csv'}: line 1: not a records file of rulerobust")
 
 
 class WriteResultTest(unittest.TestCase):

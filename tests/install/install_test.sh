@@ -71,4 +71,15 @@ grep -qF "$(head -c 60 "$prefix/share/cascade-rules/chart-runtime/vega-embed/bui
 objectives=$(ruleeval xinput.txt) || fail "ruleeval failed"
 [[ "$objectives" =~ ^[0-9.e+-]+\ [0-9.e+-]+\ [0-9.e+-]+$ ]] || fail "ruleeval printed: $objectives"
 
+# The Python module, when installed, imports from the moved prefix with its
+# package folder in PYTHONPATH, as docs/install.md says.
+module=$(find "$prefix" -name 'cascade_rules*.so' -print -quit)
+if [[ -n "$module" ]]; then
+  described=$(PYTHONPATH="$(dirname "$module")" /usr/bin/python3 -c \
+    'import sys, cascade_rules; print(cascade_rules.Model(sys.argv[1]).describe()["source"])' \
+    "$prefix/share/cascade-rules/sample") || fail "the installed Python module does not import from $(dirname "$module")"
+  [[ "$described" == "$prefix/share/cascade-rules/sample/cascade.toml" ]] || fail "the module describes $described"
+  [[ "$(dirname "$module")" == "$prefix"/lib*/python3*/*-packages ]] || fail "the module lies in $(dirname "$module")"
+fi
+
 echo "installed programs ran from $prefix"

@@ -32,8 +32,19 @@ deb=$tmp/out/cascade-rules_${version}_amd64.deb
 
 info=$(dpkg-deb -I "$deb")
 depends=$(grep '^ Depends:' <<<"$info") || fail "the package declares no dependencies"
-for library in libopenmpi libstdc++6 libc6; do
+for library in libopenmpi libstdc++6 libc6 libtomlplusplus zlib1g; do
   grep -q "$library" <<<"$depends" || fail "$library missing from the dependencies: $depends"
+done
+# docs/install.md names every package the package depends on or recommends.
+for name in $(sed -n 's/^ \(Depends\|Recommends\): //p' <<<"$info" | tr ',' '\n' | sed 's/(.*//; s/ //g'); do
+  # A library package's name carries its version (libopenmpi3): the docs name it as the package does.
+  grep -qF "\`$name\`" "$source/docs/install.md" || fail "docs/install.md does not name the dependency $name"
+done
+# The description names every program the package installs.
+description=$(sed -n '/^ Description:/,/^ [A-Z][a-z-]*:/p' <<<"$info")
+root_list=$(dpkg-deb -c "$deb" | sed -n 's|.*\./usr/bin/||p')
+for program in $root_list; do
+  grep -qw "$program" <<<"$description" || fail "the package description does not name $program: $description"
 done
 
 root=$tmp/root

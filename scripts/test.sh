@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds cascade-rules and runs every test in an optimised build, the report
 # in headless Chromium, then the tests again in a build under
-# AddressSanitizer and UndefinedBehaviorSanitizer (all but two long
-# comparisons, see below).
+# AddressSanitizer and UndefinedBehaviorSanitizer (all but the long
+# comparisons and full-size runs, see below).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -35,10 +35,12 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 # -O1 with line tables: the sanitizers report file and line, and the build
 # compiles in about 60 % of the time of -O2 -g. The two comparisons of the
 # whole sample data set with the reference model (a minute under the
-# sanitizers) are left to the optimised run: the same code runs under the
-# sanitizers on the small fixture and in the models' corners.
+# sanitizers) and the full-size runs of rulesearch and ruleopt (some 30 s of
+# one core optimised, minutes under the sanitizers) are left to the optimised
+# run: the same code runs under the sanitizers on the small fixture, in
+# short searches and in the models' corners.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_suite "$root/build/sanitize" "-E EqualsTheReferenceOnTheSampleDataSet" \
+  run_suite "$root/build/sanitize" "-E EqualsTheReferenceOnTheSampleDataSet|RuleoptFullRun" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCASCADE_SANITIZE=ON \
   -DCASCADE_BUILD_BENCH=OFF

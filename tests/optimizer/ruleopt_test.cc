@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "cascade_description_file.h"
 #include "fixture_data.h"
 #include "history_text.h"
 #include "program_run.h"
@@ -270,17 +271,45 @@ TEST(RuleoptHelp, DefaultThreadsAreTheCoresTheProcessMayRunOn) {
   }
 }
 
-// The real rulesearch, started at a chosen clock second, against ruleopt with
-// that second as seed, at full size on the sample data set: minutes, so only
-// when asked for with CASCADE_FULL_RUNS=1.
+// The sample's description over its first year alone, with three typical
+// years that fit it: a full search on it takes seconds, not minutes.
+std::string one_year_description() {
+  std::string text = read_file(std::filesystem::path(SAMPLE_DATA_DIR) / "cascade.toml");
+  const auto replace = [&](const std::string& from, const std::string& to, std::size_t end) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, end == 0 ? from.size() : end - at, to);
+  };
+  replace("years = 12", "years = 1", 0);
+  replace("typical_years = [", "typical_years = [[[0, 120]], [[121, 240]], [[241, 364]]]\n\n",
+          text.find("[market]"));
+  return text;
+}
+
+// The claim the demo rests on: the real rulesearch, at its full size (200
+// candidates, 500 generations), started at a chosen clock second, writes what
+// ruleopt --seed with that second writes, the exact values too. What is
+// compared is the search, which both programs run on the same data: one year
+// of the hand-made data set serves, and both runs take seconds (the sample's
+// twelve years would take minutes).
 TEST(RuleoptFullRun, WritesWhatRulesearchStartedAtTheSeedSecondWrites) {
-  if (std::getenv("CASCADE_FULL_RUNS") == nullptr) GTEST_SKIP() << "set CASCADE_FULL_RUNS=1";
   const std::filesystem::path dir = testing::fresh_temp_dir("ruleopt_full");
-  std::filesystem::copy(SAMPLE_DATA_DIR, dir);
+  const std::string description = one_year_description();
+  CascadeDescription numbers;
+  ASSERT_FALSE(parse_cascade_description(description, "cascade.toml", numbers));
+  testing::write_data_set(testing::fixture_data(numbers), dir);
+  testing::write_file(dir / "cascade.toml", description);
   ASSERT_EQ(run_in(dir, FAKE_CLOCK + RULESEARCH_PATH).status, 1);
-  const ProgramRun run = run_in(dir, ruleopt("--seed 1767225600 --out ruleopt.txt"));
+  const ProgramRun run =
+      run_in(dir, ruleopt("--seed " + std::to_string(NEW_YEAR_2026) + " --out ruleopt.txt"));
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(read_file(dir / "ruleopt.txt"), read_file(dir / "My_NSGA2.txt"));
+  const std::string result = read_file(dir / "My_NSGA2.txt");
+  EXPECT_EQ(read_file(dir / "ruleopt.txt"), result);
+  EXPECT_NE(result.find("The 199 generation situation:"), std::string::npos);
+  // The exact files differ in the result file they name on their first line.
+  const auto body = [](const std::string& text) { return text.substr(text.find('\n')); };
+  EXPECT_EQ(body(read_file(dir / "ruleopt.exact.csv")),
+            body(read_file(dir / "My_NSGA2.exact.csv")));
   std::filesystem::remove_all(dir);
 }
 

@@ -1,9 +1,12 @@
 #include "discovery_file.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 
 #include "comment_text.h"
+#include "population_file.h"
 #include "text_number.h"
 
 namespace cascade {
@@ -52,7 +55,175 @@ void add_candidate(const Discovery& d, std::string& text) {
   }
 }
 
+constexpr const char* FIRST_LINE = "# rulerobust discovery ";
+constexpr std::array<const char*, 3> HEADERS = {
+    "candidate,position,records,misses,choice,chosen_step,box_records,box_misses,coverage,density",
+    "step,position,step,records,misses,coverage,density,restricted",
+    "limit,position,dimension,low,high,quasi_p,kept"};
+
+std::vector<std::string> split_commas(const std::string& line) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = line.find(',', start);
+    parts.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) return parts;
+    start = end + 1;
+  }
+}
+
+// The cells of one row, read in order; the first that is not what it should
+// be is named.
+class Cells {
+ public:
+  explicit Cells(std::vector<std::string> cells) : cells_(std::move(cells)) {}
+  int count() {
+    const auto n = next();
+    const auto value = parse_count(n);
+    if (!value || *value > 1000000000) fail(n, "a count");
+    return value ? static_cast<int>(*value) : 0;
+  }
+  double number() {
+    const auto n = next();
+    const auto value = parse_finite_number(n);
+    if (!value) fail(n, "a number");
+    return value.value_or(0.0);
+  }
+  std::optional<double> bound() {
+    if (index_ < cells_.size() && cells_[index_].empty()) {
+      ++index_;
+      return std::nullopt;
+    }
+    return number();
+  }
+  std::optional<int> optional_count() {
+    if (index_ < cells_.size() && cells_[index_].empty()) {
+      ++index_;
+      return std::nullopt;
+    }
+    return count();
+  }
+  std::string text() { return next(); }
+  const std::optional<std::string>& problem() const { return problem_; }
+
+ private:
+  std::string next() { return index_ < cells_.size() ? cells_[index_++] : ""; }
+  void fail(const std::string& cell, const char* what) {
+    if (!problem_) problem_ = "\"" + cell + "\" is not " + what;
+  }
+  std::vector<std::string> cells_;
+  std::size_t index_ = 1;  // after the kind
+  std::optional<std::string> problem_;
+};
+
+// One row of the candidates' part of the file.
+std::optional<std::string> take_row(const std::string& line, DiscoveryFileContent& content) {
+  std::vector<std::string> parts = split_commas(line);
+  const std::string kind = parts[0];
+  const std::size_t expected = kind == "candidate" ? 10 : kind == "step" ? 8 : 7;
+  if (kind != "candidate" && kind != "step" && kind != "limit")
+    return "\"" + kind + "\" is no kind of row (candidate, step or limit)";
+  if (parts.size() != expected)
+    return std::to_string(parts.size()) + " values where a " + kind + " row has " +
+           std::to_string(expected);
+  Cells cells(std::move(parts));
+  const int position = cells.count();
+  if (kind == "candidate") {
+    DiscoveredCandidate c;
+    c.position = position;
+    c.records = cells.count();
+    c.misses = cells.count();
+    c.choice = cells.text();
+    c.chosen_step = cells.optional_count();
+    c.box_records = cells.count();
+    c.box_misses = cells.count();
+    c.coverage = cells.number();
+    c.density = cells.number();
+    if (cells.problem()) return cells.problem();
+    content.candidates.push_back(std::move(c));
+    return std::nullopt;
+  }
+  if (content.candidates.empty() || content.candidates.back().position != position)
+    return "a " + kind + " row of candidate " + std::to_string(position) +
+           " that follows no candidate row of it";
+  DiscoveredCandidate& c = content.candidates.back();
+  if (kind == "step") {
+    const int step = cells.count();
+    DiscoveryStepRow row;
+    row.records = cells.count();
+    row.misses = cells.count();
+    row.coverage = cells.number();
+    row.density = cells.number();
+    row.restricted = cells.count();
+    if (cells.problem()) return cells.problem();
+    if (step != static_cast<int>(c.steps.size()))
+      return "step " + std::to_string(step) + " where step " + std::to_string(c.steps.size()) +
+             " was expected";
+    c.steps.push_back(row);
+    return std::nullopt;
+  }
+  DiscoveryLimitRow row;
+  row.dimension = cells.text();
+  row.low = cells.bound();
+  row.high = cells.bound();
+  row.quasi_p = cells.number();
+  const std::string kept = cells.text();
+  if (cells.problem()) return cells.problem();
+  if (kept != "yes" && kept != "no") return "\"" + kept + "\" is neither yes nor no";
+  row.kept = kept == "yes";
+  c.limits.push_back(std::move(row));
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::string DiscoveryFileContent::note(const std::string& key) const {
+  for (const auto& [k, value] : notes)
+    if (k == key) return value;
+  return "";
+}
+
+std::optional<std::string> read_discovery_file(const std::filesystem::path& path,
+                                               DiscoveryFileContent& content) {
+  content = DiscoveryFileContent{};
+  std::string text;
+  if (auto error = read_text_file(path, text, "a discovery file")) return error;
+  const std::string name = path.string();
+  int number = 0;
+  std::size_t headers = 0;
+  const auto at = [&](const std::string& what) {
+    return name + ": line " + std::to_string(number) + ": " + what;
+  };
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (number == 1) {
+      if (line.rfind(FIRST_LINE, 0) != 0) return at("not a discovery file of rulerobust");
+      content.version = comment_unescaped(line.substr(std::string(FIRST_LINE).size()));
+      continue;
+    }
+    if (headers == 0 && line.rfind("# ", 0) == 0) {
+      const std::size_t colon = line.find(": ");
+      if (colon == std::string::npos) return at("a \"# key: value\" line was expected");
+      content.notes.emplace_back(line.substr(2, colon - 2),
+                                 comment_unescaped(line.substr(colon + 2)));
+      continue;
+    }
+    if (headers < HEADERS.size()) {
+      if (line != HEADERS[headers]) return at("the header rows are not those of a discovery file");
+      ++headers;
+      continue;
+    }
+    if (line.empty()) continue;
+    if (auto error = take_row(line, content)) return at(*error);
+  }
+  if (number == 0) return name + ": is empty";
+  if (headers < HEADERS.size()) return name + ": has no header rows";
+  return std::nullopt;
+}
 
 const char* box_choice_name(BoxChoice choice) {
   switch (choice) {
@@ -89,11 +260,10 @@ std::string discovery_text(const DiscoveryRun& run, const DiscoverySettings& set
   std::string text = "# rulerobust discovery " + comment_escaped(run.version) + "\n";
   for (const auto& [key, value] : lines)
     text += std::string("# ") + key + ": " + comment_escaped(value) + "\n";
-  text +=
-      "candidate,position,records,misses,choice,chosen_step,box_records,box_misses,coverage,"
-      "density\n"
-      "step,position,step,records,misses,coverage,density,restricted\n"
-      "limit,position,dimension,low,high,quasi_p,kept\n";
+  for (const char* header : HEADERS) {
+    text += header;
+    text += '\n';
+  }
   for (const Discovery& d : discoveries) add_candidate(d, text);
   return text;
 }

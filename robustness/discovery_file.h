@@ -31,7 +31,10 @@
 // empty) or all_missed. Numbers have 17 significant digits.
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scenario_discovery.h"
@@ -54,5 +57,51 @@ std::string discovery_text(const DiscoveryRun& run, const DiscoverySettings& set
 
 // The name of a choice as the file writes it ("holding_density").
 const char* box_choice_name(BoxChoice choice);
+
+// A discovery file as read back: its "# key: value" lines and, per candidate,
+// its rows.
+struct DiscoveryStepRow {
+  int records = 0;
+  int misses = 0;
+  double coverage = 0.0;
+  double density = 0.0;
+  int restricted = 0;
+};
+
+struct DiscoveryLimitRow {
+  std::string dimension;  // its column in the records file
+  std::optional<double> low;
+  std::optional<double> high;
+  double quasi_p = 1.0;
+  bool kept = true;
+};
+
+struct DiscoveredCandidate {
+  int position = 0;
+  int records = 0;
+  int misses = 0;
+  std::string choice;
+  std::optional<int> chosen_step;
+  int box_records = 0;
+  int box_misses = 0;
+  double coverage = 0.0;
+  double density = 0.0;
+  std::vector<DiscoveryStepRow> steps;
+  std::vector<DiscoveryLimitRow> limits;
+};
+
+struct DiscoveryFileContent {
+  std::string version;
+  std::vector<std::pair<std::string, std::string>> notes;  // the "# key: value" lines
+  std::vector<DiscoveredCandidate> candidates;
+
+  // The value of a "# key:" line; "" when there is none.
+  std::string note(const std::string& key) const;
+};
+
+// Reads a discovery file; a one-line message naming the file (and the line)
+// for one that is not of rulerobust or whose rows are not as written.
+std::optional<std::string> read_discovery_file(const std::filesystem::path& path,
+                                               DiscoveryFileContent& content);
 
 }  // namespace cascade

@@ -88,7 +88,11 @@ std::string choice_words(const Discovery& d, const DiscoverySettings& s) {
     case BoxChoice::all_missed:
       return "";
   }
-  if (s.paste) how += ", pasted where that raised its density";
+  if (d.widened) {
+    how += ", then widened by pasting where that raised its density";
+  } else if (s.paste) {
+    how += "; pasting found no side to widen";
+  }
   how += ".";
   if (!d.lifted.empty()) {
     std::vector<std::string> names;
@@ -140,7 +144,11 @@ Discovery discover(std::span<const double> values, std::span<const unsigned char
   }
   std::tie(d.chosen_step, d.choice) = chosen_step(d.trajectory, settings);
   PrimBox box = d.trajectory[d.chosen_step];
-  if (settings.paste) box = pasted(data, box, settings.prim.alpha);
+  if (settings.paste) {
+    const int before = box.cases;
+    box = pasted(data, box, settings.prim.alpha);
+    d.widened = box.cases != before;
+  }
   d.box = lift_weak_restrictions(data, std::move(box), settings.max_p, d.lifted);
   d.quasi_p = quasi_p_values(data, d.box);
   return d;
@@ -163,7 +171,9 @@ std::string discovery_summary(const Discovery& d, const DiscoverySettings& s,
   for (int k = 0; k < DISCOVERY_DIMENSIONS; ++k)
     if (d.box.restricted(k)) limits.push_back(limit_words(d.box, k));
   if (limits.empty()) {
-    text += "No condition raises that share: the box is every record.";
+    text += d.lifted.empty() ? "No condition raises that share: the box is every record."
+                             : "None of the box's limits holds up against chance: the box is "
+                               "every record.";
   } else {
     text += "It misses them in " + percent(d.box.density) + " of the " +
             std::to_string(d.box.cases) + " records with " + listed(limits) +

@@ -53,6 +53,7 @@ struct Discovery {
   PrimBox box;                  // the box as reported: pasted when asked, weak restrictions lifted
   std::vector<double> quasi_p;  // of each dimension of `box` (1 where it is not restricted)
   std::vector<LiftedRestriction> lifted;
+  bool widened = false;  // pasting made the box larger
 };
 
 // The discovery for the candidate at `position`, missed[r] = 1 where it

@@ -360,6 +360,8 @@ TEST_F(RulerobustRun, BadExplorationIsRefusedWithOneLineAndNothingWritten) {
        "rulerobust: --records-out \"My_NSGA2.txt\" would replace ./My_NSGA2.txt\n"},
       {joined({VARY, {"--records-out", "robustness.csv"}}),
        "rulerobust: --records-out and --out name the same file 'robustness.csv'\n"},
+      {joined({{"--discover", "0", "--records-out", "robustness.csv"}, REQUIRE}),
+       "rulerobust: --records-out \"robustness.csv\" would replace ./robustness.csv\n"},
   };
   for (const auto& c : cases) {
     const ProgramRun run = robust(joined({{"--records", "2"}, c.args}));

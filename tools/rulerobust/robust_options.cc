@@ -130,6 +130,8 @@ std::optional<std::string> robust_output_clash(const RobustOptions& options) {
     // Refused before the records are run, not once they are done.
     if (auto refusal = target_refusal(out))
       return "cannot write " + message_name(out.string()) + ": " + refusal->message;
+  } else {
+    gate.add_input(out);  // left as it is: no other output may take its place
   }
   return explore_output_clash(options, gate);
 }

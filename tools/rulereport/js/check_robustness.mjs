@@ -31,7 +31,7 @@ import {readdirSync, readFileSync} from 'node:fs';
 import {createRequire} from 'node:module';
 import path from 'node:path';
 import {loadUntilDrawn, openOfflinePage, reportUrlOf} from './offline_page.mjs';
-import {keyProblems, longNumbersShown} from './page_checks.mjs';
+import {keyProblems, longNumbersShown, unweightedWordProblems} from './page_checks.mjs';
 
 const X = createRequire(import.meta.url)('../explorer_logic.js');
 const args = process.argv.slice(2);
@@ -145,6 +145,7 @@ try {
       await checkExplorer();
     }
     problems.push(...await keyProblems(page, ['robustness-spread', 'parcoords']));
+    problems.push(...await unweightedWordProblems(page));
     const long = await longNumbersShown(page);
     check(long.length === 0, 'numbers with 14 or more digits in the page text: ' + long.join(', '));
     if (screenshotPath) {

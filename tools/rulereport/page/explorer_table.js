@@ -15,7 +15,9 @@ function tableColumns() {
   const robust = X.robustColumns(Boolean(explorer.robustness && explorer.robustness.thresholds));
   return TABLE_COLUMNS.concat(explorer.robustKeys.map((key) => {
     const column = robust.find((c) => c.key === key);
-    return {key: key, title: column.title, unit: column.unit + ', over the ' + explorer.robustness.records + ' records', robust: true};
+    // The values of robustness.csv are the weighted values of My_NSGA2.txt.
+    const unit = key === 'share_meeting' ? column.unit : column.unit + ', weighted';
+    return {key: key, title: column.title, unit: unit + ', over the ' + explorer.robustness.records + ' records', robust: true};
   }));
 }
 

@@ -99,7 +99,7 @@ function regretPanel(panel, y, step, first) {
   const yAxis = Object.assign({}, y, first ? {} : {axis: null});
   const x = (measure) => ({field: measure + '_' + v, type: 'quantitative'});
   const xAxis = Object.assign(x('regret'), {title: [panel.title + ': regret', '(' + panel.unit + ', short of the best)'],
-    scale: {zero: true, nice: true}});
+    scale: {zero: true, nice: true}, axis: {tickCount: 4, format: '~g', labelOverlap: true}});
   const tooltip = regretTooltip(v);
   return {
     width: 250,

@@ -10,6 +10,7 @@
 #include "detail_evaluator.h"
 #include "finite_objectives.h"
 #include "loaded_data_set.h"
+#include "message_text.h"
 #include "population.h"
 #include "run_inputs.h"
 #include "sim_run.h"
@@ -65,10 +66,10 @@ std::optional<std::string> not_finite_result(const std::filesystem::path& folder
   for (std::size_t i = 0; i < results.size(); ++i) {
     if (objectives_finite(results[i].objectives)) continue;
     return not_finite_message("the candidate at position " + std::to_string(i) + " of " +
-                              (folder / POPULATION_FILE).string());
+                              message_name((folder / POPULATION_FILE).string()));
   }
   if (rule && !objectives_finite(rule->objectives)) {
-    return not_finite_message("the rule of " + (folder / RULE_FILE).string());
+    return not_finite_message("the rule of " + message_name((folder / RULE_FILE).string()));
   }
   return std::nullopt;
 }
@@ -146,7 +147,7 @@ std::optional<std::string> evaluate_candidates(const std::filesystem::path& fold
   }
   LoadedDataSet data_set;
   if (auto failure = data_set.load(folder)) {
-    return folder.string() + ": the data set: " + failure->message;
+    return message_name(folder.string()) + ": the data set: " + failure->message;
   }
   DetailEvaluator evaluator(threads);
   std::vector<CandidateResult> results = evaluate_all(evaluator, data_set, candidates, exact);

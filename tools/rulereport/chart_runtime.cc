@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "message_text.h"
 #include "population_file.h"
 
 namespace cascade {
@@ -70,8 +71,8 @@ std::optional<std::string> load_chart_runtime(const std::filesystem::path& packa
     const std::filesystem::path path = package_dir / file;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-      return "the charting runtime is missing: " + path.string() + " not found; install it with " +
-             INSTALL_COMMAND;
+      return "the charting runtime is missing: " + message_name(path.string()) +
+             " not found; install it with " + INSTALL_COMMAND;
     }
     std::string code;
     if (auto error = read_text_file(path, code)) return error;

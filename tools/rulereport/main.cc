@@ -7,13 +7,14 @@
 #include <string>
 #include <string_view>
 
-#include "memory_guard.h"
 #include "batch_evaluator.h"
 #include "cascade_description_file.h"
 #include "chart_runtime.h"
 #include "command_line.h"
 #include "data_fingerprint.h"
 #include "exit_status.h"
+#include "memory_guard.h"
+#include "message_text.h"
 #include "output_clash.h"
 #include "program_version.h"
 #include "report_page.h"
@@ -229,9 +230,10 @@ int run(const Options& options, int threads) {
     return fail(EXIT_BAD_INPUT, *error);
   }
   if (!found_any(inputs)) {
-    return fail(EXIT_BAD_INPUT,
-                options.folder.string() + " holds none of the files of a run (looked for " +
-                    looked_for(inputs.description.scenario_count()) + "); no report written");
+    return fail(EXIT_BAD_INPUT, message_name(options.folder.string()) +
+                                    " holds none of the files of a run (looked for " +
+                                    looked_for(inputs.description.scenario_count()) +
+                                    "); no report written");
   }
   ReportFindings findings;
   if (auto error = find_out(inputs, threads, findings)) return fail(EXIT_BAD_INPUT, *error);

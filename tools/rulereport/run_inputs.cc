@@ -1,6 +1,7 @@
 #include "run_inputs.h"
 
 #include "data_text.h"
+#include "message_text.h"
 #include "sim_run.h"
 
 namespace cascade {
@@ -49,7 +50,7 @@ class FolderReader {
   template <class T, class Reader>
   std::optional<std::string> read_at(const Path& path, const std::string& shown_name,
                                      InputStatus& status, std::optional<T>& slot, Reader reader) {
-    const std::string shown_path = (path.parent_path() / shown_name).string();
+    const std::string shown_path = message_name((path.parent_path() / shown_name).string());
     return read_if_present(path, shown_path, shown_name, status, slot, reader);
   }
 
@@ -81,7 +82,7 @@ std::optional<std::string> read_exact(FolderReader& reader, const Path& folder, 
   if (auto error = read_exact_results(folder / EXACT_FILE, exact, there)) return error;
   if (!there) status.missing.push_back(EXACT_FILE);
   if (!there || !inputs.population) return std::nullopt;
-  const std::string shown = (folder / EXACT_FILE).string();
+  const std::string shown = message_name((folder / EXACT_FILE).string());
   if (auto mismatch = exact_results_mismatch(exact, *inputs.population, shown)) {
     inputs.exact_set_aside = *mismatch;
     return std::nullopt;
@@ -147,7 +148,7 @@ std::optional<std::string> read_reference(FolderReader& reader, const Path& path
 // set aside, with the reason, as an exact file of another run is.
 void set_aside_other_history(const Path& folder, RunInputs& inputs) {
   if (!inputs.history || !inputs.population) return;
-  const std::string shown = (folder / HISTORY_FILE).string();
+  const std::string shown = message_name((folder / HISTORY_FILE).string());
   if (auto mismatch = history_mismatch(*inputs.history, *inputs.population,
                                        inputs.exact.has_value(), shown, POPULATION_FILE)) {
     inputs.history_set_aside = *mismatch;
@@ -176,7 +177,7 @@ std::optional<std::string> read_run_inputs(const Path& folder, const Path& refer
   inputs = RunInputs{};
   inputs.folder = folder;
   if (!std::filesystem::is_directory(folder)) {
-    return "the run folder " + folder.string() + " does not exist or is not a folder";
+    return "the run folder " + message_name(folder.string()) + " does not exist or is not a folder";
   }
   if (auto failure = load_description(folder, inputs.description)) return failure->message;
   inputs.days = period_days(inputs.description.period);

@@ -139,6 +139,11 @@ MpiEvaluator::MpiEvaluator(int world_size, int gene_count)
   fingerprints_.resize(workers_.size());
 }
 
+void MpiEvaluator::set_work_ahead(int evaluations) {
+  work_ahead_ =
+      std::clamp((2 * GROUP_SIZE + evaluations - 1) / std::max(1, evaluations), 1, WORK_AHEAD);
+}
+
 std::optional<std::string> MpiEvaluator::data_fingerprint(std::uint32_t& fingerprint) const {
   for (size_t w = 1; w < fingerprints_.size(); ++w) {
     if (fingerprints_[w] != fingerprints_[0]) {
@@ -203,7 +208,7 @@ std::optional<std::string> MpiEvaluator::evaluate(GeneBatch batch,
   const int size = batch.size();
   int next = 0;
   int outstanding = 0;
-  for (int round = 0; round < WORK_AHEAD; ++round) {
+  for (int round = 0; round < work_ahead_; ++round) {
     for (int w = 0; w < static_cast<int>(workers_.size()) && next < size; ++w) {
       send_work(w, batch, next++);
       ++outstanding;

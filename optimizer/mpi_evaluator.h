@@ -35,6 +35,13 @@ class MpiEvaluator final : public BatchEvaluator {
   std::uint64_t data_version() const override { return ready_ ? 1 : NOT_EVALUATED; }
   std::optional<std::string> evaluate(GeneBatch batch, std::span<Objectives> objectives) override;
 
+  // Each gene vector costs its worker `evaluations` rule evaluations (a
+  // robust search's records; 1 by default): a worker is kept as far ahead
+  // as about two groups of rule evaluations, at least one gene vector, so
+  // that it does not wait for rank 0 between cheap gene vectors, nor holds,
+  // at the end of a batch, costly ones that an idle worker could take.
+  void set_work_ahead(int evaluations);
+
   // After refresh(): the fingerprint of the data set that the workers read
   // (see data_fingerprint in search_checkpoint.h), or a message when they did
   // not all read the same.
@@ -52,6 +59,7 @@ class MpiEvaluator final : public BatchEvaluator {
   void send_work(int worker, GeneBatch batch, int position);
 
   int gene_count_;
+  int work_ahead_ = 2 * GROUP_SIZE;  // gene vectors a worker holds at most
   std::vector<Worker> workers_;
   bool reported_ = false;
   bool ready_ = false;

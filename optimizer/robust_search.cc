@@ -128,7 +128,8 @@ std::optional<std::string> RobustProblem::robustness_text(std::span<const Indivi
                 genes[c].begin());
     positions.push_back(c);
   }
-  RecordEvaluator evaluator(*data_, genes, positions, threads_);
+  RecordEvaluator evaluator(*data_, genes, positions,
+                            front_threads_ > 0 ? front_threads_ : threads_);
   std::vector<RecordValues> historical(n), one(n);
   std::vector<RecordValues> values(static_cast<std::size_t>(n) * records);
   if (auto error = evaluator.evaluate_historical(historical)) return error;

@@ -78,6 +78,10 @@ class RobustProblem {
   // records cannot be made or held.
   std::optional<std::string> make_records(const RobustSearch& search, int threads);
 
+  // Threads that evaluate the final front for robustness.csv, when they are
+  // not those of the evaluator (rank 0 of a cluster run, idle by then).
+  void set_front_threads(int threads) { front_threads_ = threads; }
+
   BatchEvaluator& evaluator() { return *evaluator_; }
   const SearchRecords& records() const { return *records_; }
   const RobustSearch& search() const { return search_; }
@@ -94,6 +98,7 @@ class RobustProblem {
   RobustSearch search_;
   std::filesystem::path dir_;
   int threads_ = 1;
+  int front_threads_ = 0;  // 0: threads_
   std::unique_ptr<CascadeData> data_;
   std::unique_ptr<RecordMaker> maker_;
   std::unique_ptr<SearchRecords> records_;

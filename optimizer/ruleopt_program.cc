@@ -332,7 +332,10 @@ int search_on_ranks(cascade::RuleoptOptions& options, cascade::MpiEvaluator& eva
   if (options.robust.records > 0) {
     if (auto failure = watch.lock_companions(settings)) return invalid(*failure);
     if (auto status = make_robust_problem(options, 1, robust)) return *status;
+    robust.set_front_threads(settings.problem.worker_count);
     cascade::take_robust_search(settings, robust);
+    evaluator.set_work_ahead(robust.records().count() +
+                             (cascade::needs_historical(options.robust.ranking.measures) ? 1 : 0));
     std::uint32_t data = 0;
     if (auto failure = cascade::data_fingerprint(settings.problem.data_dir, data)) {
       return invalid("ruleopt: " + *failure);

@@ -45,7 +45,12 @@ std::uint64_t search_records_bytes(const CascadeData& data, int count) {
   const std::uint64_t fixed = sizeof(CascadeData) + sizeof(PreparedDataSet);
   const std::uint64_t scenarios =
       bytes_for(data.description.scenarios.size(), sizeof(ScenarioDescription) + sizeof(double));
-  return bytes_for(static_cast<std::uint64_t>(count), series + calendar + fixed + scenarios);
+  // Each of the prepared look-ups of the station tables (five per station):
+  // up to twice the keys, the values and an interval of six numbers per point.
+  const std::uint64_t lookups =
+      15 * static_cast<std::uint64_t>(CurveTable::MAX_POINTS) * (9 * sizeof(double));
+  return bytes_for(static_cast<std::uint64_t>(count),
+                   series + calendar + fixed + scenarios + lookups);
 }
 
 std::optional<std::string> records_shortfall(const CascadeData& data, int count) {

@@ -279,9 +279,11 @@ TEST_F(RuleoptRobustTest, WhatIsGivenWrongIsRefusedWithOneLineAndNothingWritten)
        "ruleopt: --records-seed applies to a search on records (--records N) only"},
       {ruleopt_exe + small + " --spread 1.2",
        "ruleopt: --spread applies to a search on records (--records N) only"},
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's shadow memory alone exceeds such a limit
       // 100,000 records of the hand-made data set do not fit in 200 MB.
       {"ulimit -v 200000 && exec " + ruleopt_exe + small + " --threads 1 --records 100000",
        "ruleopt: --records 100000: 100000 records of this data set would need ..."},
+#endif
       // rulesearch stays as it is: it takes no option at all.
       {shell_quoted(RULESEARCH_PATH) + " --records 3",
        "rulesearch: unexpected argument \"--records\": rulesearch takes none (see rulesearch "

@@ -19,6 +19,7 @@
 #include "chart_runtime.h"
 #include "curve_knots.h"
 #include "data_fingerprint.h"
+#include "discovery_file.h"
 #include "evaluation.h"
 #include "exact_results.h"
 #include "fast_evaluation.h"
@@ -28,6 +29,7 @@
 #include "market.h"
 #include "page_assets.h"
 #include "program_run.h"
+#include "records_file.h"
 #include "report_page.h"
 #include "report_run_folder.h"
 #include "robustness_file.h"
@@ -1540,6 +1542,189 @@ TEST(CurveKnots, EveryDayWithinAMillimetre) {
   EXPECT_LE(longest, 40u);
   const std::vector<double> flat(366, 175.0);
   EXPECT_EQ(cascade::curve_knots(flat), (std::vector<long long>{1, 175000, 365, 0}));
+}
+
+// ---------------------------------------------------------------- discovery.csv
+
+// A discovery of every candidate over 40 records whose inflow scale and
+// market level were drawn, with a revenue threshold in the middle of the
+// candidates' historical revenues so that some records are missed.
+class DiscoveryRun : public RobustRun {
+ protected:
+  void SetUp() override {
+    RobustRun::SetUp();
+    std::vector<double> revenue;
+    for (const Values& v : historical_) revenue.push_back(v[0]);
+    std::sort(revenue.begin(), revenue.end());
+    const std::string require = "revenue>=" + cascade::exact_text(revenue[2]);
+    rulerobust_ =
+        run_program(RULEROBUST_EXE,
+                    {"--records", "40", "--vary", "inflow-scale=0.7:1.3,market-level=0.9:1.1",
+                     "--discover=all", "--require", require},
+                    run_.path());
+    ASSERT_EQ(rulerobust_.status, 0) << rulerobust_.err;
+  }
+  std::string discovery_path() const { return (run_.path() / "discovery.csv").string(); }
+
+  ProgramRun rulerobust_;
+};
+
+// The lines of standard error that warn about discovery.csv.
+std::vector<std::string> discovery_warnings(const std::string& err) {
+  std::vector<std::string> found;
+  std::istringstream lines(err);
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("rulereport: warning: discovery.csv")) found.push_back(line);
+  return found;
+}
+
+// The page embeds each candidate's trajectory, limits and records exactly as
+// the files hold them, and the paragraph rulerobust printed.
+TEST_F(DiscoveryRun, EmbeddedDiscoveryEqualsTheFiles) {
+  const ProgramRun run = report({"--strict"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string html = page();
+  const std::string markup = section(html, "discovery");
+  EXPECT_TRUE(contains(markup, chart_div("discovery-trajectory")));
+  EXPECT_TRUE(contains(markup, chart_div("discovery-records-chart")));
+  EXPECT_TRUE(contains(markup, "id=\"discovery-compare\""));
+  EXPECT_TRUE(contains(html, "<a href=\"#discovery\">Discovery</a>"));
+  cascade::DiscoveryFileContent file;
+  ASSERT_EQ(cascade::read_discovery_file(discovery_path(), file), std::nullopt);
+  cascade::RecordsRun records_run;
+  cascade::RecordTable table;
+  ASSERT_EQ(cascade::read_records_file(run_.path() / "records.csv", records_run, table),
+            std::nullopt);
+  const Json data = embedded_data(html)["discovery"];
+  EXPECT_EQ(data["records"].number, 40);
+  EXPECT_EQ(data["stride"].number, 1);
+  ASSERT_EQ(data["candidates"].items.size(), file.candidates.size());
+  ASSERT_EQ(file.candidates.size(), static_cast<std::size_t>(MEMBERS));
+  int with_limits = 0;
+  for (std::size_t i = 0; i < file.candidates.size(); ++i) {
+    const cascade::DiscoveredCandidate& c = file.candidates[i];
+    const Json& shown = data["candidates"][i];
+    SCOPED_TRACE(c.position);
+    EXPECT_EQ(shown["position"].number, c.position);
+    EXPECT_EQ(shown["misses"].number, c.misses);
+    EXPECT_EQ(shown["coverage"].number, c.coverage);
+    EXPECT_EQ(shown["density"].number, c.density);
+    EXPECT_TRUE(contains(rulerobust_.out, shown["summary"].text)) << shown["summary"].text;
+    ASSERT_EQ(shown["steps"].items.size(), c.steps.size());
+    for (std::size_t k = 0; k < c.steps.size(); ++k) {
+      EXPECT_EQ(shown["steps"][k].numbers(),
+                (std::vector<double>{double(c.steps[k].records), double(c.steps[k].misses),
+                                     c.steps[k].coverage, c.steps[k].density,
+                                     double(c.steps[k].restricted)}));
+    }
+    ASSERT_EQ(shown["limits"].items.size(), c.limits.size());
+    with_limits += !c.limits.empty();
+    for (std::size_t k = 0; k < c.limits.size(); ++k) {
+      const Json& limit = shown["limits"][k];
+      const int d = static_cast<int>(limit["dimension"].number);
+      EXPECT_EQ(data["dimensions"][d]["column"].text, c.limits[k].dimension);
+      EXPECT_EQ(limit["low"].is_null(), !c.limits[k].low);
+      if (c.limits[k].low) EXPECT_EQ(limit["low"].number, *c.limits[k].low);
+      EXPECT_EQ(limit["high"].is_null(), !c.limits[k].high);
+      if (c.limits[k].high) EXPECT_EQ(limit["high"].number, *c.limits[k].high);
+      EXPECT_EQ(limit["quasi_p"].number, c.limits[k].quasi_p);
+      EXPECT_EQ(limit["kept"].flag, c.limits[k].kept);
+    }
+    // The scatter's records: every one, on the two axes, met as the file says.
+    const auto met_at =
+        std::find(table.met_positions.begin(), table.met_positions.end(), c.position) -
+        table.met_positions.begin();
+    const std::vector<double> xs = shown["x"].numbers(), ys = shown["y"].numbers();
+    const int x = static_cast<int>(shown["axes"][0].number);
+    const int y = static_cast<int>(shown["axes"][1].number);
+    ASSERT_EQ(xs.size(), 40u);
+    const auto value = [&](int r, int d) {
+      return d < cascade::FACTOR_COUNT ? table.factors[r][d]
+                                       : table.features[r][d - cascade::FACTOR_COUNT];
+    };
+    std::string met;
+    for (int r = 0; r < 40; ++r) {
+      EXPECT_EQ(xs[r], value(r, x));
+      EXPECT_EQ(ys[r], value(r, y));
+      met += table.met[met_at][r] ? '1' : '0';
+    }
+    EXPECT_EQ(shown["met"].text, met);
+  }
+  EXPECT_GT(with_limits, 0) << "no candidate's box is restricted: the case shows no limits";
+}
+
+// A discovery.csv of another run, or without its records, is set aside with
+// one warning, and --strict fails on it; without the file there is no trace.
+TEST_F(DiscoveryRun, FileOfAnotherRunIsSetAsideWithAWarning) {
+  const std::string good = read_file(discovery_path());
+  const std::string records = read_file(run_.path() / "records.csv");
+  const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+  };
+  const auto every = [](std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+    }
+    return text;
+  };
+  const std::string other_fingerprint =
+      replaced(records, "# data set fingerprint: " + cascade::fingerprint_text(fingerprint_),
+               "# data set fingerprint: " + cascade::fingerprint_text(fingerprint_ ^ 1u));
+  struct Case {
+    const char* what;
+    std::string discovery;
+    std::string records;  // empty: no records file
+    std::string warning;  // after "discovery.csv does not belong to this run. "
+  };
+  const std::string file = discovery_path();
+  const Case cases[] = {
+      {"another front", replaced(good, "# front: My_NSGA2.txt", "# front: My_NSGA2_wet.txt"),
+       records,
+       file + " is of another run: it was made for My_NSGA2_wet.txt, not for My_NSGA2.txt"},
+      {"no records file", good, "",
+       (run_.path() / "records.csv").string() +
+           ", the records file that discovery.csv names, is not in the folder"},
+      {"a position of no candidate",
+       every(every(every(good, "\ncandidate,4,", "\ncandidate,9,"), "\nstep,4,", "\nstep,9,"),
+             "\nlimit,4,", "\nlimit,9,"),
+       records,
+       file + " is of another run: it looks at the candidate at position 9, which My_NSGA2.txt "
+              "does not have (it holds 5 candidates)"},
+      {"another data set", good, other_fingerprint,
+       file + " is of another run: its records were made from the data set of fingerprint " +
+           cascade::fingerprint_text(fingerprint_ ^ 1u)},
+      {"not a discovery file", "position,low\n", records, file + ": line 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(file, c.discovery);
+    fs::remove(run_.path() / "records.csv");
+    if (!c.records.empty()) write_file(run_.path() / "records.csv", c.records);
+    const ProgramRun run = report({"--strict"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::vector<std::string> lines = discovery_warnings(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_TRUE(
+        lines[0].starts_with("rulereport: warning: discovery.csv does not belong to this "
+                             "run. " +
+                             c.warning))
+        << lines[0];
+    const std::string html = page();
+    EXPECT_TRUE(contains(html, "id=\"alert-discovery\""));
+    EXPECT_FALSE(contains(section(html, "discovery"), chart_div("discovery-trajectory")));
+    EXPECT_FALSE(has_key(embedded_data(html), "discovery"));
+  }
+  fs::remove(file);
+  const ProgramRun run = report({"--strict"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string html = page();
+  const std::size_t body = html.find("<body>");
+  const std::string markup = html.substr(body, html.find("<script") - body);
+  EXPECT_FALSE(contains(markup, "discovery")) << markup;
+  EXPECT_FALSE(contains(markup, "Discovery"));
+  EXPECT_FALSE(has_key(embedded_data(html), "discovery"));
 }
 
 }  // namespace

@@ -583,6 +583,65 @@ var ExplorerLogic = (function () {
       s.output === present[0].output && JSON.stringify(s.level) === JSON.stringify(present[0].level));
   }
 
+  // ------------------------------------------------ scenario discovery
+
+  // The records of a discovery's candidate as its scatter draws them: their
+  // values on the box's two main dimensions and whether the candidate met
+  // its thresholds there ("met" or "missed").
+  function discoveryPoints(candidate) {
+    return candidate.x.map((x, i) => ({x: x, y: candidate.y[i], state: candidate.met[i] === '1' ? 'met' : 'missed'}));
+  }
+
+  // The box's limits on dimension `d` ({low, high}, null for an open side);
+  // both null where the box does not restrict it (lifted limits do not count).
+  function boxLimits(candidate, d) {
+    const limit = candidate.limits.find((l) => l.kept && l.dimension === d);
+    return limit ? {low: limit.low, high: limit.high} : {low: null, high: null};
+  }
+
+  // The box on the scatter's two dimensions as a rectangle: an open side runs
+  // to the edge of `extentX` or `extentY` ([min, max] of the drawn records).
+  function boxRectangle(candidate, axes, extentX, extentY) {
+    const bx = boxLimits(candidate, axes[0]);
+    const by = boxLimits(candidate, axes[1]);
+    return {
+      x: bx.low === null ? extentX[0] : bx.low, x2: bx.high === null ? extentX[1] : bx.high,
+      y: by.low === null ? extentY[0] : by.low, y2: by.high === null ? extentY[1] : by.high,
+    };
+  }
+
+  // The rows of the limits table: the kept limits, then the lifted ones, each
+  // with the dimension's words and column, its bounds as text ("open" for an
+  // open side), unit and quasi-p-value.
+  function limitRows(discovery, candidate) {
+    const bound = (v) => v === null ? 'open' : String(Number(v.toPrecision(6)));
+    const kept = candidate.limits.filter((l) => l.kept).concat(candidate.limits.filter((l) => !l.kept));
+    return kept.map((l) => {
+      const dim = discovery.dimensions[l.dimension];
+      return {
+        dimension: dim.words + ' (' + dim.column + ')', column: dim.column, lower: bound(l.low), upper: bound(l.high),
+        unit: dim.unit, quasi_p: l.quasi_p.toPrecision(3), kept: l.kept ? 'yes' : 'no, lifted as likely chance',
+      };
+    });
+  }
+
+  // What the scatter draws of the records: all of them, or every
+  // `stride`-th from the first.
+  function drawnRecordsText(records, stride, drawn) {
+    if (!(stride > 1)) return 'All ' + countText(records) + ' records drawn.';
+    return 'Every ' + countText(stride) + ordinal(stride).slice(String(stride).length) + ' of the ' + countText(records) +
+      ' records drawn, from the first (' + countText(drawn) + ' points); the limits, coverage and density are of all records.';
+  }
+
+  // The trajectory's points: coverage and density in %, the step, and
+  // whether it is the chosen box.
+  function trajectoryPoints(candidate) {
+    return candidate.steps.map((s, k) => ({
+      step: k, records: s[0], misses: s[1], coverage: 100 * s[2], density: 100 * s[3], restricted: s[4],
+      chosen: k === candidate.chosen_step,
+    }));
+  }
+
   return {
     nextSort, axisScale, axisPositions, rampColour, levelDomain, differenceText, sameOperation,
     MAX_SELECTED, decodeKnots, perScenario, scenarioCount, candidateRows, candidateCurves, axes, axisValue,
@@ -592,6 +651,7 @@ var ExplorerLogic = (function () {
     ROBUST_VALUES, VALUE_UNITS, robustnessTable, betterEnd, robustColumns, pessimisticKey, defaultRobustAxes,
     ranks, robustnessFlags, ordinal, ROBUST_CHART_LIMIT, candidateLabel, robustChartRows, countText,
     chartedText, thinnedText, historicalRegrets, robustRowChoices, robustRowStep,
+    discoveryPoints, boxLimits, boxRectangle, limitRows, drawnRecordsText, trajectoryPoints,
   };
 })();
 

@@ -17,6 +17,7 @@
 #include "message_text.h"
 #include "output_clash.h"
 #include "program_version.h"
+#include "report_discovery.h"
 #include "report_page.h"
 #include "report_robustness.h"
 #include "report_warnings.h"
@@ -50,6 +51,9 @@ const char* const ABOUT =
     "  robustness.csv            how every candidate fares over synthetic inflow records\n"
     "                            (rulerobust): the robustness section and explorer\n"
     "                            columns; one that cannot be used is only warned about\n"
+    "  discovery.csv, records.csv  where a candidate misses its thresholds (rulerobust\n"
+    "                            --discover): the discovery section; one of another\n"
+    "                            run is only warned about\n"
     "A file that is missing leaves its part out with a note; a file that is there\n"
     "but malformed stops the report with a message naming it. A folder that holds\n"
     "none of these files gets no page.\n";
@@ -62,9 +66,9 @@ const char* const DETAILS =
     "Prints the path of the page written, and on standard error every warning the\n"
     "page carries (a data set other than the search's, a history of another\n"
     "search, rulesim files of another rule, a robustness.csv that cannot be read\n"
-    "or is of another front or of another data set). Exit status: 0 done; 1 with\n"
-    "--strict when the page carries a warning; 2 bad options, runtime missing,\n"
-    "malformed input or page not writable.\n";
+    "or is of another front or of another data set, a discovery.csv of another\n"
+    "run). Exit status: 0 done; 1 with --strict when the page carries a warning;\n"
+    "2 bad options, runtime missing, malformed input or page not writable.\n";
 
 struct Options {
   std::filesystem::path folder = ".";
@@ -185,6 +189,12 @@ std::optional<std::string> find_out(const RunInputs& inputs, int threads,
     if (!current && !data_fingerprint(inputs.folder, fingerprint)) current = fingerprint;
     findings.robustness = check_robustness(inputs, current);
   }
+  if (inputs.discovery) {
+    std::optional<std::uint32_t> current = findings.data_set.current;
+    std::uint32_t fingerprint = 0;
+    if (!current && !data_fingerprint(inputs.folder, fingerprint)) current = fingerprint;
+    findings.discovery = check_discovery(inputs, current);
+  }
   return std::nullopt;
 }
 
@@ -208,7 +218,8 @@ void print_missing(const RunInputs& inputs) {
 // history, the reference prices and rulesim's result files of the run folder.
 std::vector<std::filesystem::path> report_inputs(const Options& options) {
   std::vector<std::filesystem::path> inputs = data_files_in(options.folder);
-  for (const char* name : {RULE_FILE, POPULATION_FILE, EXACT_FILE, HISTORY_FILE, ROBUSTNESS_FILE}) {
+  for (const char* name : {RULE_FILE, POPULATION_FILE, EXACT_FILE, HISTORY_FILE, ROBUSTNESS_FILE,
+                           DISCOVERY_FILE, RECORDS_FILE}) {
     inputs.push_back(options.folder / name);
   }
   inputs.push_back(options.reference.value_or(options.folder / REFERENCE_PRICE_FILE));

@@ -11,6 +11,7 @@
 #include "json_text.h"
 #include "market.h"
 #include "release_solver.h"
+#include "report_discovery.h"
 #include "report_robustness.h"
 #include "text_number.h"
 
@@ -398,6 +399,7 @@ std::string report_data_json(const RunInputs& inputs, const ReportFindings& find
   write_typical_years(json, inputs, findings);
   write_history(json, inputs);
   write_robustness_data(json, inputs, findings);
+  write_discovery_data(json, inputs, findings);
   json.end_object();
   return json.text();
 }

@@ -36,6 +36,14 @@ struct RobustnessCheck {
   bool shown() const { return !row_of.empty(); }
 };
 
+// Whether discovery.csv and its records file belong to the candidates of
+// My_NSGA2.txt and to the folder's data set (see report_discovery.h).
+struct DiscoveryCheck {
+  bool shown = false;
+  // Why a file that is there is not shown; empty otherwise.
+  std::string set_aside;
+};
+
 // What the report works out from the inputs: the candidates evaluated again,
 // their front ranks, whether the data set is the search's, whether rulesim's
 // files belong to xinput.txt, whether robustness.csv belongs to the
@@ -47,6 +55,7 @@ struct ReportFindings {
   DataSetCheck data_set;
   SimulationCheck simulation;
   RobustnessCheck robustness;
+  DiscoveryCheck discovery;
   ScenarioFileCheck scenario_files;
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "page_assets.h"
+#include "report_discovery.h"
 #include "report_robustness.h"
 #include "report_sections.h"
 
@@ -86,6 +87,8 @@ std::string report_html(const RunInputs& inputs, const ReportFindings& findings,
                                        {"explorer", explorer_section(inputs, findings)},
                                        {"robustness", robustness_section(inputs, findings)},
                                        {"robustness_link", robustness_link(inputs)},
+                                       {"discovery", discovery_section(inputs, findings)},
+                                       {"discovery_link", discovery_link(inputs)},
                                        {"curves", curves_section(inputs, findings)},
                                        {"daily", daily_section(inputs, findings)},
                                        {"typical_years", typical_years_section(inputs, findings)},

@@ -104,6 +104,17 @@ void add_robustness_warning(const RunInputs& inputs, const ReportFindings& findi
   }
 }
 
+// discovery.csv that cannot be read, or of another front, records or data
+// set, leaves its section out.
+void add_discovery_warning(const ReportFindings& findings, std::vector<ReportWarning>& warnings) {
+  if (findings.discovery.set_aside.empty()) return;
+  warnings.push_back({"alert-discovery",
+                      std::string(DISCOVERY_FILE) + " does not belong to this run.",
+                      findings.discovery.set_aside +
+                          ". The discovery section is left out. Run rulerobust --discover again "
+                          "in this folder, then rulereport."});
+}
+
 // What to do about the files of another scenario count, in the order found.
 std::string scenario_remedy(const ScenarioFileCheck& check) {
   std::vector<std::string> steps;
@@ -149,6 +160,7 @@ std::vector<ReportWarning> report_warnings(const RunInputs& inputs,
   add_history_warning(inputs, warnings);
   add_simulation_warning(findings, warnings);
   add_robustness_warning(inputs, findings, warnings);
+  add_discovery_warning(findings, warnings);
   add_scenario_warning(inputs, findings, warnings);
   return warnings;
 }

@@ -170,6 +170,30 @@ void read_robustness(FolderReader& reader, const Path& folder, RunInputs& inputs
   inputs.robustness = std::move(robustness);
 }
 
+// discovery.csv is listed, like robustness.csv, only when it is there; the
+// records file it names ("# records file:") is read from the same folder.
+void read_discovery(FolderReader& reader, const Path& folder, RunInputs& inputs) {
+  const Path path = folder / DISCOVERY_FILE;
+  if (!present(path)) return;
+  reader.status(DISCOVERY_FILE, "where a candidate misses its thresholds (rulerobust --discover)");
+  DiscoveryInput discovery;
+  if (auto error = read_discovery_file(path, discovery.content)) {
+    discovery.unreadable = *error;
+    inputs.discovery = std::move(discovery);
+    return;
+  }
+  const std::string named = Path(discovery.content.note("records file")).filename().string();
+  discovery.records_name = named.empty() ? RECORDS_FILE : named;
+  const Path records = folder / discovery.records_name;
+  if (!present(records)) {
+    discovery.unreadable = message_name(records.string()) +
+                           ", the records file that discovery.csv names, is not in the folder";
+  } else if (auto error = read_records_file(records, discovery.records_run, discovery.records)) {
+    discovery.unreadable = *error;
+  }
+  inputs.discovery = std::move(discovery);
+}
+
 }  // namespace
 
 std::optional<std::string> read_run_inputs(const Path& folder, const Path& reference_prices,
@@ -221,6 +245,7 @@ std::optional<std::string> read_run_inputs(const Path& folder, const Path& refer
   if (auto e = reader.read(HISTORY_FILE, history, inputs.history, read_history_file)) return e;
   set_aside_other_history(folder, inputs);
   read_robustness(reader, folder, inputs);
+  read_discovery(reader, folder, inputs);
   return std::nullopt;
 }
 

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "discovery_file.h"
 #include "exact_results.h"
 #include "history_file.h"
 #include "population_file.h"
+#include "records_file.h"
 #include "robustness_file.h"
 #include "rule_curves.h"
 #include "sim_output_files.h"
@@ -46,6 +48,17 @@ struct RobustnessInput {
   std::string unreadable;           // the reader's message; empty when read
 };
 
+// discovery.csv and the records file it names, as the folder holds them. A
+// pair that cannot be read does not stop the report: the page warns and
+// leaves the discovery section out.
+struct DiscoveryInput {
+  DiscoveryFileContent content;
+  RecordsRun records_run;
+  RecordTable records;
+  std::string records_name;  // the records file's name in the folder
+  std::string unreadable;    // the reader's message; empty when both were read
+};
+
 struct RunInputs {
   std::filesystem::path folder;
   // The folder's cascade description (or the built-in one): the period and
@@ -67,6 +80,7 @@ struct RunInputs {
   // Why a history that is there was set aside (it is of another search).
   std::string history_set_aside;
   std::optional<RobustnessInput> robustness;  // robustness.csv, when it is there
+  std::optional<DiscoveryInput> discovery;    // discovery.csv, when it is there
   std::deque<InputStatus> inventory;          // deque: entries keep their address while it grows
 };
 

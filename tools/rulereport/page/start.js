@@ -14,6 +14,7 @@ try {
   setUpExplorer();
   drawFront();
   drawRobustness();
+  drawDiscovery();
   drawCurves();
   setUpDaily();
   drawTypicalYears();

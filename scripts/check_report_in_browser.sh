@@ -19,7 +19,8 @@
 #       robustness section and the explorer's robustness columns against it;
 #       then runs rulerobust on the run's candidates with its records kept and
 #       checks the section's regrets and their order against the candidates'
-#       values on each record.
+#       values on each record, and a rulerobust --discover run, whose box
+#       limits on the page are checked against its discovery.csv.
 #       Then makes the same small run on descriptions of 3 and 9 market
 #       scenarios (the sample's cascade.toml and COR_PRICE.txt made to hold
 #       that many) and checks that their reports carry no warning and that the
@@ -110,6 +111,18 @@ if [[ "${1:-}" == "--explorer" ]]; then
   "$build/tools/rulereport/rulereport" "$real" >/dev/null
   node "$js/check_robustness.mjs" "$real/report.html" "$real" "$chromium" "$profile" \
     --records "$real/kept" "$build/tools/ruleeval/ruleeval"
+  # A discovery of every candidate over records of drawn factors: the box
+  # limits the section shows against discovery.csv.
+  found="$(mktemp -d)"
+  cleanup+=("$found")
+  cp -r "$run/." "$found/"
+  rm -f "$found/robustness.csv" "$found/robust.html"
+  "$build/tools/rulerobust/rulerobust" "$found" --records 40 --threads 2 --discover=all \
+    --vary 'inflow-scale=0.7:1.3,market-level=0.9:1.1,season-shift=-20:20' \
+    --require 'revenue>=50,guarantee>=95' --max-p 0.6 >/dev/null 2>"$found/stderr.txt" ||
+    { cat "$found/stderr.txt" >&2; exit 1; }
+  "$build/tools/rulereport/rulereport" "$found" --strict >/dev/null
+  node "$js/check_discovery.mjs" "$found/report.html" "$found" "$chromium" "$profile"
   for scenarios in 3 9; do
     other="$(mktemp -d)"
     cleanup+=("$other")

@@ -533,3 +533,45 @@ test('a thinned history says which generations its charts show', () => {
   assert.equal(X.thinnedText(51, 100001, 1962)[0].slice(0, 12), 'Every 51st o');
   assert.equal(X.thinnedText(2, 2001, 1001)[0].slice(0, 11), 'Every 2nd o');
 });
+
+// A discovery as rulereport embeds it: candidate 3's box keeps an upper limit
+// on dimension 6 and both limits on dimension 1, and lifted one on 0.
+function discovery() {
+  const dimensions = Array.from({length: 12}, (_, d) => ({column: 'dim_' + d, words: 'dimension ' + d, unit: d === 1 ? 'days' : 'm3/s'}));
+  return {
+    records: 4, stride: 1, dimensions: dimensions,
+    candidates: [{
+      position: 3, chosen_step: 1,
+      steps: [[4, 2, 1, 0.5, 0], [2, 2, 1, 1, 2]],
+      limits: [
+        {dimension: 0, low: 0.8, high: null, quasi_p: 0.4321, kept: false},
+        {dimension: 6, low: null, high: 4213.71234, quasi_p: 1.2e-5, kept: true},
+        {dimension: 1, low: -5, high: 12, quasi_p: 0.01, kept: true},
+      ],
+      axes: [6, 1], x: [4000, 4500, 3900, 5000], y: [0, 10, -3, 2], met: '0110',
+    }],
+  };
+}
+
+test('a discovery box is drawn and listed as the file has it', () => {
+  const d = discovery();
+  const c = d.candidates[0];
+  // Open sides run to the drawn records' edge; a lifted limit does not bound the box.
+  assert.deepEqual(X.boxRectangle(c, [6, 1], [3900, 5000], [-3, 10]), {x: 3900, x2: 4213.71234, y: -5, y2: 12});
+  assert.deepEqual(X.boxRectangle(c, [0, 2], [0.5, 1.5], [1, 2]), {x: 0.5, x2: 1.5, y: 1, y2: 2});
+  // Kept limits first (in the file's order), then the lifted ones.
+  assert.deepEqual(X.limitRows(d, c).map((r) => [r.column, r.lower, r.upper, r.unit, r.quasi_p, r.kept]), [
+    ['dim_6', 'open', '4213.71', 'm3/s', '0.0000120', 'yes'],
+    ['dim_1', '-5', '12', 'days', '0.0100', 'yes'],
+    ['dim_0', '0.8', 'open', 'm3/s', '0.432', 'no, lifted as likely chance'],
+  ]);
+  assert.deepEqual(X.discoveryPoints(c).map((p) => p.state), ['missed', 'met', 'met', 'missed']);
+  assert.deepEqual(X.trajectoryPoints(c).map((p) => [p.coverage, p.density, p.chosen]), [[100, 50, false], [100, 100, true]]);
+});
+
+test('a thinned discovery says which records its scatter draws', () => {
+  assert.equal(X.drawnRecordsText(40, 1, 40), 'All 40 records drawn.');
+  assert.equal(X.drawnRecordsText(100000, 20, 5000),
+    'Every 20th of the 100,000 records drawn, from the first (5,000 points); the limits, coverage and density are of all records.');
+  assert.equal(X.drawnRecordsText(5001, 2, 2501).slice(0, 11), 'Every 2nd o');
+});

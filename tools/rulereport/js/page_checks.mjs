@@ -24,6 +24,8 @@ export const CHART_KEYS = {
   'explorer-curves-2': ['Candidate', 'Curve 1', 'Zone 1', 'fixed levels'],
   // In both views, the regrets (shown first) and the values over the records.
   'robustness-spread': ['mean', 'the historical record', 'orange band'],
+  'discovery-trajectory': ['a box of the trajectory', 'the box chosen'],
+  'discovery-records-chart': ['meets the thresholds', 'misses them', 'its box'],
 };
 
 // The texts of a chart's legends (drawn by Vega inside the chart) and of the

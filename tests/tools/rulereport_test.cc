@@ -30,10 +30,12 @@
 #include "page_assets.h"
 #include "program_run.h"
 #include "records_file.h"
+#include "report_discovery.h"
 #include "report_page.h"
 #include "report_run_folder.h"
 #include "robustness_file.h"
 #include "robustness_fixture.h"
+#include "scenario_discovery.h"
 #include "text_number.h"
 
 namespace tools_test {
@@ -1545,6 +1547,56 @@ TEST(CurveKnots, EveryDayWithinAMillimetre) {
 }
 
 // ---------------------------------------------------------------- discovery.csv
+
+// A discovery over more records than the scatter draws: every k-th record
+// from the first, at most DISCOVERY_POINTS of them, the limits of all.
+TEST_F(RobustRun, LargeDiscoveryDrawsABoundedShareOfItsRecords) {
+  constexpr int RECORDS = 12001;
+  cascade::RecordTable table;
+  table.met_positions = {2};
+  table.met.emplace_back();
+  for (int r = 0; r < RECORDS; ++r) {
+    const double scale = 0.5 + static_cast<double>(r) / RECORDS;
+    table.factors.push_back({scale, 0.0, 1.0, 1.0});
+    cascade::RecordFeatures features{};
+    for (int f = 0; f < cascade::FEATURE_COUNT; ++f) features[f] = 1000.0 * scale + f;
+    table.features.push_back(features);
+    table.met[0].push_back(scale >= 0.8 ? 1 : 0);
+  }
+  cascade::RecordsRun run{.version = "1.4.0",
+                          .front = "My_NSGA2.txt",
+                          .records = RECORDS,
+                          .method = "bootstrap",
+                          .vary = "inflow-scale=0.5:1.5",
+                          .require = "revenue>=1",
+                          .fingerprint = fingerprint_};
+  write_file(run_.path() / "records.csv", cascade::records_text(run, table));
+  std::vector<unsigned char> missed;
+  for (const unsigned char met : table.met[0]) missed.push_back(met ? 0 : 1);
+  const cascade::DiscoverySettings settings;
+  const cascade::Discovery found =
+      cascade::discover(cascade::discovery_values(table), missed, 2, settings);
+  write_file(
+      run_.path() / "discovery.csv",
+      cascade::discovery_text({"1.4.0", "My_NSGA2.txt", RECORDS, "records.csv", "revenue>=1"},
+                              settings, {found}));
+  const ProgramRun report_run = report({"--strict"});
+  ASSERT_EQ(report_run.status, 0) << report_run.err;
+  const Json data = embedded_data(page())["discovery"];
+  EXPECT_EQ(data["stride"].number, 3);
+  const Json& shown = data["candidates"][0];
+  const std::vector<double> xs = shown["x"].numbers();
+  ASSERT_EQ(xs.size(), 4001u);
+  EXPECT_LE(xs.size(), static_cast<std::size_t>(cascade::DISCOVERY_POINTS));
+  const int x = static_cast<int>(shown["axes"][0].number);
+  for (std::size_t k = 0; k < xs.size(); k += 1000) {
+    const int r = static_cast<int>(3 * k);
+    EXPECT_EQ(xs[k], x < cascade::FACTOR_COUNT ? table.factors[r][x]
+                                               : table.features[r][x - cascade::FACTOR_COUNT]);
+  }
+  EXPECT_EQ(shown["met"].text.size(), xs.size());
+  EXPECT_EQ(shown["misses"].number, found.misses);
+}
 
 // A discovery of every candidate over 40 records whose inflow scale and
 // market level were drawn, with a revenue threshold in the middle of the

@@ -35,10 +35,11 @@
 #       Runs the quick demo (DEMO_QUICK=1 scripts/demo.sh) and checks that its
 #       report carries no warning and draws the convergence chart, and checks
 #       the page as REPORT_HTML below (keys, weighted names, the daily
-#       selectors); then changes
-#       one data file of a copy of the run folder and checks that rulereport
-#       warns on standard error, fails with --strict, and that the page names
-#       the change by the data set's fingerprint.
+#       selectors) and its discovery section's box limits against the
+#       demo's discovery.csv; then changes one data file of a copy of the run
+#       folder and checks that rulereport warns on standard error, fails with
+#       --strict, and that the page names the change by the data set's
+#       fingerprint.
 #
 # The browser is driven by playwright-core from tools/rulereport/js (installed
 # by scripts/install_report_deps.sh --with-browser-driver when missing).
@@ -185,6 +186,7 @@ if [[ "${1:-}" == "--demo" ]]; then
   cleanup+=("$run")
   node "$js/check_warnings.mjs" "$run/report.html" none "$chromium" "$profile"
   node "$js/check_report.mjs" "$run/report.html" "$profile/demo.png" "$chromium" "$profile"
+  node "$js/check_discovery.mjs" "$run/report.html" "$run" "$chromium" "$profile"
   changed="$(mktemp -d)"
   cleanup+=("$changed")
   cp -r "$run/." "$changed/"

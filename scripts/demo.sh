@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole job on the bundled sample data set: search, pick the balanced
-# compromise, simulate it, test the front on synthetic inflow records, write
-# the report. Builds in Release first and works
+# compromise, simulate it, test the front on synthetic inflow records, find
+# where the compromise misses its thresholds (scenario discovery), write the
+# report. Builds in Release first and works
 # in a fresh run folder outside the repository.
 #   DEMO_QUICK=1 scripts/demo.sh   searches on a small population (a minute)
 set -euo pipefail
@@ -46,8 +47,11 @@ fi
 echo "Testing every candidate on 100 synthetic inflow records (rulerobust, bootstrap, seed 1)..."
 "$build/tools/rulerobust/rulerobust" --records 100 --seed 1 \
   --require 'revenue>=48,guarantee>=95,spill<=23'
+echo "Where the balanced compromise misses its thresholds: 1,000 records of drawn factors (rulerobust --discover)..."
+"$build/tools/rulerobust/rulerobust" --records 1000 --seed 1 --require 'revenue>=48,guarantee>=90' \
+  --vary 'inflow-scale=0.7:1.2,season-shift=-20:20,spread=0.8:1.3,market-level=0.9:1.1' --discover
 "$build/tools/rulereport/rulereport" .
 
 echo
-echo "The 28 result files of rulesim and robustness.csv are in $run"
+echo "The 28 result files of rulesim, robustness.csv, records.csv and discovery.csv are in $run"
 echo "Report: $run/report.html"

@@ -6,7 +6,9 @@
 #include <initializer_list>
 
 #include "comment_text.h"
+#include "message_text.h"
 #include "population_file.h"
+#include "rulerobust_lines.h"
 #include "text_number.h"
 
 namespace cascade {
@@ -60,17 +62,6 @@ constexpr std::array<const char*, 3> HEADERS = {
     "candidate,position,records,misses,choice,chosen_step,box_records,box_misses,coverage,density",
     "step,position,step,records,misses,coverage,density,restricted",
     "limit,position,dimension,low,high,quasi_p,kept"};
-
-std::vector<std::string> split_commas(const std::string& line) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = line.find(',', start);
-    parts.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) return parts;
-    start = end + 1;
-  }
-}
 
 // The cells of one row, read in order; the first that is not what it should
 // be is named.
@@ -188,40 +179,32 @@ std::optional<std::string> read_discovery_file(const std::filesystem::path& path
   content = DiscoveryFileContent{};
   std::string text;
   if (auto error = read_text_file(path, text, "a discovery file")) return error;
-  const std::string name = path.string();
-  int number = 0;
+  RulerobustLines lines(text, message_name(path.string()));
   std::size_t headers = 0;
-  const auto at = [&](const std::string& what) {
-    return name + ": line " + std::to_string(number) + ": " + what;
-  };
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (number == 1) {
-      if (line.rfind(FIRST_LINE, 0) != 0) return at("not a discovery file of rulerobust");
-      content.version = comment_unescaped(line.substr(std::string(FIRST_LINE).size()));
+  for (std::string line; lines.next(line);) {
+    if (lines.number() == 1) {
+      const auto version = version_after(line, FIRST_LINE);
+      if (!version) return lines.at("not a discovery file of rulerobust");
+      content.version = *version;
       continue;
     }
-    if (headers == 0 && line.rfind("# ", 0) == 0) {
-      const std::size_t colon = line.find(": ");
-      if (colon == std::string::npos) return at("a \"# key: value\" line was expected");
-      content.notes.emplace_back(line.substr(2, colon - 2),
-                                 comment_unescaped(line.substr(colon + 2)));
+    if (headers == 0 && is_note_line(line)) {
+      auto note = note_of(line);
+      if (!note) return lines.at("a \"# key: value\" line was expected");
+      content.notes.push_back(std::move(*note));
       continue;
     }
     if (headers < HEADERS.size()) {
-      if (line != HEADERS[headers]) return at("the header rows are not those of a discovery file");
+      if (line != HEADERS[headers])
+        return lines.at("the header rows are not those of a discovery file");
       ++headers;
       continue;
     }
     if (line.empty()) continue;
-    if (auto error = take_row(line, content)) return at(*error);
+    if (auto error = take_row(line, content)) return lines.at(*error);
   }
-  if (number == 0) return name + ": is empty";
-  if (headers < HEADERS.size()) return name + ": has no header rows";
+  if (lines.number() == 0) return lines.whole("is empty");
+  if (headers < HEADERS.size()) return lines.whole("has no header rows");
   return std::nullopt;
 }
 

@@ -5,7 +5,9 @@
 #include "comment_text.h"
 #include "data_fingerprint.h"
 #include "data_text.h"
+#include "message_text.h"
 #include "population_file.h"
+#include "rulerobust_lines.h"
 #include "text_number.h"
 
 namespace cascade {
@@ -14,17 +16,6 @@ namespace {
 
 constexpr const char* FIRST_LINE = "# rulerobust records ";
 constexpr std::size_t FIXED_COLUMNS = 1 + FACTOR_COUNT + FEATURE_COUNT;
-
-std::vector<std::string> split_commas(const std::string& line) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = line.find(',', start);
-    parts.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) return parts;
-    start = end + 1;
-  }
-}
 
 std::vector<std::pair<std::string, std::string>> run_lines(const RecordsRun& run) {
   return {{"front", run.front},
@@ -150,47 +141,38 @@ std::optional<std::string> read_records_file(const std::filesystem::path& path, 
   table = RecordTable{};
   std::string text;
   if (auto error = read_text_file(path, text, "a records file")) return error;
-  const std::string name = path.string();
-  int number = 0;
+  RulerobustLines lines(text, message_name(path.string()));
   std::size_t columns = 0;
-  const auto at = [&](const std::string& what) {
-    return name + ": line " + std::to_string(number) + ": " + what;
-  };
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (number == 1) {
-      if (line.rfind(FIRST_LINE, 0) != 0) return at("not a records file of rulerobust");
-      run.version = comment_unescaped(line.substr(std::string(FIRST_LINE).size()));
+  for (std::string line; lines.next(line);) {
+    if (lines.number() == 1) {
+      const auto version = version_after(line, FIRST_LINE);
+      if (!version) return lines.at("not a records file of rulerobust");
+      run.version = *version;
       continue;
     }
-    if (columns == 0 && line.rfind("# ", 0) == 0) {
-      const std::size_t colon = line.find(": ");
-      if (colon == std::string::npos) return at("a \"# key: value\" line was expected");
-      const std::string value = comment_unescaped(line.substr(colon + 2));
-      if (auto error = take_run_line(line.substr(2, colon - 2), value, run)) return at(*error);
+    if (columns == 0 && is_note_line(line)) {
+      const auto note = note_of(line);
+      if (!note) return lines.at("a \"# key: value\" line was expected");
+      if (auto error = take_run_line(note->first, note->second, run)) return lines.at(*error);
       continue;
     }
     const std::vector<std::string> cells = split_commas(line);
     if (columns == 0) {
       const std::optional<std::vector<int>> positions = header_positions(cells);
-      if (!positions) return at("the header is not that of a records file");
+      if (!positions) return lines.at("the header is not that of a records file");
       table.met_positions = *positions;
       table.met.assign(positions->size(), {});
       columns = cells.size();
       continue;
     }
     if (line.empty()) continue;
-    if (auto error = parse_row(cells, columns, table)) return at(*error);
+    if (auto error = parse_row(cells, columns, table)) return lines.at(*error);
   }
-  if (number == 0) return name + ": is empty";
-  if (columns == 0) return name + ": has no header line";
+  if (lines.number() == 0) return lines.whole("is empty");
+  if (columns == 0) return lines.whole("has no header line");
   if (table.records() != run.records)
-    return name + ": holds " + std::to_string(table.records()) + " records, its \"# records:\" " +
-           std::to_string(run.records);
+    return lines.whole("holds " + std::to_string(table.records()) +
+                       " records, its \"# records:\" " + std::to_string(run.records));
   return std::nullopt;
 }
 

@@ -6,7 +6,9 @@
 #include "comment_text.h"
 #include "data_fingerprint.h"
 #include "data_text.h"
+#include "message_text.h"
 #include "population_file.h"
+#include "rulerobust_lines.h"
 #include "text_number.h"
 
 namespace cascade {
@@ -18,17 +20,6 @@ constexpr std::array<const char*, 8> SPREAD_NAMES = {"historical", "mean",  "sd"
 
 std::array<double*, 8> spread_fields(ValueSpread& s) {
   return {&s.historical, &s.mean, &s.sd, &s.p10, &s.p90, &s.worst, &s.regret, &s.max_regret};
-}
-
-std::vector<std::string> split_commas(const std::string& line) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = line.find(',', start);
-    parts.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) return parts;
-    start = end + 1;
-  }
 }
 
 // The "# key: value" lines in the order they are written.
@@ -163,44 +154,35 @@ std::optional<std::string> read_robustness_file(const std::filesystem::path& pat
   // Read whole, as every input is: a FIFO or a device is refused at once.
   std::string text;
   if (auto error = read_text_file(path, text, "a robustness file")) return error;
-  const std::string name = path.string();
   const std::vector<std::string> columns = robustness_columns();
-  int number = 0;
+  RulerobustLines lines(text, message_name(path.string()));
   bool header = false;
-  const auto at = [&](const std::string& what) {
-    return name + ": line " + std::to_string(number) + ": " + what;
-  };
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (number == 1) {
-      if (line.rfind("# rulerobust ", 0) != 0) return at("not a robustness file of rulerobust");
-      run.version = comment_unescaped(line.substr(13));
+  for (std::string line; lines.next(line);) {
+    if (lines.number() == 1) {
+      const auto version = version_after(line, "# rulerobust ");
+      if (!version) return lines.at("not a robustness file of rulerobust");
+      run.version = *version;
       continue;
     }
-    if (!header && line.rfind("# ", 0) == 0) {
-      const std::size_t colon = line.find(": ");
-      if (colon == std::string::npos) return at("a \"# key: value\" line was expected");
-      const std::string value = comment_unescaped(line.substr(colon + 2));
-      if (auto error = take_run_line(line.substr(2, colon - 2), value, run)) return at(*error);
+    if (!header && is_note_line(line)) {
+      const auto note = note_of(line);
+      if (!note) return lines.at("a \"# key: value\" line was expected");
+      if (auto error = take_run_line(note->first, note->second, run)) return lines.at(*error);
       continue;
     }
     if (!header) {
-      if (split_commas(line) != columns) return at("the header is not that of rulerobust");
+      if (split_commas(line) != columns) return lines.at("the header is not that of rulerobust");
       header = true;
       continue;
     }
     if (line.empty()) continue;
     RobustnessRow row;
-    if (auto error = parse_row(line, columns.size(), run, row)) return at(*error);
+    if (auto error = parse_row(line, columns.size(), run, row)) return lines.at(*error);
     rows.push_back(row);
   }
-  if (number == 0) return name + ": is empty";
-  if (!header) return name + ": has no header line";
-  if (run.records == 0 || run.method.empty()) return name + ": says neither records nor method";
+  if (lines.number() == 0) return lines.whole("is empty");
+  if (!header) return lines.whole("has no header line");
+  if (run.records == 0 || run.method.empty()) return lines.whole("says neither records nor method");
   return std::nullopt;
 }
 

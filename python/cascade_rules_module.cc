@@ -30,8 +30,11 @@
 #include "inflow_record.h"
 #include "loaded_data_set.h"
 #include "output_clash.h"
+#include "record_evaluation.h"
 #include "records_file.h"
 #include "result_file.h"
+#include "robust_objectives.h"
+#include "robustness_measures.h"
 #include "synthetic_records.h"
 
 namespace py = pybind11;
@@ -564,6 +567,28 @@ class Model {
     }
   }
 
+  // The rules' robust objectives on the records given, as a robust search
+  // ranks its candidates: each rule evaluated on every record (and on the
+  // data set's own when a measure needs it), its measures taken by
+  // robust_objectives, the numbers ruleopt --records and rulerobust give.
+  py::array_t<double> robust_objectives(const py::object& genes, const py::object& records,
+                                        const py::object& objectives, const py::object& require) {
+    const std::vector<DecisionVector> rules = rules_of(genes);
+    const std::vector<Requirement> requirements = requirements_of(require);
+    const RobustMeasures measures = measures_of(objectives, !requirements.empty());
+    const std::vector<InflowRecord> given = records_of(records);
+    const std::size_t n = rules.size();
+    py::array_t<double> result({static_cast<py::ssize_t>(n), py::ssize_t{ROBUST_OBJECTIVES}});
+    std::optional<std::string> failure;
+    if (n > 0) {
+      py::gil_scoped_release unlocked;
+      const std::lock_guard<std::mutex> one_batch_at_a_time(mutex_);
+      failure = robust_objectives_into(rules, given, measures, requirements, result.mutable_data());
+    }
+    if (failure) throw py::value_error(*failure);
+    return result;
+  }
+
   py::dict historical_inflows() const { return inflows_of(historical_record(data())); }
 
   // Record `index` of the seed, or `count` records from `index` on as a list:
@@ -649,6 +674,80 @@ class Model {
     return *chosen;
   }
 
+  // The thresholds of share_meeting: None for none, or a text as --require
+  // takes it.
+  static std::vector<Requirement> requirements_of(const py::object& require) {
+    std::vector<Requirement> requirements;
+    if (require.is_none()) return requirements;
+    if (!py::isinstance<py::str>(require))
+      throw py::value_error("require must be a text or None, not of type " + type_name(require));
+    if (auto problem = parse_requirements(require.cast<std::string>(), requirements))
+      throw py::value_error("require: " + *problem);
+    return requirements;
+  }
+
+  // The three measures named by a text as --objectives takes it.
+  static RobustMeasures measures_of(const py::object& objectives, bool thresholds) {
+    if (!py::isinstance<py::str>(objectives))
+      throw py::value_error("objectives must be a text, not of type " + type_name(objectives));
+    RobustMeasures measures{};
+    if (auto problem =
+            parse_robust_measures(objectives.cast<std::string>(), thresholds, measures)) {
+      // The parser speaks of ruleopt's option; here the thresholds are `require`.
+      if (const std::size_t at = problem->find("--require"); at != std::string::npos)
+        problem->replace(at, 9, "require");
+      throw py::value_error("objectives: " + *problem);
+    }
+    return measures;
+  }
+
+  // A list (or any sequence) of at least one record, each a dict as
+  // evaluate's inflows.
+  std::vector<InflowRecord> records_of(const py::object& records) const {
+    const char* expected = "records must be a list of dicts of inflows";
+    if (py::isinstance<py::str>(records) || py::isinstance<py::dict>(records) ||
+        !py::isinstance(records, py::module_::import("collections.abc").attr("Sequence")))
+      throw py::value_error(std::string(expected) + ", not of type " + type_name(records));
+    const py::sequence list = records;
+    if (list.size() == 0) throw py::value_error(std::string(expected) + ", not an empty list");
+    std::vector<InflowRecord> given;
+    for (std::size_t r = 0; r < list.size(); ++r) {
+      try {
+        given.push_back(record_of(list[r], data()));
+      } catch (const py::value_error& e) {
+        throw py::value_error("records[" + std::to_string(r) + "]: " + e.what());
+      }
+    }
+    return given;
+  }
+
+  // Every rule on every record, then its measures into out[c * 3 + k].
+  std::optional<std::string> robust_objectives_into(std::span<const DecisionVector> rules,
+                                                    std::span<const InflowRecord> records,
+                                                    const RobustMeasures& measures,
+                                                    const std::vector<Requirement>& requirements,
+                                                    double* out) const {
+    const std::size_t n = rules.size(), count = records.size();
+    std::vector<int> positions(n);
+    for (std::size_t c = 0; c < n; ++c) positions[c] = static_cast<int>(c);
+    RecordEvaluator evaluator(data(), rules, positions, threads_);
+    std::vector<RecordValues> historical(n), one(n), values(n * count);
+    if (needs_historical(measures)) {
+      if (auto error = evaluator.evaluate_historical(historical)) return error;
+    }
+    for (std::size_t r = 0; r < count; ++r) {
+      if (auto error = evaluator.evaluate(records[r], one, "records[" + std::to_string(r) + "]"))
+        return error;
+      for (std::size_t c = 0; c < n; ++c) values[c * count + r] = one[c];
+    }
+    for (std::size_t c = 0; c < n; ++c) {
+      const auto objectives = cascade::robust_objectives(measures, requirements, historical[c],
+                                                         {values.data() + c * count, count});
+      std::copy(objectives.begin(), objectives.end(), out + c * ROBUST_OBJECTIVES);
+    }
+    return std::nullopt;
+  }
+
   std::optional<InflowRecord> record_if_given(const py::object& inflows) const {
     if (inflows.is_none()) return std::nullopt;
     return record_of(inflows, data());
@@ -717,6 +816,20 @@ PYBIND11_MODULE(cascade_rules, m) {
            "dict of 'objectives' (n, 3), 'revenue' (n, K) mean annual revenue,\n"
            "'guarantee_rate' (n, K) and 'spill_rate' (n, K) in percent. inflows as for\n"
            "evaluate.")
+      .def("robust_objectives", &Model::robust_objectives, py::arg("genes"), py::arg("records"),
+           py::kw_only(), py::arg("objectives") = cascade::DEFAULT_ROBUST_OBJECTIVES,
+           py::arg("require") = py::none(),
+           "The rules' robust objectives on the records given, as ruleopt --records\n"
+           "ranks its candidates: an (n, 3) array of three measures of robustness.csv\n"
+           "named by objectives (as ruleopt's --objectives, default\n"
+           "'p10_revenue,p10_guarantee,p90_spill'), each minimised: 200 - value for one\n"
+           "better higher, the value for one better lower. genes as for evaluate;\n"
+           "records a list of at least one dict of inflows as evaluate takes them (the\n"
+           "list that synthetic_inflows(count=N) returns); the data set's own record is\n"
+           "not one of them. require: thresholds as --require takes them\n"
+           "('revenue>=95,guarantee>=90'), needed by share_meeting. Raises ValueError\n"
+           "for an unknown measure, share_meeting without require, and genes or\n"
+           "records that evaluate refuses.")
       .def("historical_inflows", &Model::historical_inflows,
            "The data set's own daily series as evaluate's inflows take them: a dict of\n"
            "NumPy arrays 'inflow_1', 'local_inflow_2', 'local_inflow_3' (days of the\n"

@@ -15,6 +15,7 @@ import cascade_rules
 SAMPLE = Path(os.environ["CASCADE_SAMPLE_DATA"])
 RULEEVAL = os.environ["CASCADE_RULEEVAL"]
 RULEROBUST = os.environ["CASCADE_RULEROBUST"]
+RULEOPT = os.environ["CASCADE_RULEOPT"]
 EXAMPLE = os.environ["CASCADE_DEAP_EXAMPLE"]
 
 
@@ -599,6 +600,101 @@ class RecordsFileTest(unittest.TestCase):
             cascade_rules.read_records(self.dir / "records.csv")
         self.assertEqual(str(other.exception),
                          f"{self.dir / 'records.csv'}: line 1: not a records file of rulerobust")
+
+
+class RobustObjectivesTest(unittest.TestCase):
+    """A rule's robust objectives on records made by the module equal those
+    a robust search of ruleopt wrote for its front on the same records."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.fronts = {}
+        for threads in (1, 2):
+            run_dir = Path(cls.folder.name) / f"threads{threads}"
+            run_dir.mkdir()
+            for f in SAMPLE.iterdir():
+                if f.name != "xinput.txt":
+                    (run_dir / f.name).write_bytes(f.read_bytes())
+            subprocess.run([RULEOPT, "--seed", "1", "--population", "8", "--generations", "2",
+                            "--records", "3", "--threads", str(threads)], cwd=run_dir,
+                           capture_output=True, text=True, check=True)
+            cls.fronts[threads] = cls.exact_front(run_dir / "My_NSGA2.exact.csv")
+        cls.model = cascade_rules.Model(SAMPLE, threads=2)
+        run = cls.fronts[1][2]
+        cls.records = cls.model.synthetic_inflows(run["method"], seed=int(run["records seed"]),
+                                                  count=int(run["records"]))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    @staticmethod
+    def exact_front(path):
+        """The shown values (f1, f2, f3), the genes and the '# key: value'
+        lines of an exact file."""
+        lines = path.read_text().splitlines()
+        notes = dict(line[2:].split(": ", 1) for line in lines if line.startswith("# ")
+                     and ": " in line and not line.startswith("# Exact"))
+        rows = np.array([[float(v) for v in line.split(",")] for line in lines
+                         if line and line[0].isdigit()])
+        return rows[:, 1:4], rows[:, 4:], notes
+
+    def test_objectives_equal_ruleopts_front_bit_for_bit(self):
+        shown, genes, notes = self.fronts[1]
+        self.assertEqual(notes["objectives"], "p10_revenue,p10_guarantee,p90_spill")
+        self.assertEqual(len(self.records), 3)
+        for search_threads in (1, 2):
+            self.assertTrue(same_bits(self.fronts[search_threads][0], shown), search_threads)
+        for threads in (1, 2):
+            model = cascade_rules.Model(SAMPLE, threads=threads)
+            found = model.robust_objectives(genes, self.records)
+            self.assertEqual(found.shape, (len(genes), 3))
+            # The file shows f1 = 200 - objective 1, f2 = 200 - objective 2, f3 = objective 3.
+            as_shown = np.column_stack([200 - found[:, 0], 200 - found[:, 1], found[:, 2]])
+            self.assertTrue(same_bits(as_shown, shown), threads)
+        self.assertEqual(model.robust_objectives(genes[:0], self.records).shape, (0, 3))
+
+    def test_other_measures_follow_the_records(self):
+        _, genes, _ = self.fronts[1]
+        found = self.model.robust_objectives(
+            genes, self.records, objectives="share_meeting,historical_guarantee,worst_spill",
+            require="revenue>=49")
+        on_records = np.array([self.model.evaluate(genes, inflows=r) for r in self.records])
+        revenue = 200 - on_records[:, :, 0]
+        self.assertTrue(0 < (revenue >= 49).sum() < revenue.size)  # both met and missed
+        share = (revenue >= 49).sum(axis=0) / len(self.records)
+        self.assertTrue(same_bits(found[:, 0], 200 - share))
+        self.assertTrue(np.allclose(found[:, 1], self.model.evaluate(genes)[:, 1],
+                                    rtol=0, atol=1e-12))
+        self.assertTrue(same_bits(found[:, 2], on_records[:, :, 2].max(axis=0)))
+
+    def test_bad_arguments_raise_one_line(self):
+        _, genes, _ = self.fronts[1]
+        short = dict(self.records[0], inflow_1=self.records[0]["inflow_1"][:-1])
+        cases = [
+            ((genes, self.records), {"objectives": "p10_rain,p10_guarantee,p90_spill"},
+             'objectives: "p10_rain" is not a measure of robustness.csv'),
+            ((genes, self.records), {"objectives": "share_meeting,p10_guarantee,p90_spill"},
+             "objectives: share_meeting needs require: it is the share"),
+            ((genes, self.records), {"objectives": "p10_revenue,p10_guarantee"},
+             "objectives: takes three measures"),
+            ((genes, self.records), {"require": "revenue>>3"}, 'require: "revenue>>3" is not'),
+            ((genes, self.records), {"objectives": 3}, "objectives must be a text, not of type int"),
+            ((genes[:, :5], self.records), {},
+             f"genes must have shape (n, 48), found shape ({len(genes)}, 5)"),
+            ((genes, []), {}, "records must be a list of dicts of inflows, not an empty list"),
+            ((genes, self.records[0]), {},
+             "records must be a list of dicts of inflows, not of type dict"),
+            ((genes, [self.records[0], short]), {},
+             "records[1]: inflows: inflow_1 holds 4382 values, the period needs 4383"),
+        ]
+        for args, options, message in cases:
+            with self.subTest(message=message):
+                with self.assertRaises(ValueError) as raised:
+                    self.model.robust_objectives(*args, **options)
+                self.assertTrue(str(raised.exception).startswith(message), str(raised.exception))
+                self.assertNotIn("\n", str(raised.exception))
 
 
 class WriteResultTest(unittest.TestCase):

@@ -94,6 +94,31 @@ test('every parallel axis names its unit, the robustness columns too', () => {
   assert.equal(unitOf('share_meeting'), '% of records');
 });
 
+// A robust search's front: its three values are the measures it ranked by,
+// named on the axes and in the table with their units; the better ends stay
+// those of the classic values (the first two better higher, the third lower);
+// without a search the classic names come back unchanged.
+test('a robust search names the front values by its measures', () => {
+  const search = {
+    records: '20', method: 'bootstrap', records_seed: '1',
+    measures: ['p10_revenue', 'share_meeting', 'p90_spill'],
+    labels: ['p10 revenue over 20 records', 'share of the 20 records meeting the thresholds', 'p90 spill rate over 20 records'],
+    units: ['p.u. × 100 GWh per year, weighted', 'share of records, 0 to 1', '% of released water, weighted'],
+  };
+  const axes = X.axes(2, ['p10_revenue'], search);
+  assert.deepEqual(axes.map((a) => a.label), [
+    'f1: p10 revenue over 20 records', 'f2: share of the 20 records meeting the thresholds',
+    'f3: p90 spill rate over 20 records', 'revenue, scenario 1', 'revenue, scenario 2', 'p10 revenue over records']);
+  assert.deepEqual(axes.slice(0, 3).map((a) => a.unit), search.units);
+  assert.deepEqual(axes.slice(0, 3).map((a) => a.lowOnTop), [false, false, true]);
+  assert.deepEqual(X.axes(0, null, null).map((a) => a.label), X.axes(0).map((a) => a.label));
+  const classic = {names: {f1: 'a'}, units: {f1: 'b'}};
+  assert.equal(X.frontValueNames(null, classic), classic);
+  const named = X.frontValueNames(search, classic);
+  assert.equal(named.names.f2, 'f2: share of the 20 records meeting the thresholds');
+  assert.equal(named.units.f3, '% of released water, weighted');
+});
+
 // The levels and bounds a label states are the description's, whatever they
 // are: a summer level above its season's bound is said as such, never as
 // the bound.

@@ -1502,6 +1502,76 @@ TEST(RunFolderOfAnyName, EveryProgramReadsWhatTheOneBeforeWrote) {
   }
 }
 
+// A robust search's folder: the page names the front's values by the
+// measures the search ranked by, in the embedded data and the front's table,
+// says which records it was searched on, and labels robustness.csv by its
+// records: the search's own (ruleopt's file, and rulerobust's on the same
+// records), the first of them (fewer records of the same seed), or fresh
+// ones (another seed). A classic search's page has none of it.
+TEST(RobustSearchFolder, PageNamesTheMeasuresAndWhetherTheRecordsAreInSample) {
+  TempDir runtime;
+  write_stub_runtime(runtime.path());
+  TempDir run;
+  write_data_set(cascade::testing::fixture_data(), run.path());
+  const auto step = [&](const char* program, const std::vector<std::string>& args) {
+    const ProgramRun done = run_program_within(60, program, args, run.path());
+    EXPECT_EQ(done.status, 0) << program << ": " << done.err;
+    return done;
+  };
+  const std::vector<std::string> report = {".", "--runtime", runtime.path().string()};
+  step(RULEOPT_EXE, {"--seed", "1", "--population", "8", "--generations", "2", "--records", "3",
+                     "--threads", "1", "--objectives", "mean_revenue,p10_guarantee,p90_spill"});
+  struct Case {
+    std::vector<std::string> rulerobust;  // none: ruleopt's own robustness.csv
+    std::string label;
+  };
+  const Case cases[] = {
+      {{}, "in-sample"},
+      {{"--records", "3", "--seed", "1"}, "in-sample"},
+      {{"--records", "2", "--seed", "1"}, "partly in-sample"},
+      {{"--records", "2", "--seed", "2"}, "out-of-sample (fresh records)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (!c.rulerobust.empty()) step(RULEROBUST_EXE, c.rulerobust);
+    const ProgramRun page_run = step(RULEREPORT_EXE, report);
+    EXPECT_FALSE(contains(page_run.err, "warning")) << page_run.err;
+    const std::string html = read_file(run.path() / "report.html");
+    const Json search = embedded_data(html)["search"];
+    EXPECT_EQ(search["records"].text, "3");
+    EXPECT_EQ(search["method"].text, "bootstrap");
+    EXPECT_EQ(search["records_seed"].text, "1");
+    const std::vector<std::string> labels = {"mean revenue over 3 records",
+                                             "p10 guarantee rate over 3 records",
+                                             "p90 spill rate over 3 records"};
+    ASSERT_EQ(search["labels"].items.size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(search["labels"][k].text, labels[k]);
+    EXPECT_EQ(search["measures"][0].text, "mean_revenue");
+    EXPECT_EQ(search["units"][2].text, "% of released water, weighted");
+    const std::string front = section(html, "front");
+    EXPECT_TRUE(contains(front,
+                         "this front was searched on 3 synthetic inflow records (bootstrap, "
+                         "records seed 1)"))
+        << front;
+    EXPECT_TRUE(contains(front, "<th>f1: mean revenue over 3 records<br>")) << front;
+    EXPECT_TRUE(contains(front, "<td>Lowest p90 spill rate over 3 records</td>")) << front;
+    const std::string robust = section(html, "robustness");
+    EXPECT_TRUE(contains(robust, "data-sample=\"" + c.label + "\"><strong>" + c.label)) << robust;
+    EXPECT_TRUE(contains(robust, "rulerobust --seed &lt;other&gt; --records 1000") ||
+                c.label.starts_with("out"))
+        << robust;
+  }
+  // The same folder after a classic search: no search, no sample label.
+  step(RULEOPT_EXE, {"--seed", "1", "--population", "8", "--generations", "1", "--threads", "1"});
+  step(RULEROBUST_EXE, {"--records", "2"});
+  step(RULEREPORT_EXE, report);
+  const std::string html = read_file(run.path() / "report.html");
+  EXPECT_TRUE(embedded_data(html)["search"].is_null());
+  EXPECT_FALSE(contains(html, "note-robust-search"));
+  EXPECT_FALSE(contains(html, "robustness-sample"));
+  EXPECT_TRUE(contains(section(html, "front"), "<th>f1: weighted revenue<br>"));
+}
+
 // Front ranks by the values as the file shows them: higher revenue and
 // guarantee rate, lower spill rate; equal candidates share a rank.
 TEST(FrontRanks, PeelFrontsByTheShownValues) {

@@ -278,12 +278,18 @@ var ExplorerLogic = (function () {
   // candidates were not evaluated), then the chosen columns of robustness.csv
   // (keys, shown in the columns' order). Every axis puts its better end on
   // top, so the spill axis runs downward, and names its unit.
-  function axes(scenarios, robustKeys) {
+  // `search`, for a robust search's front (the data's "search"), names the
+  // three values by its measures instead.
+  function axes(scenarios, robustKeys, search) {
     const list = [
       {key: 'f1', label: 'f1 weighted revenue', better: 'high', unit: VALUE_UNITS.revenue},
       {key: 'f2', label: 'f2 weighted guarantee %', better: 'high', unit: VALUE_UNITS.guarantee},
       {key: 'f3', label: 'f3 weighted spill %', better: 'low', unit: VALUE_UNITS.spill},
     ];
+    if (search) {
+      const names = frontValueNames(search, null);
+      list.forEach((axis) => Object.assign(axis, {label: names.names[axis.key], unit: names.units[axis.key]}));
+    }
     for (let k = 1; k <= scenarios; ++k) list.push({key: 'rev' + k, label: 'revenue, scenario ' + k, better: 'high', unit: VALUE_UNITS.revenue});
     const chosen = robustKeys || [];
     for (const column of robustColumns(chosen.includes('share_meeting'))) {
@@ -293,6 +299,22 @@ var ExplorerLogic = (function () {
       lowOnTop: axis.better === 'low',
       direction: axis.better === 'low' ? 'better ↑ (lower)' : 'better ↑ (higher)',
     }));
+  }
+
+  // The names and units of the values f1, f2 and f3 of My_NSGA2.txt:
+  // `classic` ({names, units}: the weighted values of the data set's own
+  // record) unless `search`, a robust search's measures and records (the
+  // data's "search"), names what the search ranked by: "f1: p10 revenue over
+  // 20 records".
+  function frontValueNames(search, classic) {
+    if (!search) return classic;
+    const names = {};
+    const units = {};
+    ['f1', 'f2', 'f3'].forEach((f, k) => {
+      names[f] = f + ': ' + search.labels[k];
+      units[f] = search.units[k];
+    });
+    return {names, units};
   }
 
   function axisValue(row, key) {
@@ -645,6 +667,7 @@ var ExplorerLogic = (function () {
   return {
     nextSort, axisScale, axisPositions, rampColour, levelDomain, differenceText, sameOperation,
     MAX_SELECTED, decodeKnots, perScenario, scenarioCount, candidateRows, candidateCurves, axes, axisValue,
+    frontValueNames,
     extent, setBrush, clearBrush, insideBrushes, filterRows, sortRows, listedRows, toggleSelection,
     differences, xinputText, commands, rangeText, recomputedValues, shownValue, fullValue,
     longNumbers, flatValue, operatingYears, sliceDays, SEASON_WINDOWS, seasonBoundsText, fixedLevelLabels,

@@ -13,6 +13,7 @@
 #include "release_solver.h"
 #include "report_discovery.h"
 #include "report_robustness.h"
+#include "report_search.h"
 #include "text_number.h"
 
 namespace cascade {
@@ -391,6 +392,7 @@ std::string report_data_json(const RunInputs& inputs, const ReportFindings& find
   json.begin_object();
   write_constants(json, inputs);
   write_population(json, inputs);
+  write_search_data(json, inputs);
   write_candidates(json, inputs, findings);
   write_simulation_check(json, findings.simulation);
   write_curves(json, "curves_1", inputs.curves_1);

@@ -6,6 +6,7 @@
 #include "data_fingerprint.h"
 #include "report_data.h"
 #include "report_page.h"
+#include "report_search.h"
 #include "robustness_file.h"
 #include "robustness_match.h"
 #include "text_number.h"
@@ -161,6 +162,38 @@ std::string records_caption(const RobustnessRun& run, const RunInputs& inputs) {
          "computed on each record.";
 }
 
+namespace {
+
+// Whether the records are those the front was searched on ("# sample:"), and
+// how to see the front on records it has not seen.
+// Said only of a robust search's front: a classic front was searched on the
+// data set's own record, which no synthetic record is.
+std::string sample_paragraph(const RobustnessRun& run, const RunInputs& inputs) {
+  if (run.sample.empty() && run.front_values.empty() && !robust_search(inputs)) return {};
+  const std::string label = sample_label(run.sample);
+  std::string text;
+  if (run.sample == "in-sample") {
+    text =
+        "these are the very records the front was searched on, so its measures here are "
+        "what the search pushed up and may flatter it.";
+  } else if (run.sample == "partly in-sample") {
+    text = "the first of these records are those the front was searched on.";
+  } else {
+    text =
+        "none of these records is one the front was searched on: they show how it fares in "
+        "years it has not seen.";
+  }
+  if (!run.sample.empty()) {
+    text +=
+        " To validate the front, evaluate it on fresh records, another seed and more of "
+        "them: rulerobust --seed <other> --records 1000.";
+  }
+  return "<p class=\"sample\" id=\"robustness-sample\" data-sample=\"" + html_escape(label) +
+         "\"><strong>" + html_escape(label) + "</strong>: " + html_escape(text) + "</p>\n";
+}
+
+}  // namespace
+
 std::string robustness_link(const RunInputs& inputs) {
   return inputs.robustness ? "<a href=\"#robustness\">Robustness</a>" : "";
 }
@@ -193,6 +226,7 @@ std::string robustness_section(const RunInputs& inputs, const ReportFindings& fi
         "<p class=\"hint\" id=\"note-robustness\">The data set is not in this folder: "
         "whether the records were made from it is not checked.</p>\n";
   }
+  html += sample_paragraph(run, inputs);
   html += "<p id=\"robustness-records\">" + html_escape(records_caption(run, inputs)) + "</p>\n";
   html += thresholds_paragraph(run);
   html += reading_guide();

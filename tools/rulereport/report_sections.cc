@@ -10,6 +10,7 @@
 #include "history_points.h"
 #include "report_data.h"
 #include "report_page.h"
+#include "report_search.h"
 #include "report_warnings.h"
 #include "text_number.h"
 
@@ -52,8 +53,19 @@ std::string value_cells(const Candidate& c, const CandidateResult* result) {
   return html;
 }
 
-// The heading cells of the three weighted values, with their units.
-std::string value_headings() {
+// The heading cells of the three values, with their units: the weighted
+// values of the data set's own record, or a robust search's measures.
+std::string value_headings(const std::optional<RobustSearch>& search) {
+  if (search) {
+    std::string html;
+    for (std::size_t k = 0; k < search->measures.size(); ++k) {
+      html += "<th>f" + std::to_string(k + 1) + ": " +
+              html_escape(measure_words(search->measures[k], search->records)) +
+              "<br><span class=\"unit\">" + html_escape(measure_unit(search->measures[k])) +
+              "</span></th>";
+    }
+    return html;
+  }
   return "<th>f1: weighted revenue<br><span class=\"unit\">p.u. × 100 GWh per year, "
          "weighted</span></th>"
          "<th>f2: weighted guarantee rate<br><span class=\"unit\">weighted sum of % of days ≥ " +
@@ -64,19 +76,26 @@ std::string value_headings() {
 }
 
 std::string pick_table(const std::vector<Candidate>& population, const std::vector<bool>& picked,
-                       const std::vector<CandidateResult>& results) {
+                       const std::vector<CandidateResult>& results,
+                       const std::optional<RobustSearch>& search) {
   const auto result_of = [&](std::size_t i) { return i < results.size() ? &results[i] : nullptr; };
   std::string html = "<table class=\"picks\">\n<thead><tr><th>Candidate</th><th>Position</th>" +
-                     value_headings() + "</tr></thead>\n<tbody>\n";
-  const std::pair<const char*, PickCriterion> rows[] = {
+                     value_headings(search) + "</tr></thead>\n<tbody>\n";
+  std::pair<std::string, PickCriterion> rows[] = {
       {"Highest revenue", PickCriterion::revenue},
       {"Highest guarantee rate", PickCriterion::guarantee},
       {"Lowest spill rate", PickCriterion::spill},
       {"Balanced compromise", PickCriterion::balanced}};
+  if (search) {
+    for (std::size_t k = 0; k < search->measures.size(); ++k) {
+      rows[k].first = std::string(k + 1 < search->measures.size() ? "Highest " : "Lowest ") +
+                      measure_words(search->measures[k], search->records);
+    }
+  }
   for (const auto& [label, criterion] : rows) {
     const std::size_t i = pick_candidate(population, criterion);
     const Candidate& c = population[i];
-    html += "<tr><td>" + std::string(label) + "</td><td>" + std::to_string(c.position) + "</td>" +
+    html += "<tr><td>" + html_escape(label) + "</td><td>" + std::to_string(c.position) + "</td>" +
             value_cells(c, result_of(i)) + "</tr>\n";
   }
   const auto first = std::find(picked.begin(), picked.end(), true);
@@ -242,6 +261,11 @@ std::string front_section(const RunInputs& inputs, const ReportFindings& finding
     return note_missing("Not shown: My_NSGA2.txt was not found in the run folder.");
   }
   std::string html;
+  const std::optional<RobustSearch> search = robust_search(inputs);
+  if (search) {
+    html += "<p class=\"note\" id=\"note-robust-search\">" +
+            html_escape(robust_front_note(*search)) + "</p>\n";
+  }
   const std::vector<Candidate>& population = *inputs.population;
   const std::vector<bool> front = first_front_mask(population);
   const std::vector<bool> picked = rule_matches(inputs);
@@ -274,7 +298,7 @@ std::string front_section(const RunInputs& inputs, const ReportFindings& finding
             ", ringed in red on the plots and drawn as a dashed red line in the explorer; the "
             "selected candidates take other colours.</p>\n";
   }
-  html += pick_table(population, picked, findings.evaluation.results);
+  html += pick_table(population, picked, findings.evaluation.results, search);
   html += chart("front-scatter");
   html +=
       "<p class=\"hint\">Drag across the left plot below to mark candidates in all three.</p>\n";

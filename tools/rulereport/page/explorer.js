@@ -115,8 +115,8 @@ function setUpExplorer() {
   const scenarioAxes = explorer.data.objectives ? X.scenarioCount(explorer.data) : 0;
   explorer.rows = X.candidateRows(explorer.data, explorer.robustness);
   if (explorer.robustness) explorer.robustKeys = X.defaultRobustAxes(explorer.robustness.thresholds);
-  explorer.axes = X.axes(scenarioAxes, explorer.robustKeys);
-  explorer.columns = X.axes(scenarioAxes).concat(explorer.robustness ? X.robustColumns(explorer.robustness.thresholds) : []);
+  explorer.axes = X.axes(scenarioAxes, explorer.robustKeys, report.search);
+  explorer.columns = X.axes(scenarioAxes, null, report.search).concat(explorer.robustness ? X.robustColumns(explorer.robustness.thresholds) : []);
   for (const column of explorer.columns) explorer.extents[column.key] = X.extent(explorer.rows, column.key);
   const select = document.getElementById('pc-colour');
   setUpColourChoice(select);
@@ -165,7 +165,7 @@ function setUpRobustAxes(after, scenarioAxes) {
     input.checked = explorer.robustKeys.includes(column.key);
     input.addEventListener('change', () => {
       explorer.robustKeys = [...details.querySelectorAll('input:checked')].map((i) => i.value);
-      explorer.axes = X.axes(scenarioAxes, explorer.robustKeys);
+      explorer.axes = X.axes(scenarioAxes, explorer.robustKeys, report.search);
       for (const key of Object.keys(explorer.brushes)) {
         if (!explorer.axes.some((a) => a.key === key)) explorer.brushes = X.clearBrush(explorer.brushes, key);
       }

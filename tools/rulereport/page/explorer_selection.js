@@ -8,7 +8,7 @@ function compareRows(evaluated) {
   const recomputed = (r) => X.recomputedValues(r.objectives, C.objective_base);
   const rows = [{field: 'rank', label: 'Front rank', get: (r) => r.rank, digits: 0}];
   ['f1', 'f2', 'f3'].forEach((f, o) => rows.push({
-    field: f, label: VALUE_NAMES[f] + ' (My_NSGA2.txt)', get: (r) => r[f], digits: 6,
+    field: f, label: FRONT_NAMES[f] + ' (My_NSGA2.txt)', get: (r) => r[f], digits: 6,
     full: (r) => (r.objectives ? recomputed(r)[o] : null),
   }));
   if (!evaluated) return rows.concat(robustCompareRows());

@@ -3,9 +3,9 @@
 
 const TABLE_COLUMNS = [
   {key: 'position', title: 'Position', unit: 'from 0'},
-  {key: 'f1', title: VALUE_NAMES.f1, unit: VALUE_UNITS.f1},
-  {key: 'f2', title: VALUE_NAMES.f2, unit: VALUE_UNITS.f2},
-  {key: 'f3', title: VALUE_NAMES.f3, unit: VALUE_UNITS.f3},
+  {key: 'f1', title: FRONT_NAMES.f1, unit: FRONT_UNITS.f1},
+  {key: 'f2', title: FRONT_NAMES.f2, unit: FRONT_UNITS.f2},
+  {key: 'f3', title: FRONT_NAMES.f3, unit: FRONT_UNITS.f3},
   {key: 'rank', title: 'Front rank'},
 ];
 

@@ -3,16 +3,20 @@
 
 const TIP_CANDIDATE = [
   {field: 'position', type: 'quantitative', title: 'Candidate'},
-  {field: 'revenue', type: 'quantitative', title: VALUE_NAMES.f1 + ' (' + REVENUE_UNIT + '/yr)', format: '.6f'},
-  {field: 'guarantee', type: 'quantitative', title: VALUE_NAMES.f2 + ' (%)', format: '.6f'},
-  {field: 'spill', type: 'quantitative', title: VALUE_NAMES.f3 + ' (%)', format: '.6f'},
+  {field: 'revenue', type: 'quantitative', title: FRONT_NAMES.f1 + ' (' + REVENUE_UNIT + '/yr)', format: '.6f'},
+  {field: 'guarantee', type: 'quantitative', title: FRONT_NAMES.f2 + ' (%)', format: '.6f'},
+  {field: 'spill', type: 'quantitative', title: FRONT_NAMES.f3 + ' (%)', format: '.6f'},
   {field: 'front', type: 'nominal', title: 'Front'},
 ];
-// Axis titles of two lines: the weighted value, then its unit and the weights.
+// Axis titles of two lines: the weighted value, then its unit and the weights;
+// after a robust search the measure, then its unit.
+const AXIS_UNITS = report.search
+  ? {f1: FRONT_UNITS.f1, f2: FRONT_UNITS.f2, f3: FRONT_UNITS.f3}
+  : {f1: REVENUE_UNIT + ' per year; ' + WEIGHTS_NOTE, f2: '% of days ≥ ' + C.firm_output + ' MW; ' + WEIGHTS_NOTE, f3: '% of released water; ' + WEIGHTS_NOTE};
 const AXIS = {
-  revenue: {field: 'revenue', type: 'quantitative', title: [VALUE_NAMES.f1, '(' + REVENUE_UNIT + ' per year; ' + WEIGHTS_NOTE + ')'], scale: {zero: false, padding: 12}},
-  guarantee: {field: 'guarantee', type: 'quantitative', title: [VALUE_NAMES.f2, '(% of days ≥ ' + C.firm_output + ' MW; ' + WEIGHTS_NOTE + ')'], scale: {zero: false, padding: 12}},
-  spill: {field: 'spill', type: 'quantitative', title: [VALUE_NAMES.f3, '(% of released water; ' + WEIGHTS_NOTE + ')'], scale: {zero: false, padding: 12}},
+  revenue: {field: 'revenue', type: 'quantitative', title: [FRONT_NAMES.f1, '(' + AXIS_UNITS.f1 + ')'], scale: {zero: false, padding: 12}},
+  guarantee: {field: 'guarantee', type: 'quantitative', title: [FRONT_NAMES.f2, '(' + AXIS_UNITS.f2 + ')'], scale: {zero: false, padding: 12}},
+  spill: {field: 'spill', type: 'quantitative', title: [FRONT_NAMES.f3, '(' + AXIS_UNITS.f3 + ')'], scale: {zero: false, padding: 12}},
 };
 
 // Rings in the colour of each selected candidate. Every candidate has one,
@@ -45,8 +49,9 @@ function pickedRing(x, y, size) {
 function frontScatter(rows) {
   return {
     title: {
-      text: 'Final population: revenue against guarantee rate',
-      subtitle: 'Colour: weighted spill rate. Circles: first front; triangles: dominated; red ring: the rule of xinput.txt; squares: selected. Click a point to select it.',
+      text: report.search ? 'Final population: ' + report.search.labels[0] + ' against ' + report.search.labels[1]
+        : 'Final population: revenue against guarantee rate',
+      subtitle: (report.search ? 'Colour: ' + report.search.labels[2] : 'Colour: weighted spill rate') + '. Circles: first front; triangles: dominated; red ring: the rule of xinput.txt; squares: selected. Click a point to select it.',
     },
     width: 'container',
     height: 430,
@@ -59,7 +64,7 @@ function frontScatter(rows) {
         encoding: {
           x: AXIS.revenue,
           y: AXIS.guarantee,
-          color: {field: 'spill', type: 'quantitative', title: ['f3: weighted', 'spill rate (%)'], scale: {scheme: 'viridis'}},
+          color: {field: 'spill', type: 'quantitative', title: report.search ? ['f3: ' + report.search.labels[2]] : ['f3: weighted', 'spill rate (%)'], scale: {scheme: 'viridis'}},
           shape: {field: 'front', type: 'nominal', title: 'Candidates',
             scale: {domain: ['First front', 'Dominated'], range: ['circle', 'triangle-up']}},
           size: {condition: {test: 'datum.first', value: 90}, value: 45},

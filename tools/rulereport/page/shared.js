@@ -145,6 +145,13 @@ const VALUE_UNITS = {
   f2: '% of days ≥ ' + C.firm_output + ' MW, weighted',
   f3: '% of released water, weighted',
 };
+// The values f1, f2 and f3 of My_NSGA2.txt: these weighted values after a
+// classic search, a robust search's measures over its records after one
+// (report.search). The values of robustness.csv and the recomputed values
+// keep VALUE_NAMES.
+const FRONT_VALUES = ExplorerLogic.frontValueNames(report.search, {names: VALUE_NAMES, units: VALUE_UNITS});
+const FRONT_NAMES = FRONT_VALUES.names;
+const FRONT_UNITS = FRONT_VALUES.units;
 
 // A key below a chart for what its own legends do not name. Each entry is
 // {label} with one swatch: line (colour, dash, width), ring or square

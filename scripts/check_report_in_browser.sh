@@ -29,7 +29,10 @@
 #       changed, on which rulecheck names the summer level and the initial
 #       storage and whose page states the changed numbers in every label; and
 #       a front of 2,000 candidates with a robustness.csv, whose robustness
-#       chart draws the first of them and says how many.
+#       chart draws the first of them and says how many; and a robust search
+#       (ruleopt --records 3), whose front plots, parallel axes and table name
+#       its measures and whose robustness.csv is labelled in-sample, and
+#       out-of-sample once rulerobust has put it on records of another seed.
 #
 #   scripts/check_report_in_browser.sh --demo
 #       Runs the quick demo (DEMO_QUICK=1 scripts/demo.sh) and checks that its
@@ -174,6 +177,22 @@ if [[ "${1:-}" == "--explorer" ]]; then
   "$build/tools/rulereport/rulereport" "$large" --threads 2 >/dev/null 2>"$large/stderr.txt" ||
     { cat "$large/stderr.txt" >&2; exit 1; }
   node "$js/check_robustness.mjs" "$large/report.html" "$large" "$chromium" "$profile"
+  # A robust search (ruleopt --records) on the sample: the front's axes name
+  # its measures and its robustness.csv is labelled in-sample; then the same
+  # front on fresh records (another seed), labelled out-of-sample.
+  robust="$(mktemp -d)"
+  cleanup+=("$robust")
+  cp "$root"/data/sample/*.txt "$robust/"
+  rm -f "$robust/xinput.txt"
+  (cd "$robust" &&
+    "$build/optimizer/ruleopt" --seed 1 --population 8 --generations 2 --records 3 --threads 2 \
+      --objectives mean_revenue,p10_guarantee,p90_spill >/dev/null 2>&1 &&
+    "$build/tools/rulereport/rulereport" . >/dev/null 2>&1) ||
+    { echo "$name: FAILED: the robust search on the sample or its report" >&2; exit 1; }
+  node "$js/check_robust_search.mjs" "$robust/report.html" "$robust" "$chromium" "$profile"
+  "$build/tools/rulerobust/rulerobust" "$robust" --records 2 --seed 2 --threads 2 >/dev/null 2>&1
+  "$build/tools/rulereport/rulereport" "$robust" >/dev/null 2>&1
+  node "$js/check_robust_search.mjs" "$robust/report.html" "$robust" "$chromium" "$profile"
   echo "$name: explorer test (runs, reports and browser) took $(( ($(date +%s%N) - started) / 1000000 )) ms"
   exit 0
 fi

@@ -1547,6 +1547,7 @@ TEST(RobustSearchFolder, PageNamesTheMeasuresAndWhetherTheRecordsAreInSample) {
     ASSERT_EQ(search["labels"].items.size(), 3u);
     for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(search["labels"][k].text, labels[k]);
     EXPECT_EQ(search["measures"][0].text, "mean_revenue");
+    EXPECT_EQ(search["units"][1].text, "% of days ≥ 617.5 MW, weighted");
     EXPECT_EQ(search["units"][2].text, "% of released water, weighted");
     const std::string front = section(html, "front");
     EXPECT_TRUE(contains(front,

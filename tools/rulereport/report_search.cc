@@ -40,7 +40,6 @@ std::optional<RobustSearch> robust_search(const RunInputs& inputs) {
   search.records_seed = exact.note("records seed").value_or("1");
   search.inflow_scale = exact.note("inflow scale").value_or("1");
   search.spread = exact.note("spread").value_or("1");
-  search.require = exact.note("require").value_or("");
   return search;
 }
 
@@ -59,10 +58,14 @@ std::string measure_words(const std::string& measure, const std::string& records
   return measure + " over " + record_count_words(records);
 }
 
-std::string measure_unit(const std::string& measure) {
+std::string measure_unit(const std::string& measure, double firm_output) {
   if (measure == "share_meeting") return "share of records, 0 to 1";
   if (measure.ends_with("revenue")) return "p.u. × 100 GWh per year, weighted";
-  if (measure.ends_with("guarantee")) return "% of days, weighted";
+  if (measure.ends_with("guarantee")) {
+    std::ostringstream firm;
+    firm << firm_output;
+    return "% of days ≥ " + firm.str() + " MW, weighted";
+  }
   return "% of released water, weighted";
 }
 
@@ -107,7 +110,8 @@ void write_search_data(JsonText& json, const RunInputs& inputs) {
   for (const std::string& m : search->measures) json.string(measure_words(m, search->records));
   json.end_array();
   json.key("units").begin_array();
-  for (const std::string& m : search->measures) json.string(measure_unit(m));
+  for (const std::string& m : search->measures)
+    json.string(measure_unit(m, inputs.description.market.firm_output));
   json.end_array();
   json.end_object();
 }

@@ -22,7 +22,6 @@ struct RobustSearch {
   std::string records_seed;
   std::string inflow_scale;
   std::string spread;
-  std::string require;
 };
 
 // The robust search of the folder's exact file; nothing for a classic search
@@ -33,8 +32,9 @@ std::optional<RobustSearch> robust_search(const RunInputs& inputs);
 // thresholds", "revenue on the historical record".
 std::string measure_words(const std::string& measure, const std::string& records);
 
-// The unit of a measure: that of its value, a share for share_meeting.
-std::string measure_unit(const std::string& measure);
+// The unit of a measure: that of its value (a guarantee rate's names the
+// firm output, in MW), a share for share_meeting.
+std::string measure_unit(const std::string& measure, double firm_output);
 
 // The note at the top of the front section: the records the front was
 // searched on and what its three values are.

@@ -55,14 +55,14 @@ std::string value_cells(const Candidate& c, const CandidateResult* result) {
 
 // The heading cells of the three values, with their units: the weighted
 // values of the data set's own record, or a robust search's measures.
-std::string value_headings(const std::optional<RobustSearch>& search) {
+std::string value_headings(const std::optional<RobustSearch>& search, double firm_output) {
   if (search) {
     std::string html;
     for (std::size_t k = 0; k < search->measures.size(); ++k) {
       html += "<th>f" + std::to_string(k + 1) + ": " +
               html_escape(measure_words(search->measures[k], search->records)) +
-              "<br><span class=\"unit\">" + html_escape(measure_unit(search->measures[k])) +
-              "</span></th>";
+              "<br><span class=\"unit\">" +
+              html_escape(measure_unit(search->measures[k], firm_output)) + "</span></th>";
     }
     return html;
   }
@@ -77,10 +77,10 @@ std::string value_headings(const std::optional<RobustSearch>& search) {
 
 std::string pick_table(const std::vector<Candidate>& population, const std::vector<bool>& picked,
                        const std::vector<CandidateResult>& results,
-                       const std::optional<RobustSearch>& search) {
+                       const std::optional<RobustSearch>& search, double firm_output) {
   const auto result_of = [&](std::size_t i) { return i < results.size() ? &results[i] : nullptr; };
   std::string html = "<table class=\"picks\">\n<thead><tr><th>Candidate</th><th>Position</th>" +
-                     value_headings(search) + "</tr></thead>\n<tbody>\n";
+                     value_headings(search, firm_output) + "</tr></thead>\n<tbody>\n";
   std::pair<std::string, PickCriterion> rows[] = {
       {"Highest revenue", PickCriterion::revenue},
       {"Highest guarantee rate", PickCriterion::guarantee},
@@ -298,7 +298,8 @@ std::string front_section(const RunInputs& inputs, const ReportFindings& finding
             ", ringed in red on the plots and drawn as a dashed red line in the explorer; the "
             "selected candidates take other colours.</p>\n";
   }
-  html += pick_table(population, picked, findings.evaluation.results, search);
+  html += pick_table(population, picked, findings.evaluation.results, search,
+                     inputs.description.market.firm_output);
   html += chart("front-scatter");
   html +=
       "<p class=\"hint\">Drag across the left plot below to mark candidates in all three.</p>\n";

@@ -64,7 +64,7 @@ function frontScatter(rows) {
         encoding: {
           x: AXIS.revenue,
           y: AXIS.guarantee,
-          color: {field: 'spill', type: 'quantitative', title: report.search ? ['f3: ' + report.search.labels[2]] : ['f3: weighted', 'spill rate (%)'], scale: {scheme: 'viridis'}},
+          color: {field: 'spill', type: 'quantitative', title: report.search ? ('f3: ' + report.search.labels[2]).split(/ (?=over )/) : ['f3: weighted', 'spill rate (%)'], scale: {scheme: 'viridis'}},
           shape: {field: 'front', type: 'nominal', title: 'Candidates',
             scale: {domain: ['First front', 'Dominated'], range: ['circle', 'triangle-up']}},
           size: {condition: {test: 'datum.first', value: 90}, value: 45},

@@ -11,16 +11,12 @@
 import {readFileSync} from 'node:fs';
 import path from 'node:path';
 import {loadUntilDrawn, openOfflinePage, reportUrlOf} from './offline_page.mjs';
-import {chartTexts, keyProblems} from './page_checks.mjs';
+import {chartTexts, keyProblems, problemList} from './page_checks.mjs';
 
 const [reportPath, runFolder, executablePath, userDataDir] = process.argv.slice(2);
 const reportUrl = reportUrlOf(reportPath);
-const problems = [];
+const {problems, check, finish} = problemList('check_discovery');
 
-function check(condition, message) {
-  if (!condition) problems.push(message);
-  return condition;
-}
 
 // discovery.csv: per candidate (by position, in the file's order) its limit
 // rows as the file writes them.
@@ -94,8 +90,4 @@ try {
   await context.close();
 }
 
-if (problems.length > 0) {
-  for (const problem of problems) console.error('check_discovery: ' + problem);
-  process.exit(1);
-}
-console.log('check_discovery: ' + reportPath + ': discovery section as in discovery.csv');
+finish(reportPath + ': discovery section as in discovery.csv');

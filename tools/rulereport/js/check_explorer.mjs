@@ -30,11 +30,11 @@ import {spawnSync} from 'node:child_process';
 import {existsSync, readFileSync} from 'node:fs';
 import path from 'node:path';
 import {loadUntilDrawn, openOfflinePage, reportUrlOf} from './offline_page.mjs';
-import {keyProblems, longNumbersShown, shortDashSamples, unweightedWordProblems} from './page_checks.mjs';
+import {keyProblems, longNumbersShown, problemList, shortDashSamples, unweightedWordProblems} from './page_checks.mjs';
 
 const [reportPath, runFolder, ruleeval, executablePath, userDataDir, screenshotPath] = process.argv.slice(2);
 const reportUrl = reportUrlOf(reportPath);
-const problems = [];
+const {problems, check, finish} = problemList('check_explorer');
 const started = Date.now();
 
 // The candidates of My_NSGA2.txt: position, gene lines and the three values.
@@ -82,10 +82,6 @@ function scenarioWeights() {
   return [...text.matchAll(/^\[\[scenario\]\]\s*\nweight\s*=\s*([^\s#]+)/gm)].map((m) => Number(m[1]));
 }
 
-function check(condition, message) {
-  if (!condition) problems.push(message);
-  return condition;
-}
 
 const weights = scenarioWeights();
 const population = takeExactGenes(readPopulation(path.join(runFolder, 'My_NSGA2.txt')),
@@ -292,8 +288,4 @@ async function checkAxes() {
   check(text.includes('better end at the top'), 'the explorer does not say that every axis has its better end on top');
 }
 
-if (problems.length > 0) {
-  for (const problem of problems) console.error('check_explorer: ' + problem);
-  process.exit(1);
-}
-console.log('check_explorer: ' + reportPath + ': selection, curves, values and brushing as expected');
+finish(reportPath + ': selection, curves, values and brushing as expected');

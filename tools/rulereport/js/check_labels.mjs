@@ -13,19 +13,15 @@ import {readFileSync} from 'node:fs';
 import {createRequire} from 'node:module';
 import path from 'node:path';
 import {loadUntilDrawn, openOfflinePage, reportUrlOf} from './offline_page.mjs';
-import {chartTexts} from './page_checks.mjs';
+import {chartTexts, problemList} from './page_checks.mjs';
 
 const require = createRequire(import.meta.url);
 const X = require('../explorer_logic.js');
 
 const [reportPath, runFolder, executablePath, userDataDir] = process.argv.slice(2);
 const reportUrl = reportUrlOf(reportPath);
-const problems = [];
+const {problems, check, finish} = problemList('check_labels');
 
-function check(condition, message) {
-  if (!condition) problems.push(message);
-  return condition;
-}
 
 // The numbers of cascade.toml by their dotted key ("reservoir1.may_sep.upper_level",
 // "market.firm_output"); the keys of array tables ([[scenario]]) are left out.
@@ -108,8 +104,4 @@ try {
   await context.close();
 }
 
-if (problems.length > 0) {
-  for (const problem of problems) console.error('check_labels: ' + problem);
-  process.exit(1);
-}
-console.log('check_labels: ' + reportPath + ': every level, bound and firm output stated is that of cascade.toml');
+finish(reportPath + ': every level, bound and firm output stated is that of cascade.toml');

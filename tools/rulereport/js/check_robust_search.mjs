@@ -11,16 +11,12 @@
 import {readFileSync} from 'node:fs';
 import path from 'node:path';
 import {loadUntilDrawn, openOfflinePage, reportUrlOf} from './offline_page.mjs';
-import {chartTexts} from './page_checks.mjs';
+import {chartTexts, problemList} from './page_checks.mjs';
 
 const [reportPath, runFolder, executablePath, userDataDir] = process.argv.slice(2);
 const reportUrl = reportUrlOf(reportPath);
-const problems = [];
+const {problems, check, finish} = problemList('check_robust_search');
 
-function check(condition, message) {
-  if (!condition) problems.push(message);
-  return condition;
-}
 
 // The "# key: value" lines of a file.
 function notes(file) {
@@ -74,8 +70,4 @@ try {
   await context.close();
 }
 
-if (problems.length > 0) {
-  for (const problem of problems) console.error('check_robust_search: ' + problem);
-  process.exit(1);
-}
-console.log(`check_robust_search: ${reportPath}: the measures name the front's axes; robustness.csv shown as ${sample}`);
+finish(`${reportPath}: the measures name the front's axes; robustness.csv shown as ${sample}`);

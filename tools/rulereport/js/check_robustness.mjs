@@ -31,7 +31,7 @@ import {readdirSync, readFileSync} from 'node:fs';
 import {createRequire} from 'node:module';
 import path from 'node:path';
 import {loadUntilDrawn, openOfflinePage, reportUrlOf} from './offline_page.mjs';
-import {keyProblems, longNumbersShown, unweightedWordProblems} from './page_checks.mjs';
+import {keyProblems, longNumbersShown, problemList, unweightedWordProblems} from './page_checks.mjs';
 
 const X = createRequire(import.meta.url)('../explorer_logic.js');
 const args = process.argv.slice(2);
@@ -39,12 +39,8 @@ const recordsAt = args.indexOf('--records');
 const [keptDir, ruleeval] = recordsAt >= 0 ? args.splice(recordsAt, 3).slice(1) : [null, null];
 const [reportPath, runFolder, executablePath, userDataDir, screenshotPath] = args;
 const reportUrl = reportUrlOf(reportPath);
-const problems = [];
+const {problems, check, finish} = problemList('check_robustness');
 
-function check(condition, message) {
-  if (!condition) problems.push(message);
-  return condition;
-}
 
 // robustness.csv: its "# key: value" lines and a row per candidate by column name.
 function readRobustness(file) {
@@ -360,8 +356,4 @@ async function checkExplorer() {
     `the comparison shows candidate ${first}'s p10 revenue as ${shown}, robustness.csv ${byPosition.get(Number(first)).p10_revenue}`);
 }
 
-if (problems.length > 0) {
-  for (const problem of problems) console.error('check_robustness: ' + problem);
-  process.exit(1);
-}
-console.log('check_robustness: ' + reportPath + ': robustness section and explorer columns as in robustness.csv');
+finish(reportPath + ': robustness section and explorer columns as in robustness.csv');

@@ -138,3 +138,24 @@ export async function shortDashSamples(page, ids) {
   }
   return problems;
 }
+
+// What one browser check finds: `check` records a problem when its condition
+// fails (and returns the condition); `finish` prints every problem under the
+// check's name and ends with status 1, or prints the one line of a pass.
+export function problemList(name) {
+  const problems = [];
+  return {
+    problems,
+    check(condition, message) {
+      if (!condition) problems.push(message);
+      return condition;
+    },
+    finish(passed) {
+      if (problems.length > 0) {
+        for (const problem of problems) console.error(name + ': ' + problem);
+        process.exit(1);
+      }
+      console.log(name + ': ' + passed);
+    },
+  };
+}

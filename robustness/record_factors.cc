@@ -91,21 +91,15 @@ std::optional<Factor> factor_from_name(const std::string& name) {
 std::optional<std::string> parse_factor_ranges(const std::string& text,
                                                std::vector<FactorRange>& ranges) {
   ranges.clear();
-  std::string compact;
-  for (char c : text)
-    if (c != ' ') compact += c;
-  std::size_t start = 0;
-  while (start <= compact.size()) {
-    const std::size_t end = std::min(compact.find(',', start), compact.size());
-    if (end == start) {
+  for (const std::string& item : comma_items(text)) {
+    if (item.empty()) {
       ranges.clear();
       return std::string("a factor is empty");
     }
-    if (auto error = parse_one(compact.substr(start, end - start), ranges)) {
+    if (auto error = parse_one(item, ranges)) {
       ranges.clear();
       return error;
     }
-    start = end + 1;
   }
   return std::nullopt;
 }

@@ -49,15 +49,9 @@ std::optional<std::string> parse_one(const std::string& item, std::vector<Requir
 std::optional<std::string> parse_requirements(const std::string& text,
                                               std::vector<Requirement>& requirements) {
   requirements.clear();
-  std::string compact;
-  for (char c : text)
-    if (c != ' ') compact += c;
-  std::size_t start = 0;
-  while (start <= compact.size()) {
-    const std::size_t end = std::min(compact.find(',', start), compact.size());
-    if (end == start) return std::string("a threshold is empty");
-    if (auto error = parse_one(compact.substr(start, end - start), requirements)) return error;
-    start = end + 1;
+  for (const std::string& item : comma_items(text)) {
+    if (item.empty()) return std::string("a threshold is empty");
+    if (auto error = parse_one(item, requirements)) return error;
   }
   return std::nullopt;
 }

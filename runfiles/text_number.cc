@@ -1,5 +1,6 @@
 #include "text_number.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -36,6 +37,20 @@ std::string six_decimal_text(double value) {
   char text[400];  // room for the largest double in full
   const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
   return std::string(text, result.ptr);
+}
+
+std::vector<std::string> comma_items(std::string_view text) {
+  std::string compact;
+  for (char c : text)
+    if (c != ' ') compact += c;
+  std::vector<std::string> items;
+  std::size_t start = 0;
+  while (start <= compact.size()) {
+    const std::size_t end = std::min(compact.find(',', start), compact.size());
+    items.push_back(compact.substr(start, end - start));
+    start = end + 1;
+  }
+  return items;
 }
 
 }  // namespace cascade

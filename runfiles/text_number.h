@@ -1,9 +1,11 @@
-// Strict reading of one decimal number from a piece of text.
+// Strict reading of one decimal number from a piece of text, and of the
+// items of an option's comma-separated list.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cascade {
 
@@ -22,5 +24,10 @@ std::string exact_text(double value);
 // `value` with six decimals ("%.6f" in the "C" locale), as the result file
 // prints it.
 std::string six_decimal_text(double value);
+
+// The items of a comma-separated option value ("revenue>=48, spill<=23"),
+// every blank removed first; an empty item stays, as "", for the caller to
+// refuse: "" gives one empty item, "a," gives "a" and "".
+std::vector<std::string> comma_items(std::string_view text);
 
 }  // namespace cascade

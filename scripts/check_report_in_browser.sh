@@ -44,12 +44,12 @@
 #       --strict, and that the page names the change by the data set's
 #       fingerprint.
 #
-# The browser is driven by playwright-core from tools/rulereport/js (installed
+# The browser is driven by playwright-core from report/js (installed
 # by scripts/install_report_deps.sh --with-browser-driver when missing).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-js="$root/tools/rulereport/js"
+js="$root/report/js"
 chromium=/usr/bin/chromium
 name=check_report_in_browser.sh
 

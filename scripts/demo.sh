@@ -16,7 +16,7 @@ if ! command -v npm >/dev/null; then
   $sudo_cmd apt-get update -q && DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q npm
 fi
 # The charting runtime the report carries, when it is not installed yet.
-[ -f "$root/tools/rulereport/js/node_modules/vega/build/vega.min.js" ] ||
+[ -f "$root/report/js/node_modules/vega/build/vega.min.js" ] ||
   "$root/scripts/install_report_deps.sh"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null

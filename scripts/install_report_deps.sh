@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the charting runtime that rulereport carries inline in its reports:
 # vega, vega-lite and vega-embed from the npm registry, at the versions pinned in
-# tools/rulereport/js/package.json and package-lock.json, into
-# tools/rulereport/js/node_modules (rulereport's default runtime folder).
+# report/js/package.json and package-lock.json, into
+# report/js/node_modules (rulereport's default runtime folder).
 #
 #   scripts/install_report_deps.sh                        the charting runtime only
 #   scripts/install_report_deps.sh --with-browser-driver  also playwright-core, which
@@ -10,7 +10,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-dir="$root/tools/rulereport/js"
+dir="$root/report/js"
 
 omit=(--omit=dev)
 case "${1:-}" in

@@ -10,7 +10,7 @@ jobs=$(nproc)
 "$root/scripts/setup.sh"
 # The charting runtime that installing rulereport carries (the install and
 # package tests skip themselves without it).
-[ -f "$root/tools/rulereport/js/node_modules/vega/build/vega.min.js" ] ||
+[ -f "$root/report/js/node_modules/vega/build/vega.min.js" ] ||
   "$root/scripts/install_report_deps.sh" ||
   echo "The charting runtime could not be installed: the install and package tests are skipped."
 

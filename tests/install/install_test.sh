@@ -18,7 +18,7 @@ fail() {
   exit 1
 }
 
-if [[ ! -f "$source/tools/rulereport/js/node_modules/vega/build/vega.min.js" ]]; then
+if [[ ! -f "$source/report/js/node_modules/vega/build/vega.min.js" ]]; then
   echo "install test skipped: rulereport's charting runtime is not installed (scripts/install_report_deps.sh)"
   exit 77
 fi

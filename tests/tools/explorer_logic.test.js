@@ -4,7 +4,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
-const X = require(path.join(__dirname, '../../tools/rulereport/explorer_logic.js'));
+const X = require(path.join(__dirname, '../../report/explorer_logic.js'));
 
 // Three candidates as rulereport embeds them for a description of
 // `scenarios` market scenarios: columns, candidate i's revenue in scenario k

@@ -6,7 +6,7 @@
 # files share its scope (shared.js first declares what the others use), and
 # the page stays one offline file with no modules to load.
 file(READ "${PAGE_HTML}" PAGE_TEMPLATE)
-set(PAGE_SCRIPT "// The report page's script, joined at build time from tools/rulereport/page/.\n(function () {\n'use strict';\n")
+set(PAGE_SCRIPT "// The report page's script, joined at build time from report/page/.\n(function () {\n'use strict';\n")
 string(REPLACE "|" ";" VIEWS "${VIEWS}")
 foreach(view IN LISTS VIEWS)
   file(READ "${view}" text)

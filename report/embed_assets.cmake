@@ -1,6 +1,6 @@
 # Writes page_assets.cc with the page's template, script and style sheet as
 # string constants. Called by the build with -DPAGE_HTML=... -DVIEWS=a.js|b.js|...
-# -DLOGIC=... -DSTYLE=... -DTEMPLATE=... -DOUT=...
+# -DLOGIC=a.js|b.js -DSTYLE=... -DTEMPLATE=... -DOUT=...
 #
 # The script is the view files in the order given, inside one closure: the
 # files share its scope (shared.js first declares what the others use), and
@@ -14,6 +14,12 @@ foreach(view IN LISTS VIEWS)
   string(APPEND PAGE_SCRIPT "\n// ---------------------------------------------------------------- page/${name}\n\n" "${text}")
 endforeach()
 string(APPEND PAGE_SCRIPT "})();\n")
-file(READ "${LOGIC}" PAGE_LOGIC)
+# The pure logic files, each defining one global object, in the order given.
+set(PAGE_LOGIC "")
+string(REPLACE "|" ";" LOGIC "${LOGIC}")
+foreach(logic IN LISTS LOGIC)
+  file(READ "${logic}" text)
+  string(APPEND PAGE_LOGIC "${text}")
+endforeach()
 file(READ "${STYLE}" PAGE_STYLE)
 configure_file("${TEMPLATE}" "${OUT}" @ONLY)

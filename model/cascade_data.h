@@ -86,6 +86,13 @@ int described_scenario_count(const std::filesystem::path& dir);
 std::optional<Failure> load_data_set(const std::filesystem::path& dir, DataSetKind kind,
                                      CascadeData& data);
 
+// The data files of load_data_set alone: reads every data file of `kind`
+// from `dir` into `data` for the description already in data.description
+// (the report page's model, which is handed its description's text, reads
+// its files this way).
+std::optional<Failure> load_data_files(const std::filesystem::path& dir, DataSetKind kind,
+                                       CascadeData& data);
+
 // Reads the values of one data file the way load_data_set does (the first
 // rows x columns values, every one a finite number; the last row may be
 // missing where the layout allows) into `values`, in file order. Returns the

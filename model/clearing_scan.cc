@@ -1,9 +1,9 @@
 #include "clearing_scan.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "market.h"
 
@@ -30,9 +30,15 @@ int smooth_cap_step(const MarketDescription& m, int last_step) {
 
 // The power of two above g, for a finite g >= 1: every double in
 // [top / 2, top) has the same spacing. One more in the exponent field.
+// The bits are copied with memcpy, which every standard library has (the
+// browser build's lacks std::bit_cast); the result is the same double.
 double binade_top(double g) {
-  const std::uint64_t exponent = std::bit_cast<std::uint64_t>(g) & 0x7ff0000000000000ULL;
-  return std::bit_cast<double>(exponent + 0x0010000000000000ULL);
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &g, sizeof bits);
+  bits = (bits & 0x7ff0000000000000ULL) + 0x0010000000000000ULL;
+  double top = 0.0;
+  std::memcpy(&top, &bits, sizeof top);
+  return top;
 }
 
 }  // namespace

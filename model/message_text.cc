@@ -1,9 +1,10 @@
 #include "message_text.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+
+#include "shortest_number.h"
 
 namespace cascade {
 namespace {
@@ -139,14 +140,10 @@ constexpr double SMALLEST_PLAIN = 1e-4;
 constexpr double LARGEST_PLAIN = 1e15;
 
 std::string message_number(double value) {
-  char text[32];
   const double size = std::fabs(value);
   const bool plain_decimals = size == 0.0 || (size >= SMALLEST_PLAIN && size < LARGEST_PLAIN);
   // Both forms are the shortest that read back as the same double.
-  const auto result = plain_decimals
-                          ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed)
-                          : std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
+  return plain_decimals ? shortest_fixed_text(value) : shortest_text(value);
 }
 
 }  // namespace cascade

@@ -402,6 +402,7 @@ std::string report_data_json(const RunInputs& inputs, const ReportFindings& find
   write_history(json, inputs);
   write_robustness_data(json, inputs, findings);
   write_discovery_data(json, inputs, findings);
+  write_page_model(json, inputs, findings.model);
   json.end_object();
   return json.text();
 }

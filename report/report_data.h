@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "candidate_results.h"
+#include "report_model.h"
 #include "run_inputs.h"
 #include "scenario_files.h"
 #include "simulation_check.h"
@@ -57,6 +58,8 @@ struct ReportFindings {
   RobustnessCheck robustness;
   DiscoveryCheck discovery;
   ScenarioFileCheck scenario_files;
+  // What the page's model needs, and whether it may be used.
+  PageModelInputs model;
 };
 
 // The data the charts draw from, as JSON. Daily series are in day_index order,

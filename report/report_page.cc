@@ -8,6 +8,7 @@
 
 #include "page_assets.h"
 #include "report_discovery.h"
+#include "report_model.h"
 #include "report_robustness.h"
 #include "report_sections.h"
 
@@ -97,6 +98,7 @@ std::string report_html(const RunInputs& inputs, const ReportFindings& findings,
                                        {"history", history_section(inputs)},
                                        {"data", report_data_json(inputs, findings)},
                                        {"runtime", runtime_scripts(runtime)},
+                                       {"model", page_model_scripts(findings.model)},
                                        {"logic", PAGE_LOGIC},
                                        {"script", PAGE_SCRIPT}});
 }

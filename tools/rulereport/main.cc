@@ -77,6 +77,7 @@ struct Options {
   std::optional<std::filesystem::path> runtime;
   int threads = default_worker_count();
   bool strict = false;
+  bool no_model = false;
   bool help = false;
 };
 
@@ -108,7 +109,7 @@ std::string rulereport_words(const cli::ArgumentError& error) {
 cli::CommandLine command_line(Options& options) {
   cli::CommandLine line("rulereport",
                         "rulereport [RUN_FOLDER] [--out FILE] [--reference FILE] [--runtime DIR]\n"
-                        "                  [--threads N] [--strict]",
+                        "                  [--threads N] [--strict] [--no-model]",
                         ABOUT, DETAILS);
   const auto path_into = [](std::optional<std::filesystem::path>& target) {
     return [&target](const std::string& text) { target = text; };
@@ -130,6 +131,9 @@ cli::CommandLine command_line(Options& options) {
   line.add_flag("--strict", options.strict,
                 "exit with status 1 when the page carries a warning (the page is written all "
                 "the same)");
+  line.add_flag("--no-model", options.no_model,
+                "write the page without the model that evaluates and reshapes rules in it "
+                "(some 0.6 MB smaller; no rule editor)");
   line.add_positional("RUN_FOLDER", options.folder,
                       "the run folder (default: the working directory)");
   return line;
@@ -249,6 +253,7 @@ int run(const Options& options, int threads) {
   ReportFindings findings;
   if (auto error = find_out(inputs, threads, findings)) return fail(EXIT_BAD_INPUT, *error);
   findings.scenario_files = check_scenario_files(inputs, reference);
+  findings.model = gather_page_model(inputs, findings, !options.no_model);
   const auto out = options.out.value_or(options.folder / "report.html");
   if (auto error =
           write_whole_file(out, report_html(inputs, findings, runtime), Overwrite::replace)) {

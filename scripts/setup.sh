@@ -9,7 +9,8 @@
 # (the report's charting runtime, its page-logic tests and its browser test) and
 # a font with Chinese characters (the names of two of rulesim's files);
 # dpkg-dev and file (with which CPack reads the Debian package's dependencies
-# off the programs). Does nothing when everything is
+# off the programs); emscripten (the cascade model compiled for the report
+# page, which evaluates and reshapes rules in the browser). Does nothing when everything is
 # already there.
 set -euo pipefail
 
@@ -38,6 +39,9 @@ command -v npm >/dev/null || need+=(npm)
 # which the report shows (the browser check installs the same font).
 fc-list :lang=zh 2>/dev/null | grep -q . || need+=(fonts-wqy-microhei)
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+# The model in the report page (em++); without it everything else builds and
+# the pages carry no rule editor.
+command -v em++ >/dev/null || need+=(emscripten)
 command -v file >/dev/null || need+=(file)
 [ -f /usr/include/pybind11/pybind11.h ] || need+=(pybind11-dev)
 ls /usr/include/python3*/Python.h >/dev/null 2>&1 || need+=(python3-dev)

@@ -77,7 +77,7 @@ function readCurveFile(file) {
 // cascade.toml, else the built-in numbers, which the sample's file lists.
 function scenarioWeights() {
   const own = path.join(runFolder, 'cascade.toml');
-  const sample = new URL('../../../data/sample/cascade.toml', import.meta.url);
+  const sample = new URL('../../data/sample/cascade.toml', import.meta.url);
   const text = readFileSync(existsSync(own) ? own : sample, 'utf8');
   return [...text.matchAll(/^\[\[scenario\]\]\s*\nweight\s*=\s*([^\s#]+)/gm)].map((m) => Number(m[1]));
 }

@@ -28,6 +28,7 @@
 #include "json_probe.h"
 #include "market.h"
 #include "page_assets.h"
+#include "page_model_script.h"
 #include "program_run.h"
 #include "records_file.h"
 #include "report_discovery.h"
@@ -810,6 +811,57 @@ TEST_F(EvaluatedRun, ChangedDataSetIsToldByItsFingerprint) {
   }
 }
 
+// The page's own model: it carries the run's data files and description only
+// when they are the ones the search used, and says why not otherwise.
+TEST_F(EvaluatedRun, PageCarriesTheModelOnlyWithTheSearchsDataSet) {
+  const bool built = cascade::PAGE_MODEL_SCRIPT[0] != '\0';
+  cascade::CascadeData changed = cascade::testing::fixture_data();
+  for (double& q : changed.inflow_1) q *= 0.8;
+  struct Case {
+    const char* what;
+    const cascade::CascadeData* data;
+    const char* removed;
+    std::vector<std::string> options;
+    const char* state;  // with a model build
+    const char* note;
+  };
+  const cascade::CascadeData same = cascade::testing::fixture_data();
+  const Case cases[] = {
+      {"the search's data set", &same, nullptr, {}, "on", ""},
+      {"asked to leave it out", &same, nullptr, {"--no-model"}, "absent", "rulereport --no-model"},
+      {"a changed data set", &changed, nullptr, {}, "refused", "its fingerprint differs"},
+      {"a data file missing", &same, "GZB.txt", {}, "refused", "lacks data files of the search"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_data_set(*c.data, run_.path());
+    if (c.removed) fs::remove(run_.path() / c.removed);
+    const ProgramRun run = report(c.options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string html = page();
+    const Json data = embedded_data(html);
+    const Json& model = data["model"];
+    const bool absent = !built && std::string(c.state) != "absent";
+    EXPECT_EQ(model["state"].text, absent ? "absent" : c.state);
+    EXPECT_TRUE(contains(model["note"].text, absent ? "built without em++" : c.note))
+        << model["note"].text;
+    const std::string open = "<script type=\"application/json\" id=\"model-files\">";
+    const std::size_t start = html.find(open);
+    ASSERT_EQ(start != std::string::npos, model["state"].text == "on");
+    if (start == std::string::npos) continue;
+    const std::size_t from = start + open.size();
+    const Json carried =
+        parse_json(std::string_view(html).substr(from, html.find("</script>", from) - from));
+    EXPECT_EQ(carried["description"].text, "");
+    const auto names = cascade::data_file_names(cascade::DataSetKind::search);
+    ASSERT_EQ(carried["files"].members.size(), names.size());
+    for (const std::string& name : names) {
+      EXPECT_EQ(carried["files"][name].text, read_file(run_.path() / name)) << name;
+    }
+    EXPECT_TRUE(contains(html, "createCascadeModel"));
+  }
+}
+
 // An exact file left by another run is set aside with a warning, and the
 // rounded genes are evaluated.
 TEST_F(EvaluatedRun, ExactFileOfAnotherRunIsSetAside) {
@@ -1060,6 +1112,37 @@ TEST_F(EvaluatedRun, LabelsTakeTheirNumbersFromTheDescription) {
 
 // The run of EvaluatedRun on a description of 3 or 9 market scenarios:
 // rulesim writes the files of that many, and the page follows them.
+// The gene table the page's editor decodes is the description's: a
+// cascade.toml that narrows a range shows in the page.
+TEST_F(EvaluatedRun, PageGivesTheEditorTheDescriptionsGeneRanges) {
+  const std::string sample = read_file(fs::path(CASCADE_SAMPLE_DIR) / "cascade.toml");
+  const std::string narrowed = sample_with(sample, "[[reservoir1.curve]]", "level_low = [400.0, 395.0, 400.0]",
+                                           "level_low = [400.0, 396.0, 400.0]");
+  make_run(narrowed);
+  ASSERT_EQ(report().status, 0);
+  const Json data = embedded_data(page());
+  const Json& model = data["model"];
+  ASSERT_EQ(model["genes"].items.size(), 48u);
+  cascade::CascadeDescription numbers;
+  ASSERT_EQ(cascade::read_cascade_description(run_.path() / "cascade.toml", numbers),
+            std::nullopt);
+  for (int r = 1; r <= 2; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      for (int j = 0; j < 3; ++j) {
+        const cascade::CurveGenes& curve = numbers.reservoir[r].curve[c];
+        const std::size_t level = 24 * (r - 1) + 3 * c + j;
+        const std::size_t day = level + 12;
+        EXPECT_EQ(model["genes"][level].numbers(),
+                  (std::vector<double>{curve.level[j].low, curve.level[j].high}));
+        EXPECT_EQ(model["genes"][day].numbers(),
+                  (std::vector<double>{curve.day[j].low, curve.day[j].high}));
+      }
+    }
+  }
+  EXPECT_EQ(model["genes"][1].numbers(), (std::vector<double>{396, 400}));
+  if (model["state"].text == "on") EXPECT_TRUE(contains(page(), "level_low = [400.0, 396.0, 400.0]"));
+}
+
 class ScenarioCountRun : public EvaluatedRun, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {

@@ -1116,16 +1116,16 @@ TEST_F(EvaluatedRun, LabelsTakeTheirNumbersFromTheDescription) {
 // cascade.toml that narrows a range shows in the page.
 TEST_F(EvaluatedRun, PageGivesTheEditorTheDescriptionsGeneRanges) {
   const std::string sample = read_file(fs::path(CASCADE_SAMPLE_DIR) / "cascade.toml");
-  const std::string narrowed = sample_with(sample, "[[reservoir1.curve]]", "level_low = [400.0, 395.0, 400.0]",
-                                           "level_low = [400.0, 396.0, 400.0]");
+  const std::string narrowed =
+      sample_with(sample, "[[reservoir1.curve]]", "level_low = [400.0, 395.0, 400.0]",
+                  "level_low = [400.0, 396.0, 400.0]");
   make_run(narrowed);
   ASSERT_EQ(report().status, 0);
   const Json data = embedded_data(page());
   const Json& model = data["model"];
   ASSERT_EQ(model["genes"].items.size(), 48u);
   cascade::CascadeDescription numbers;
-  ASSERT_EQ(cascade::read_cascade_description(run_.path() / "cascade.toml", numbers),
-            std::nullopt);
+  ASSERT_EQ(cascade::read_cascade_description(run_.path() / "cascade.toml", numbers), std::nullopt);
   for (int r = 1; r <= 2; ++r) {
     for (int c = 0; c < 4; ++c) {
       for (int j = 0; j < 3; ++j) {
@@ -1140,7 +1140,8 @@ TEST_F(EvaluatedRun, PageGivesTheEditorTheDescriptionsGeneRanges) {
     }
   }
   EXPECT_EQ(model["genes"][1].numbers(), (std::vector<double>{396, 400}));
-  if (model["state"].text == "on") EXPECT_TRUE(contains(page(), "level_low = [400.0, 396.0, 400.0]"));
+  if (model["state"].text == "on")
+    EXPECT_TRUE(contains(page(), "level_low = [400.0, 396.0, 400.0]"));
 }
 
 class ScenarioCountRun : public EvaluatedRun, public ::testing::WithParamInterface<int> {

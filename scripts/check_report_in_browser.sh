@@ -14,6 +14,11 @@
 #       and the values shown with ruleeval's, brushes one axis and checks the
 #       table's rows. The screenshot, when asked for, shows the explorer with
 #       the two candidates compared (the README's is docs/report.png). Then
+#       checks the page's model (window.cascadeModel) against the programs:
+#       every candidate's and a few other rules' values against ruleeval's,
+#       one candidate's daily series against rulesim's files, and prints the
+#       time of one evaluation in the page and the page's size (skipped, with
+#       a line saying so, for a page written without the model). Then
 #       writes a made-up robustness.csv for the run's candidates (the test
 #       program write_robustness_fixture of BUILD_DIR) and checks the report's
 #       robustness section and the explorer's robustness columns against it;
@@ -24,10 +29,11 @@
 #       Then makes the same small run on descriptions of 3 and 9 market
 #       scenarios (the sample's cascade.toml and COR_PRICE.txt made to hold
 #       that many) and checks that their reports carry no warning and that the
-#       explorer follows the description's scenarios; a run on a generated
-#       20-year data set with reservoir 1's summer bound and the firm output
-#       changed, on which rulecheck names the summer level and the initial
-#       storage and whose page states the changed numbers in every label; and
+#       explorer and the page's model follow the description's scenarios; a
+#       run on a generated 20-year data set with reservoir 1's summer bound
+#       and the firm output changed, on which rulecheck names the summer
+#       level and the initial storage and whose page states the changed
+#       numbers in every label; and
 #       a front of 2,000 candidates with a robustness.csv, whose robustness
 #       chart draws the first of them and says how many; and a robust search
 #       (ruleopt --records 3), whose front plots, parallel axes and table name
@@ -95,6 +101,8 @@ if [[ "${1:-}" == "--explorer" ]]; then
   [[ -z "$screenshot" ]] || mkdir -p "$(dirname "$screenshot")"
   node "$js/check_explorer.mjs" "$run/report.html" "$run" "$build/tools/ruleeval/ruleeval" \
     "$chromium" "$profile" ${screenshot:+"$screenshot"}
+  node "$js/check_model.mjs" "$run/report.html" "$run" "$build/tools/ruleeval/ruleeval" \
+    "$build/simulator/rulesim" "$chromium" "$profile"
   fixture="$build/tests/tools/write_robustness_fixture"
   if [[ ! -x "$fixture" ]]; then
     echo "$name: FAILED: $fixture not found; build the target write_robustness_fixture" >&2
@@ -143,6 +151,8 @@ if [[ "${1:-}" == "--explorer" ]]; then
       { echo "$name: FAILED: the run on $scenarios scenarios or its report (--strict)" >&2; exit 1; }
     node "$js/check_explorer.mjs" "$other/report.html" "$other" "$build/tools/ruleeval/ruleeval" \
       "$chromium" "$profile"
+    node "$js/check_model.mjs" "$other/report.html" "$other" "$build/tools/ruleeval/ruleeval" \
+      "$build/simulator/rulesim" "$chromium" "$profile"
     node "$js/check_report.mjs" "$other/report.html" "$profile/scenarios.png" "$chromium" "$profile"
   done
   # A planner's own 20-year data set with two numbers changed: reservoir 1's

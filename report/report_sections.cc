@@ -347,6 +347,27 @@ std::string explorer_section(const RunInputs& inputs, const ReportFindings& find
   return html;
 }
 
+std::string editor_section(const RunInputs& inputs, const ReportFindings& findings) {
+  const PageModelInputs& model = findings.model;
+  if (model.state != "on") {
+    return "<p class=\"note missing\" id=\"editor-note\">" + html_escape(model.note) + "</p>\n";
+  }
+  const std::string description = description_label(inputs.description);
+  return "<p id=\"editor-about\">Start from any candidate (choose it below, or press \"Edit this "
+         "rule\" on a candidate selected in the explorer) and drag the anchor points of its eight "
+         "rule curves. While a point moves, the edited rule's weighted values and each scenario's "
+         "unweighted results follow, with their differences to the candidate it came from, and "
+         "the daily operation below follows too. Keep several edited rules side by side, undo a "
+         "move, and save a rule as xinput.txt with its exact genes for rulesim.</p>\n"
+         "<p class=\"note\" id=\"editor-honest\">An edited rule's values are the model's "
+         "evaluation in this page, on this run's data set and description (" +
+         html_escape(description == "built-in" ? "the built-in description" : description) +
+         "), with the same arithmetic as ruleeval and rulesim: they are not a result of the "
+         "search, which never saw the rule.</p>\n"
+         "<p class=\"hint\" id=\"editor-note\">The page's model is loading.</p>\n"
+         "<div id=\"editor-app\" hidden></div>\n";
+}
+
 std::string curves_section(const RunInputs& inputs, const ReportFindings& findings) {
   std::string html = stale_note(findings);
   html +=

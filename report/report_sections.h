@@ -19,6 +19,9 @@ std::string alerts(const RunInputs& inputs, const ReportFindings& findings);
 std::string inventory_table(const RunInputs& inputs);
 std::string front_section(const RunInputs& inputs, const ReportFindings& findings);
 std::string explorer_section(const RunInputs& inputs, const ReportFindings& findings);
+// "Reshape a rule": what an edited rule's values are, and the box the rule
+// editor fills; only the note of why not when the page cannot use its model.
+std::string editor_section(const RunInputs& inputs, const ReportFindings& findings);
 std::string curves_section(const RunInputs& inputs, const ReportFindings& findings);
 std::string daily_section(const RunInputs& inputs, const ReportFindings& findings);
 std::string typical_years_section(const RunInputs& inputs, const ReportFindings& findings);

@@ -142,6 +142,9 @@ function commandsBox(row, order) {
   button.textContent = 'Save its ' + C.genes + ' genes as xinput.txt';
   button.addEventListener('click', () => saveGenes(row));
   box.appendChild(button);
+  // The rule editor's start from this candidate, where the page has its model.
+  const edit = editRuleButton(row);
+  if (edit) box.appendChild(edit);
   return box;
 }
 

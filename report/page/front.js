@@ -1,5 +1,6 @@
 // The front of the search: the final population as a scatter plot and as
-// three pairwise plots, with the explorer's brushes and selection shown on them.
+// three pairwise plots, with the explorer's brushes and selection shown on
+// them, and the rules edited in the page beside the candidates.
 
 const TIP_CANDIDATE = [
   {field: 'position', type: 'quantitative', title: 'Candidate'},
@@ -35,6 +36,42 @@ function selectedRing(x, y, size) {
   };
 }
 
+// The rules of the rule editor that differ from their candidates: a black
+// diamond each (the data "edits", see editedFrontRows), the difference to
+// the candidate it came from in its tooltip.
+const TIP_EDIT = [
+  {field: 'name', type: 'nominal', title: 'Edited rule'},
+  {field: 'origin', type: 'nominal', title: 'Edited from'},
+  {field: 'revenue', type: 'quantitative', title: 'Weighted revenue (' + REVENUE_UNIT + '/yr), evaluated in this page', format: '.6f'},
+  {field: 'd_revenue', type: 'nominal', title: 'Weighted revenue: difference to its candidate'},
+  {field: 'guarantee', type: 'quantitative', title: 'Weighted guarantee rate (%)', format: '.6f'},
+  {field: 'd_guarantee', type: 'nominal', title: 'Weighted guarantee rate: difference to its candidate'},
+  {field: 'spill', type: 'quantitative', title: 'Weighted spill rate (%)', format: '.6f'},
+  {field: 'd_spill', type: 'nominal', title: 'Weighted spill rate: difference to its candidate'},
+];
+
+function editMarks(x, y, size) {
+  return {
+    data: {name: 'edits'},
+    mark: {type: 'point', shape: 'diamond', filled: true, size: size, color: EDIT_MARK, stroke: '#fff', strokeWidth: 1, opacity: 1},
+    encoding: {x: x, y: y, tooltip: TIP_EDIT},
+  };
+}
+
+function editKeys() {
+  return editsOnFront() ? [{label: 'edited rules (Reshape a rule), evaluated in this page', glyph: '◆', colour: EDIT_MARK}] : [];
+}
+
+// Redraws the edited rules on the front plots.
+function updateFrontEdits() {
+  const rows = editedFrontRows();
+  for (const id of ['front-scatter', 'front-pairs']) {
+    const result = views.get(id);
+    if (!result) continue;
+    result.view.change('edits', vega.changeset().remove(() => true).insert(rows)).runAsync();
+  }
+}
+
 // Candidates outside the brushes of the explorer fade out.
 const BRUSHED_OUT = {test: '!datum.inside', value: 0.07};
 
@@ -51,12 +88,13 @@ function frontScatter(rows) {
     title: {
       text: report.search ? 'Final population: ' + report.search.labels[0] + ' against ' + report.search.labels[1]
         : 'Final population: revenue against guarantee rate',
-      subtitle: (report.search ? 'Colour: ' + report.search.labels[2] : 'Colour: weighted spill rate') + '. Circles: first front; triangles: dominated; red ring: the rule of xinput.txt; squares: selected. Click a point to select it.',
+      subtitle: (report.search ? 'Colour: ' + report.search.labels[2] : 'Colour: weighted spill rate') + '. Circles: first front; triangles: dominated; red ring: the rule of xinput.txt; squares: selected' +
+        (editsOnFront() ? '; black diamonds: edited rules' : '') + '. Click a point to select it.',
     },
     width: 'container',
     height: 430,
     data: {name: 'candidates'},
-    datasets: {candidates: rows},
+    datasets: {candidates: rows, edits: editedFrontRows()},
     layer: [
       {
         params: [{name: 'zoom', select: 'interval', bind: 'scales'}],
@@ -74,6 +112,7 @@ function frontScatter(rows) {
       },
       pickedRing(AXIS.revenue, AXIS.guarantee, 420),
       selectedRing(AXIS.revenue, AXIS.guarantee, 260),
+      editMarks(AXIS.revenue, AXIS.guarantee, 170),
     ],
   };
 }
@@ -94,17 +133,18 @@ function pairPlot(x, y, withBrush) {
     },
   };
   if (withBrush) layer.params = [{name: 'brush', select: {type: 'interval'}}];
-  return {width: 232, height: 250, layer: [layer, pickedRing(x, y, 260), selectedRing(x, y, 150)]};
+  return {width: 232, height: 250, layer: [layer, pickedRing(x, y, 260), selectedRing(x, y, 150), editMarks(x, y, 110)]};
 }
 
 function frontPairs(rows) {
   return {
     title: {
       text: 'The three objectives pairwise',
-      subtitle: 'Blue: first front; grey: dominated; pale: outside the drag on the left plot; red ring: the rule of xinput.txt; squares: the selected candidates',
+      subtitle: 'Blue: first front; grey: dominated; pale: outside the drag on the left plot; red ring: the rule of xinput.txt; squares: the selected candidates' +
+        (editsOnFront() ? '; black diamonds: edited rules' : ''),
     },
     data: {name: 'candidates'},
-    datasets: {candidates: rows},
+    datasets: {candidates: rows, edits: editedFrontRows()},
     hconcat: [
       pairPlot(AXIS.revenue, AXIS.guarantee, true),
       pairPlot(AXIS.revenue, AXIS.spill, false),
@@ -119,8 +159,8 @@ function drawFront() {
   draw('front-scatter', frontScatter(rows));
   draw('front-pairs', frontPairs(rows));
   const faded = {label: 'faded: outside the brushes of the explorer', fill: '#1f5fa8', edge: 'none'};
-  chartKey('front-scatter', [ruleKey('ring')].concat(selectionKeys('square'), [Object.assign({}, faded, {fill: 'rgba(31, 95, 168, 0.15)'})]));
-  chartKey('front-pairs', [ruleKey('ring')].concat(selectionKeys('square'), [
+  chartKey('front-scatter', [ruleKey('ring')].concat(selectionKeys('square'), editKeys(), [Object.assign({}, faded, {fill: 'rgba(31, 95, 168, 0.15)'})]));
+  chartKey('front-pairs', [ruleKey('ring')].concat(selectionKeys('square'), editKeys(), [
     {label: 'outside the drag on the left plot', fill: '#dde3ea'},
     Object.assign({}, faded, {fill: 'rgba(31, 95, 168, 0.15)'}),
   ]));

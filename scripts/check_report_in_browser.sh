@@ -18,7 +18,12 @@
 #       every candidate's and a few other rules' values against ruleeval's,
 #       one candidate's daily series against rulesim's files, and prints the
 #       time of one evaluation in the page and the page's size (skipped, with
-#       a line saying so, for a page written without the model). Then
+#       a line saying so, for a page written without the model). Then drives
+#       the rule editor: drags an anchor of a candidate's curve with the mouse
+#       and checks the values shown against the page's model, the saved
+#       xinput.txt against rulesim --summary, undo and several edited rules,
+#       and that without WebAssembly and on a page written with --no-model
+#       the section holds only its note. Then
 #       writes a made-up robustness.csv for the run's candidates (the test
 #       program write_robustness_fixture of BUILD_DIR) and checks the report's
 #       robustness section and the explorer's robustness columns against it;
@@ -103,6 +108,13 @@ if [[ "${1:-}" == "--explorer" ]]; then
     "$chromium" "$profile" ${screenshot:+"$screenshot"}
   node "$js/check_model.mjs" "$run/report.html" "$run" "$build/tools/ruleeval/ruleeval" \
     "$build/simulator/rulesim" "$chromium" "$profile"
+  # The rule editor on the page with the model, then without WebAssembly and
+  # on a page written without the model.
+  edited="$(mktemp -d)"
+  cleanup+=("$edited")
+  "$build/tools/rulereport/rulereport" "$run" --no-model --out "$edited/no-model.html" >/dev/null
+  node "$js/check_editor.mjs" "$run/report.html" "$run" "$build/simulator/rulesim" "$chromium" "$profile" \
+    --absent "$edited/no-model.html"
   fixture="$build/tests/tools/write_robustness_fixture"
   if [[ ! -x "$fixture" ]]; then
     echo "$name: FAILED: $fixture not found; build the target write_robustness_fixture" >&2

@@ -137,13 +137,18 @@ bool has_any_series(const ScenarioDays& days) {
   return days.output || days.level || days.release || days.price;
 }
 
-std::string scenario_select(const RunInputs& inputs) {
+// The scenarios whose series rulesim wrote; with the page's model every
+// scenario of the description, as the model simulates any rule in all of
+// them (data-files="0" marks those without rulesim's files).
+std::string scenario_select(const RunInputs& inputs, bool model_on) {
   std::string html = "<p class=\"controls\"><label>Scenario <select id=\"scenario\">";
   const CascadeDescription& d = inputs.description;
   for (int k = 1; k <= d.scenario_count(); ++k) {
-    if (!has_any_series(inputs.scenarios[k - 1])) continue;
-    html += "<option value=\"" + std::to_string(k) + "\">" + std::to_string(k) + " (weight " +
-            format_number(d.scenario_weight(k)) + ")</option>";
+    const bool files = has_any_series(inputs.scenarios[k - 1]);
+    if (!files && !model_on) continue;
+    html += "<option value=\"" + std::to_string(k) + "\" data-files=\"" + (files ? "1" : "0") +
+            "\">" + std::to_string(k) + " (weight " + format_number(d.scenario_weight(k)) +
+            ")</option>";
   }
   html += "</select></label>";
   // The script adds the operating years to the year selector.
@@ -153,6 +158,15 @@ std::string scenario_select(const RunInputs& inputs) {
       "</select></label> <label>Year <select id=\"daily-year\"><option value=\"all\">all " +
       std::to_string(d.period.years) + "</option></select></label>";
   return html + " <span id=\"daily-note\"></span></p>\n";
+}
+
+// The chooser of the rule that the daily and rule-curve charts show: the
+// simulated rule, and each rule the page's model is asked to simulate (the
+// script adds them).
+std::string rule_chooser() {
+  return "<p class=\"controls\" id=\"rule-controls\"><label>Rule shown <select "
+         "id=\"daily-rule\"><option value=\"simulated\">the simulated rule (xinput.txt, "
+         "rulesim's files)</option></select></label> <span id=\"rule-note\"></span></p>\n";
 }
 
 // The level and release charts of one reservoir, shown together or hidden
@@ -374,10 +388,24 @@ std::string curves_section(const RunInputs& inputs, const ReportFindings& findin
       "<p>The level of a reservoir among its four curves picks the day's operating zone and "
       "with it the output its station aims at. Curve 1 is the topmost; zone 1 lies above it, "
       "zone 5 below curve 4. Dashed red lines: the fixed levels the curves pass through.</p>\n";
-  html += inputs.curves_1 ? chart("curves-1")
-                          : note_missing("Reservoir 1 not shown: rule_curves.txt was not found.");
-  html += inputs.curves_2 ? chart("curves-2")
-                          : note_missing("Reservoir 2 not shown: rule_curves2.txt was not found.");
+  html += "<p class=\"hint\" id=\"curves-rule\" hidden></p>\n";
+  // With the page's model a chart box stays where a file is missing: the
+  // curves of a rule the model simulates are drawn in it.
+  const bool model_on = findings.model.state == "on";
+  for (const auto& [r, found, file] :
+       {std::tuple{1, inputs.curves_1.has_value(), "rule_curves.txt"},
+        std::tuple{2, inputs.curves_2.has_value(), "rule_curves2.txt"}}) {
+    const std::string id = "curves-" + std::to_string(r);
+    const std::string missing =
+        "Reservoir " + std::to_string(r) + " not shown: " + file + " was not found.";
+    if (found) {
+      html += chart(id);
+    } else if (model_on) {
+      html += "<div class=\"chart\" id=\"" + id + "\">" + note_missing(missing) + "</div>\n";
+    } else {
+      html += note_missing(missing);
+    }
+  }
   return html + genes_details(inputs);
 }
 
@@ -396,18 +424,24 @@ std::string daily_section(const RunInputs& inputs, const ReportFindings& finding
                          " are not shown: " + description_scenarios_text(inputs.description) +
                          " (see the warning at the top of the page).");
   }
+  const std::string none_found = "none of the " + std::to_string(4 * count) +
+                                 " series files (sce1PP.txt to sce" + std::to_string(count) +
+                                 "PRICE.txt) was found in the run folder";
+  // With the page's model the charts stay: the model draws any candidate's
+  // operation in them, although rulesim's files of the simulated rule are missing.
+  const bool model_on = findings.model.state == "on";
+  if (!any && !model_on) return html + note_missing("Not shown: " + none_found + ".") + extra;
+  html = rule_chooser() + html;
   if (!any) {
-    return html +
-           note_missing("Not shown: none of the " + std::to_string(4 * count) +
-                        " series files (sce1PP.txt to sce" + std::to_string(count) +
-                        "PRICE.txt) was found in the run folder.") +
-           extra;
+    html += note_missing("The simulated rule's operation is not shown: " + none_found +
+                         ". \"Show its daily operation\" under a candidate selected in the "
+                         "explorer draws that candidate's operation, computed in this page.");
   }
   html += "<p>" + period_text(inputs.description) +
           ", one value per day. Choose a reservoir to see its level and "
           "release alone, or an operating year (1 May to 30 April) to see its days. Drag a chart "
           "sideways to pan, use the mouse wheel to zoom, double-click to reset.</p>\n";
-  html += scenario_select(inputs) + extra;
+  html += scenario_select(inputs, model_on) + extra;
   if (!check.reference_fits) {
     html += note_missing("The reference prices are not shown: their file holds " +
                          std::to_string(check.reference_columns) + " prices a day, and " +

@@ -1,4 +1,7 @@
-// The rule curves of reservoirs 1 and 2 with the zones between them.
+// The rule curves of reservoirs 1 and 2 with the zones between them, of the
+// rule shown in the daily operation (see daily.js): the simulated rule's
+// rule_curves.txt and rule_curves2.txt, or the curves the page's model draws
+// for another rule.
 
 function curveChart(r, curves) {
   const fixed = C.fixed_levels[r - 1];
@@ -21,12 +24,13 @@ function curveChart(r, curves) {
   const labels = X.fixedLevelLabels(fixed, C.bounds[r - 1]);
   return {
     title: {
-      text: 'Reservoir ' + r + ': rule curves over the year',
-      subtitle: 'Curves 1 (topmost) to 4 split the level range into zones 1 to 5; each zone sets the output the station aims at',
+      text: ruleTitle('Reservoir ' + r + ': rule curves over the year'),
+      subtitle: ruleSubtitle('Curves 1 (topmost) to 4 split the level range into zones 1 to 5; each zone sets the output the station aims at'),
     },
     width: 'container',
     height: 340,
-    data: {values: [row]},
+    data: {name: 'curves'},
+    datasets: {curves: [row]},
     transform: [
       {flatten: ['day'].concat(names)},
       {calculate: String(top), as: 'top'},
@@ -53,11 +57,24 @@ function curveChart(r, curves) {
   };
 }
 
+const CURVE_FILES = ['rule_curves.txt', 'rule_curves2.txt'];
+
+// Draws the curves of the rule shown, or where the simulated rule's file is
+// missing says so; the promise settles once drawn.
 function drawCurves() {
-  for (const [r, curves] of [[1, report.curves_1], [2, report.curves_2]]) {
-    if (!curves) continue;
-    draw('curves-' + r, curveChart(r, curves));
-    chartKey('curves-' + r, [FIXED_LEVEL_KEY]);
+  const drawn = [];
+  for (const r of [1, 2]) {
+    const id = 'curves-' + r;
+    if (!document.getElementById(id)) continue;
+    const curves = operation.simulation ? operation.simulation.yearCurves[r - 1] : r === 1 ? report.curves_1 : report.curves_2;
+    if (!curves) {
+      note(id, 'Reservoir ' + r + ' not shown: ' + CURVE_FILES[r - 1] + ' was not found.');
+      chartKey(id, []);
+      continue;
+    }
+    drawn.push(drawOrUpdate(id, curveChart(r, curves)));
+    chartKey(id, [FIXED_LEVEL_KEY]);
   }
+  return Promise.all(drawn);
 }
 

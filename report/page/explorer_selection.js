@@ -125,6 +125,31 @@ function saveGenes(row) {
   link.remove();
 }
 
+// The candidate as the daily operation shows a rule of the page's model.
+function candidateRule(row) {
+  return {
+    key: 'candidate-' + row.position,
+    label: 'candidate ' + row.position,
+    genes: explorer.data.genes[row.index].trim().split(/\s+/).map(Number),
+  };
+}
+
+// "Show its daily operation": the page's model simulates the candidate and
+// the daily section shows it. None where the page has no model or no daily section.
+function showOperationButton(row) {
+  if (cascadeModel.state === 'off' || !document.getElementById('daily-rule')) return null;
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.className = 'show-operation';
+  button.dataset.position = String(row.position);
+  button.textContent = 'Show its daily operation';
+  button.addEventListener('click', () => {
+    showRuleOperation(candidateRule(row));
+    document.getElementById('daily').scrollIntoView({block: 'start'});
+  });
+  return button;
+}
+
 function commandsBox(row, order) {
   const box = document.createElement('div');
   box.className = 'commands';
@@ -142,6 +167,8 @@ function commandsBox(row, order) {
   button.textContent = 'Save its ' + C.genes + ' genes as xinput.txt';
   button.addEventListener('click', () => saveGenes(row));
   box.appendChild(button);
+  const show = showOperationButton(row);
+  if (show) box.appendChild(show);
   // The rule editor's start from this candidate, where the page has its model.
   const edit = editRuleButton(row);
   if (edit) box.appendChild(edit);

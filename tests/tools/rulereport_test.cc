@@ -862,6 +862,40 @@ TEST_F(EvaluatedRun, PageCarriesTheModelOnlyWithTheSearchsDataSet) {
   }
 }
 
+// Without rulesim's files the daily and rule-curve sections of a page with the
+// model keep their charts and the chooser of the rule shown: the model draws a
+// candidate's operation in them. A page without the model shows notes alone.
+TEST_F(EvaluatedRun, WithoutRulesimsFilesThePagesModelKeepsTheOperationCharts) {
+  for (const std::string& name : series_file_names()) fs::remove(run_.path() / name);
+  for (const char* name : {"rule_curves.txt", "rule_curves2.txt"}) fs::remove(run_.path() / name);
+  const std::vector<std::string> charts = {"levels-1",  "levels-2",  "levels-3", "release-1",
+                                           "release-2", "release-3", "output",   "price"};
+  for (const bool without_model : {false, true}) {
+    SCOPED_TRACE(without_model ? "--no-model" : "the model as built");
+    const ProgramRun run =
+        report(without_model ? std::vector<std::string>{"--no-model"} : std::vector<std::string>{});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string html = page();
+    const bool on = embedded_data(html)["model"]["state"].text == "on";
+    EXPECT_EQ(on, !without_model && cascade::PAGE_MODEL_SCRIPT[0] != '\0');
+    const std::string daily = section(html, "daily");
+    const std::string curves = section(html, "rule-curves");
+    EXPECT_TRUE(contains(daily, "none of the 24 series files")) << daily;
+    EXPECT_EQ(contains(daily, "<select id=\"daily-rule\">"), on) << daily;
+    for (const std::string& id : charts) EXPECT_EQ(contains(daily, chart_div(id)), on) << id;
+    // Every scenario of the description is offered: the model simulates them all.
+    for (int k = 1; k <= 6; ++k) {
+      EXPECT_EQ(contains(daily, "<option value=\"" + std::to_string(k) + "\" data-files=\"0\">"),
+                on)
+          << k;
+    }
+    for (const char* id : {"curves-1", "curves-2"}) {
+      EXPECT_EQ(contains(curves, chart_div(id) + "<p class=\"note missing\">Reservoir "), on) << id;
+    }
+    EXPECT_TRUE(contains(curves, "rule_curves2.txt was not found.")) << curves;
+  }
+}
+
 // An exact file left by another run is set aside with a warning, and the
 // rounded genes are evaluated.
 TEST_F(EvaluatedRun, ExactFileOfAnotherRunIsSetAside) {

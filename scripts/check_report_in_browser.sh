@@ -18,13 +18,17 @@
 #       every candidate's and a few other rules' values against ruleeval's,
 #       one candidate's daily series against rulesim's files, and prints the
 #       time of one evaluation in the page and the page's size (skipped, with
-#       a line saying so, for a page written without the model). Then drives
-#       the rule editor: drags an anchor of a candidate's curve with the mouse
-#       and checks the values shown against the page's model, the saved
-#       xinput.txt against rulesim --summary, undo and several edited rules,
-#       and that without WebAssembly and on a page written with --no-model
-#       the section holds only its note. Then
-#       writes a made-up robustness.csv for the run's candidates (the test
+#       a line saying so, for a page written without the model). Then shows
+#       two candidates' daily operation from the explorer ("Show its daily
+#       operation") and checks the charts against the model's series and, for
+#       the simulated rule again, rulesim's files; the same on a page written
+#       with --no-model (the simulated rule alone) and on a copy of the run
+#       folder without rulesim's files. Then drives the rule editor: drags
+#       an anchor of a candidate's curve with the mouse and checks the values
+#       shown against the page's model, the saved xinput.txt against rulesim
+#       --summary, undo and several edited rules, and that without WebAssembly
+#       and on a page written with --no-model the section holds only its note.
+#       Then writes a made-up robustness.csv for the run's candidates (the test
 #       program write_robustness_fixture of BUILD_DIR) and checks the report's
 #       robustness section and the explorer's robustness columns against it;
 #       then runs rulerobust on the run's candidates with its records kept and
@@ -108,6 +112,18 @@ if [[ "${1:-}" == "--explorer" ]]; then
     "$chromium" "$profile" ${screenshot:+"$screenshot"}
   node "$js/check_model.mjs" "$run/report.html" "$run" "$build/tools/ruleeval/ruleeval" \
     "$build/simulator/rulesim" "$chromium" "$profile"
+  # Any candidate's operation on demand, from the page's model; the page
+  # without its model; a folder without rulesim's series and curves.
+  node "$js/check_operation.mjs" "$run/report.html" "$chromium" "$profile"
+  unsimulated="$(mktemp -d)"
+  cleanup+=("$unsimulated")
+  cp -r "$run/." "$unsimulated/"
+  rm -f "$unsimulated"/sce[0-9]*.txt "$unsimulated/rule_curves.txt" "$unsimulated/rule_curves2.txt"
+  "$build/tools/rulereport/rulereport" "$run" --no-model --out "$unsimulated/no-model.html" >/dev/null
+  node "$js/check_operation.mjs" "$unsimulated/no-model.html" "$chromium" "$profile"
+  "$build/tools/rulereport/rulereport" "$unsimulated" >/dev/null 2>&1 ||
+    { echo "$name: FAILED: rulereport on a folder without rulesim's files" >&2; exit 1; }
+  node "$js/check_operation.mjs" "$unsimulated/report.html" "$chromium" "$profile" --no-files
   # The rule editor on the page with the model, then without WebAssembly and
   # on a page written without the model.
   edited="$(mktemp -d)"

@@ -8,7 +8,7 @@
 //     scenario's unweighted results) change and equal cascadeModel's
 //     evaluation of the new genes, with their differences to the candidate;
 //   - the edited rule appears on the front plots with its differences, and
-//     in the daily operation's chooser;
+//     in the daily operation once that is scrolled into sight;
 //   - "Save xinput.txt" downloads the rule's exact genes, and rulesim
 //     --summary on them, in a copy of the run folder, gives exactly the
 //     values the page shows (its 17-digit and six-decimal texts);
@@ -152,6 +152,12 @@ function chosenDrag(handles, genes, table) {
   return {handle: h, from: {x: h.x, y: h.y}, to: {x: h.x + dx, y: h.y + dy}};
 }
 
+// The drag planned on reservoir 1's chart, scrolled into the middle of the screen.
+async function plannedDrag(page, genes, table) {
+  await page.$eval('#editor-chart-1', (el) => el.scrollIntoView({block: 'center'}));
+  return chosenDrag(await page.evaluate(handlesOf, 1), genes, table);
+}
+
 async function drag(page, from, to) {
   await page.mouse.move(from.x, from.y);
   await page.mouse.down();
@@ -220,8 +226,7 @@ async function checkEditor(page, payload) {
   check(!origin.undo, 'Undo is offered before any move');
 
   // Drag one point of reservoir 1.
-  await page.$eval('#editor-chart-1', (el) => el.scrollIntoView({block: 'center'}));
-  const plan = chosenDrag(await page.evaluate(handlesOf, 1), origin.genes, table);
+  const plan = await plannedDrag(page, origin.genes, table);
   const first = await checkDrag(page, origin, plan, table);
   check(first.undo && first.status.includes('1 move'), 'after one drag the editor says: ' + first.status);
 
@@ -239,9 +244,14 @@ async function checkEditor(page, payload) {
     const key = await page.$eval('.key[data-for="front-scatter"]', (el) => el.innerText);
     check(key.includes('edited rules'), 'the front plot\'s key does not name the edited rules: ' + key);
   }
-  // The daily operation's chooser offers the edited rule and shows it.
-  const daily = await page.$eval('#daily-rule', (select) => select.options[select.selectedIndex].textContent).catch(() => null);
-  if (daily !== null) check(daily.includes('Edited rule ' + first.edit), 'the daily operation does not show the edited rule: ' + daily);
+  // The daily operation shows the edited rule once it is in sight.
+  if (await page.$('#daily-rule')) {
+    await page.$eval('#daily', (el) => el.scrollIntoView({block: 'start'}));
+    const shown = () => document.getElementById('daily-rule').selectedOptions[0].textContent;
+    const daily = await page.waitForFunction((name) => document.getElementById('daily-rule').selectedOptions[0].textContent.includes(name),
+      'Edited rule ' + first.edit, {timeout: 30000}).then(() => null, () => page.evaluate(shown));
+    check(daily === null, 'the daily operation does not show the edited rule: ' + daily);
+  }
 
   // xinput.txt saved from the page: its exact genes, and rulesim's values.
   const [download] = await Promise.all([page.waitForEvent('download', {timeout: 30000}), page.click('#editor-save')]);
@@ -267,7 +277,7 @@ async function checkEditor(page, payload) {
   }
 
   // A second move, undone by the button, then the first by Ctrl+Z.
-  const second = await checkDrag(page, first, chosenDrag(await page.evaluate(handlesOf, 1), first.genes, table), table);
+  const second = await checkDrag(page, first, await plannedDrag(page, first.genes, table), table);
   await page.click('#editor-undo');
   const undone = await settled(page, second);
   check(sameGenes(undone.genes, first.genes) && undone.values.every((v, k) => Object.is(v, first.values[k])),
@@ -280,7 +290,7 @@ async function checkEditor(page, payload) {
   check(!back.undo && back.differences.every((d) => d === 0), 'back at the candidate, Undo is still offered or differences remain');
 
   // Several edited rules side by side: the moved one kept, another started.
-  const kept = await checkDrag(page, back, chosenDrag(await page.evaluate(handlesOf, 1), back.genes, table), table);
+  const kept = await checkDrag(page, back, await plannedDrag(page, back.genes, table), table);
   await page.click('#editor-new');
   await page.waitForFunction((id) => Number(document.getElementById('editor-values').dataset.edit) !== id, kept.edit, {timeout: 10000});
   const fresh = await page.evaluate(editorState);

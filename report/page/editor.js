@@ -25,7 +25,7 @@ const editor = {
   // The gene table of report.model: 48 pairs [low, high].
   table: null,
   // Each edited rule: {id, origin: {index, position, genes, details}, history,
-  // details, simulation, micros, inDaily}. The rule shown is `history.present`,
+  // details, simulation, micros, inDaily, dailyBehind}. The rule shown is `history.present`,
   // or `draft` while a point is dragged.
   edits: [],
   active: -1,
@@ -38,6 +38,9 @@ const editor = {
   nextId: 1,
   // The address of the last xinput.txt saved, given back at the next save.
   savedUrl: null,
+  // Whether the daily charts catch up with an edited rule when they come
+  // into sight (see followInDailyWhenSeen).
+  watching: false,
   // The SVG parts that follow the rule, per reservoir, and the edit they draw.
   charts: {},
   chartsOf: null,
@@ -110,7 +113,7 @@ function startEdit(index, keep) {
 function continueEdit(position) {
   editor.active = position;
   const edit = activeEdit();
-  if (isChanged(edit)) showInDaily(edit);
+  if (isChanged(edit)) followInDailyWhenSeen(edit);
   showEditor();
 }
 
@@ -123,8 +126,35 @@ function showInDaily(edit) {
 }
 
 function followInDaily(edit) {
+  edit.dailyBehind = false;
   if (!edit.inDaily) return showInDaily(edit);
   if (typeof refreshRuleOperation === 'function') refreshRuleOperation(operationRule(edit));
+}
+
+// Drawing the daily and rule-curve charts of a rule holds the page for about
+// a second, so while both sections are out of sight the edited rule they
+// show waits until one of them scrolls into view (watchDaily); its genes in
+// the daily chooser, when another rule is shown there, follow at once.
+function followInDailyWhenSeen(edit) {
+  const chooser = document.getElementById('daily-rule');
+  const shownThere = !chooser || chooser.value === operationRule(edit).key || !edit.inDaily;
+  if (!editor.watching || !shownThere || onScreen('daily') || onScreen('rule-curves')) followInDaily(edit);
+  else edit.dailyBehind = true;
+}
+
+function watchDaily() {
+  if (typeof IntersectionObserver !== 'function') return;
+  const observer = new IntersectionObserver((entries) => {
+    if (editor.drag || !entries.some((entry) => entry.isIntersecting)) return;
+    for (const edit of editor.edits.filter((e) => e.dailyBehind)) {
+      if (edit === activeEdit() || edit.inDaily) followInDaily(edit);
+    }
+  });
+  for (const id of ['daily', 'rule-curves']) {
+    const element = document.getElementById(id);
+    if (element) observer.observe(element);
+  }
+  editor.watching = true;
 }
 
 // ---------------------------------------------------------------- dragging
@@ -153,9 +183,9 @@ function requestEvaluation(genes) {
     evaluateEdit(edit);
     followRule(edit, true);
     edit.frameMillis = performance.now() - start;
-    // Charts out of sight wait for the end of the drag: redrawing them would
-    // hold up the pointer's next move.
-    if (onScreen('daily') || onScreen('rule-curves')) followInDaily(edit);
+    // Charts out of sight wait (see followInDailyWhenSeen): redrawing them
+    // would hold up the pointer's next move.
+    followInDailyWhenSeen(edit);
   });
 }
 
@@ -206,7 +236,7 @@ function endDrag(event) {
   edit.history = R.pushEdit(edit.history, genes);
   evaluateEdit(edit);
   showEditor();
-  if (isChanged(edit) || edit.inDaily) followInDaily(edit);
+  if (isChanged(edit) || edit.inDaily) followInDailyWhenSeen(edit);
 }
 
 // Arrow keys move a focused handle: a day sideways, a centimetre (a
@@ -223,7 +253,7 @@ function keyMove(event, reservoir, curve, anchor, fixedLevel) {
   edit.history = R.pushEdit(edit.history, R.moveAnchor(edit.history.present, editor.table, reservoir, curve, anchor, to));
   evaluateEdit(edit);
   showEditor();
-  followInDaily(edit);
+  followInDailyWhenSeen(edit);
 }
 
 function undoMove() {
@@ -232,7 +262,7 @@ function undoMove() {
   edit.history = R.undo(edit.history);
   evaluateEdit(edit);
   showEditor();
-  followInDaily(edit);
+  followInDailyWhenSeen(edit);
 }
 
 // Ctrl+Z (Cmd+Z) undoes one move while the editor is on the screen and the
@@ -758,6 +788,7 @@ function openEditor(section) {
   document.getElementById('editor-note').hidden = true;
   app.hidden = false;
   document.addEventListener('keydown', undoKey);
+  watchDaily();
   const picked = report.candidates.picked.length ? report.candidates.picked[0] : 0;
   startEdit(picked, false);
   section.dataset.model = 'on';

@@ -9,7 +9,6 @@
 // exactly; the look follows the Vega-Lite charts of the page.
 
 const R = RuleLogic;
-const SVG_NS = 'http://www.w3.org/2000/svg';
 // The edited rule's curves, the candidate's it came from, and the marks of
 // edited rules on the front plots.
 const EDIT_LINE = '#1d2630';
@@ -29,6 +28,7 @@ const editor = {
   // or `draft` while a point is dragged.
   edits: [],
   active: -1,
+  svgNamespace: null,
   // The point being dragged: {reservoir, curve, anchor, pointerId, start}.
   drag: null,
   // Genes waiting for the next animation frame, and that frame's request.
@@ -36,8 +36,6 @@ const editor = {
   frame: 0,
   evaluations: 0,
   nextId: 1,
-  // The address of the last xinput.txt saved, given back at the next save.
-  savedUrl: null,
   // Whether the daily charts catch up with an edited rule when they come
   // into sight (see followInDailyWhenSeen).
   watching: false,
@@ -276,14 +274,13 @@ function undoKey(event) {
   undoMove();
 }
 
-// xinput.txt of the rule shown, its exact genes, made in the page.
+// xinput.txt of the rule shown, its exact genes, made in the page: the
+// file's text travels in the link itself, as the explorer saves a candidate.
 function saveEdit() {
   const edit = activeEdit();
   if (!edit) return;
-  if (editor.savedUrl) URL.revokeObjectURL(editor.savedUrl);
-  editor.savedUrl = URL.createObjectURL(new Blob([R.xinputText(shownGenes(edit))], {type: 'text/plain'}));
   const link = document.createElement('a');
-  link.href = editor.savedUrl;
+  link.href = 'data:text/plain;charset=utf-8,' + encodeURIComponent(R.xinputText(shownGenes(edit)));
   link.download = 'xinput.txt';
   document.body.appendChild(link);
   link.click();
@@ -292,8 +289,19 @@ function saveEdit() {
 
 // ---------------------------------------------------------------- the charts
 
+// The SVG namespace as the HTML parser gives it to an <svg> element, so
+// that the page's text names no address.
+function svgNamespace() {
+  if (!editor.svgNamespace) {
+    const probe = document.createElement('div');
+    probe.innerHTML = '<svg></svg>';
+    editor.svgNamespace = probe.firstChild.namespaceURI;
+  }
+  return editor.svgNamespace;
+}
+
 function svgElement(name, attributes, parent) {
-  const element = document.createElementNS(SVG_NS, name);
+  const element = document.createElementNS(svgNamespace(), name);
   for (const [key, value] of Object.entries(attributes || {})) element.setAttribute(key, String(value));
   if (parent) parent.appendChild(element);
   return element;

@@ -46,7 +46,8 @@
 #       a front of 2,000 candidates with a robustness.csv, whose robustness
 #       chart draws the first of them and says how many; and a robust search
 #       (ruleopt --records 3), whose front plots, parallel axes and table name
-#       its measures and whose robustness.csv is labelled in-sample, and
+#       its measures, whose edited rules stay off its front, and whose
+#       robustness.csv is labelled in-sample, and
 #       out-of-sample once rulerobust has put it on records of another seed.
 #
 #   scripts/check_report_in_browser.sh --demo
@@ -228,6 +229,8 @@ if [[ "${1:-}" == "--explorer" ]]; then
     "$build/tools/rulereport/rulereport" . >/dev/null 2>&1) ||
     { echo "$name: FAILED: the robust search on the sample or its report" >&2; exit 1; }
   node "$js/check_robust_search.mjs" "$robust/report.html" "$robust" "$chromium" "$profile"
+  # Its rules edited in the page: the values of the data set's own record, not on the front.
+  node "$js/check_editor.mjs" "$robust/report.html" "$robust" "$build/simulator/rulesim" "$chromium" "$profile"
   "$build/tools/rulerobust/rulerobust" "$robust" --records 2 --seed 2 --threads 2 >/dev/null 2>&1
   "$build/tools/rulereport/rulereport" "$robust" >/dev/null 2>&1
   node "$js/check_robust_search.mjs" "$robust/report.html" "$robust" "$chromium" "$profile"

@@ -7,7 +7,8 @@
 //     gene and day gene; the values shown (the three weighted values and each
 //     scenario's unweighted results) change and equal cascadeModel's
 //     evaluation of the new genes, with their differences to the candidate;
-//   - the edited rule appears on the front plots with its differences, and
+//   - the edited rule appears on the front plots with its differences (not
+//     on a robust search's, whose values are measures over records), and
 //     in the daily operation once that is scrolled into sight;
 //   - "Save xinput.txt" downloads the rule's exact genes, and rulesim
 //     --summary on them, in a copy of the run folder, gives exactly the
@@ -231,7 +232,7 @@ async function checkEditor(page, payload) {
   check(first.undo && first.status.includes('1 move'), 'after one drag the editor says: ' + first.status);
 
   // The edited rule on the front plots, with its differences.
-  const onFront = await page.waitForFunction((id) => {
+  const onFront = payload.search ? null : await page.waitForFunction((id) => {
     const rows = document.getElementById('front-scatter').reportView.data('edits');
     return rows.length === 1 && rows[0].edit === id && rows[0];
   }, first.edit, {timeout: 10000}).then((h) => h.jsonValue(), () => null);
@@ -243,6 +244,12 @@ async function checkEditor(page, payload) {
       `the front plot's tooltip differences ${onFront.d_revenue}, ${onFront.d_spill} are not the editor's`);
     const key = await page.$eval('.key[data-for="front-scatter"]', (el) => el.innerText);
     check(key.includes('edited rules'), 'the front plot\'s key does not name the edited rules: ' + key);
+  }
+  if (payload.search) {
+    // A robust search's front is of measures over its records: no edited rule there, and the editor says why.
+    const drawn = await page.evaluate(() => document.getElementById('front-scatter').reportView.data('edits').length);
+    check(drawn === 0, `a robust search's front plot draws ${drawn} edited rules`);
+    check(await page.$('#editor-not-on-front') !== null, 'the editor does not say why edited rules are not on a robust search\'s front');
   }
   // The daily operation shows the edited rule once it is in sight.
   if (await page.$('#daily-rule')) {
@@ -338,7 +345,11 @@ async function checkWithoutEditor(file, what, setUp) {
     await page.click('#candidate-table tbody tr');
     await page.waitForFunction(() => /^\d+$/.test(document.getElementById('selection').dataset.curves || ''), null, {timeout: 30000});
     check(await page.$$eval('button.edit-rule', (b) => b.length) === 0, `${what}: a selected candidate offers "Edit this rule"`);
-    const drawn = await page.evaluate(() => ['front-scatter', 'levels-1', 'curves-1'].filter((id) => document.getElementById(id)?.reportView));
+    // Drawn, or (without rulesim's files) a note in the chart's place.
+    const drawn = await page.evaluate(() => ['front-scatter', 'levels-1', 'curves-1'].filter((id) => {
+      const element = document.getElementById(id);
+      return element && (element.reportView || (id !== 'front-scatter' && element.querySelector('.note')));
+    }));
     check(drawn.length === 3, `${what}: of the front, daily and curve charts only ${drawn.join(', ')} are drawn`);
     return reason;
   } finally {

@@ -1244,8 +1244,8 @@ TEST_P(ScenarioCountRun, PageFollowsTheDescriptionsScenarios) {
   EXPECT_TRUE(contains(section(html, "inputs"), "sce1PP.txt ... sce" + n + "PRICE.txt"));
   EXPECT_TRUE(contains(section(html, "inputs"), "all " + std::to_string(4 * count()) + " found"));
   const std::string daily = section(html, "daily");
-  EXPECT_TRUE(contains(daily, "<option value=\"" + n + "\">" + n + " (weight "));
-  EXPECT_FALSE(contains(daily, "<option value=\"" + std::to_string(count() + 1) + "\">"));
+  EXPECT_TRUE(contains(daily, "<option value=\"" + n + "\" data-files=\"1\">" + n + " (weight "));
+  EXPECT_FALSE(contains(daily, "<option value=\"" + std::to_string(count() + 1) + "\""));
   EXPECT_FALSE(contains(daily, "class=\"note"));
   const std::string typical = section(html, "typical-years");
   EXPECT_TRUE(contains(typical, "<tr><td>" + n + "</td>"));

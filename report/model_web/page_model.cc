@@ -25,6 +25,12 @@ RuleDetail PageModel::evaluate(const DecisionVector& genes) {
   return evaluate_rule_fast_detail(*prepared_, genes, workspace_);
 }
 
+const RuleCurves& PageModel::draw_curves(const DecisionVector& genes) {
+  const CascadeDescription& description = data_.description;
+  build_rule_curves(decode_rule(genes, description), description, operation_.curves);
+  return operation_.curves;
+}
+
 const PageOperation& PageModel::simulate(const DecisionVector& genes) {
   EvaluationWorkspace& m = workspace_;
   const CascadeDescription& description = data_.description;

@@ -41,7 +41,12 @@ class PageModel {
   // The rule through scenarios 1..K day by day, as the simulator runs it.
   const PageOperation& simulate(const DecisionVector& genes);
 
-  // The series of the last simulate.
+  // The rule's eight curves alone, a fraction of a simulation's time: they
+  // replace the curves of the last simulation in operation().
+  const RuleCurves& draw_curves(const DecisionVector& genes);
+
+  // The series of the last simulate, and the curves of the last simulate
+  // or draw_curves.
   const PageOperation& operation() const { return operation_; }
 
   int scenarios() const { return data_.description.scenario_count(); }

@@ -121,6 +121,15 @@ EMSCRIPTEN_KEEPALIVE int page_model_simulate(PageModelHandle* handle, const doub
   return 1;
 }
 
+// Draws the rule's curves alone, for page_model_curve. 0 for genes that are
+// not 48 numbers in [0, 1].
+EMSCRIPTEN_KEEPALIVE int page_model_draw_curves(PageModelHandle* handle, const double* values) {
+  cascade::DecisionVector genes{};
+  if (!genes_from(values, genes)) return 0;
+  handle->model.draw_curves(genes);
+  return 1;
+}
+
 // A daily series of the last simulation: kind 0 level, 1 release (of
 // reservoir `index`), 2 output, 3 price (of scenario `index`).
 EMSCRIPTEN_KEEPALIVE const double* page_model_series(PageModelHandle* handle, int kind, int index) {
@@ -129,7 +138,7 @@ EMSCRIPTEN_KEEPALIVE const double* page_model_series(PageModelHandle* handle, in
 }
 
 // Curve `curve` (1..4) of reservoir `reservoir` (1, 2) of the last
-// simulation: 367 levels, days of the year 1..366 at [1..366].
+// simulation or draw_curves: 367 levels, days of the year 1..366 at [1..366].
 EMSCRIPTEN_KEEPALIVE const double* page_model_curve(PageModelHandle* handle, int reservoir,
                                                     int curve) {
   if (curve < 1 || curve > 4) return nullptr;

@@ -78,13 +78,13 @@ function operationRule(edit) {
 }
 
 // Evaluates the rule shown by `edit` with the page's model: its values and
-// rates, then its curves (and daily series).
+// rates, then its curves.
 function evaluateEdit(edit) {
   const genes = shownGenes(edit);
   edit.details = MODEL.details(genes);
   edit.micros = MODEL.micros();
-  edit.simulation = MODEL.simulate(genes);
-  edit.simulationMicros = MODEL.micros();
+  edit.curves = MODEL.curves(genes);
+  edit.curvesMicros = MODEL.micros();
   editor.evaluations += 1;
 }
 
@@ -93,7 +93,7 @@ function evaluateEdit(edit) {
 function startEdit(index, keep) {
   const genes = candidateGenes(index);
   const origin = {index: index, position: candidatePosition(index), genes: genes, details: MODEL.details(genes),
-    curves: MODEL.simulate(genes).curves};
+    curves: MODEL.curves(genes)};
   const current = activeEdit();
   const replace = current && !keep && !R.canUndo(current.history) && !isChanged(current) && !current.inDaily;
   const edit = {id: replace ? current.id : editor.nextId, origin: origin, history: R.newHistory(genes), draft: null, inDaily: false};
@@ -467,7 +467,7 @@ function followCharts(edit) {
   for (const r of [1, 2]) {
     const chart = editor.charts[r];
     if (!chart) continue;
-    const curves = edit.simulation.curves['res' + r];
+    const curves = edit.curves['res' + r];
     const s = chart.scales;
     const edge = (name) => (name === 'top' ? () => s.high : name === 'bottom' ? () => s.low : (day) => curves[Number(name.slice(1)) - 1][day]);
     ZONE_EDGES.forEach(([lower, upper], i) => chart.zonePaths[i].setAttribute('d', zonePath(edge(upper), edge(lower), s)));
@@ -638,7 +638,7 @@ function editList() {
 
 function timingText(edit) {
   return 'Last evaluation in this page: ' + (edit.micros / 1000).toFixed(1) + ' ms for the values, ' +
-    (edit.simulationMicros / 1000).toFixed(1) + ' ms for the curves and the daily series' +
+    (edit.curvesMicros / 1000).toFixed(1) + ' ms for the curves' +
     (edit.frameMillis === undefined ? '.' : '; the last step of a drag took ' + edit.frameMillis.toFixed(1) + ' ms to evaluate and draw here.');
 }
 

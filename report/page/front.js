@@ -62,8 +62,14 @@ function editKeys() {
   return editsOnFront() ? [{label: 'edited rules (Reshape a rule), evaluated in this page', glyph: '◆', colour: EDIT_MARK}] : [];
 }
 
+// The layer of edited rules, on a page that can edit rules.
+function editLayers(x, y, size) {
+  return editsOnFront() ? [editMarks(x, y, size)] : [];
+}
+
 // Redraws the edited rules on the front plots.
 function updateFrontEdits() {
+  if (!editsOnFront()) return;
   const rows = editedFrontRows();
   for (const id of ['front-scatter', 'front-pairs']) {
     const result = views.get(id);
@@ -112,8 +118,7 @@ function frontScatter(rows) {
       },
       pickedRing(AXIS.revenue, AXIS.guarantee, 420),
       selectedRing(AXIS.revenue, AXIS.guarantee, 260),
-      editMarks(AXIS.revenue, AXIS.guarantee, 170),
-    ],
+    ].concat(editLayers(AXIS.revenue, AXIS.guarantee, 170)),
   };
 }
 
@@ -133,7 +138,7 @@ function pairPlot(x, y, withBrush) {
     },
   };
   if (withBrush) layer.params = [{name: 'brush', select: {type: 'interval'}}];
-  return {width: 232, height: 250, layer: [layer, pickedRing(x, y, 260), selectedRing(x, y, 150), editMarks(x, y, 110)]};
+  return {width: 232, height: 250, layer: [layer, pickedRing(x, y, 260), selectedRing(x, y, 150)].concat(editLayers(x, y, 110))};
 }
 
 function frontPairs(rows) {
@@ -156,8 +161,11 @@ function frontPairs(rows) {
 function drawFront() {
   if (!report.population) return;
   const rows = frontRows();
-  draw('front-scatter', frontScatter(rows));
-  draw('front-pairs', frontPairs(rows));
+  // The layer of edited rules has no rows until a rule is edited, and its
+  // empty extent would only give a warning in the console.
+  const quiet = editsOnFront() ? {logLevel: vega.Error} : {};
+  draw('front-scatter', frontScatter(rows), quiet);
+  draw('front-pairs', frontPairs(rows), quiet);
   const faded = {label: 'faded: outside the brushes of the explorer', fill: '#1f5fa8', edge: 'none'};
   chartKey('front-scatter', [ruleKey('ring')].concat(selectionKeys('square'), editKeys(), [Object.assign({}, faded, {fill: 'rgba(31, 95, 168, 0.15)'})]));
   chartKey('front-pairs', [ruleKey('ring')].concat(selectionKeys('square'), editKeys(), [

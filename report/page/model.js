@@ -80,11 +80,16 @@ function modelCalls(module, handle, timing) {
     }
     return {values: [heap[at], heap[at + 1], heap[at + 2]], scenarios: perScenario};
   });
+  const curvesOf = (r) => [1, 2, 3, 4].map((c) => copy(module._page_model_curve(handle, r, c), 367));
+  const curves = (genes) => timed(() => {
+    setGenes(genes);
+    module._page_model_draw_curves(handle, genesAt);
+    return {res1: curvesOf(1), res2: curvesOf(2)};
+  });
   const simulate = (genes) => timed(() => {
     setGenes(genes);
     module._page_model_simulate(handle, genesAt);
     const series = (kind, index) => copy(module._page_model_series(handle, kind, index), days);
-    const curves = (r) => [1, 2, 3, 4].map((c) => copy(module._page_model_curve(handle, r, c), 367));
     const price = [];
     for (let k = 1; k <= scenarios; ++k) price.push(series(3, k));
     return {
@@ -92,13 +97,14 @@ function modelCalls(module, handle, timing) {
       release: [1, 2, 3].map((r) => series(1, r)),
       output: series(2, 0),
       price: price,
-      curves: {res1: curves(1), res2: curves(2)},
+      curves: {res1: curvesOf(1), res2: curvesOf(2)},
     };
   });
   return {
     evaluate: (genes) => details(genes).values,
     details: details,
     simulate: simulate,
+    curves: curves,
     micros: () => timing.micros,
   };
 }

@@ -30,12 +30,13 @@ const CONFIG = {
 
 // ---------------------------------------------------------------- helpers
 
-function draw(id, chart) {
+// `options` add to EMBED_OPTIONS for this chart.
+function draw(id, chart, options) {
   const element = document.getElementById(id);
   if (!element) return;
   forget(id);
   chart.config = CONFIG;
-  const drawn = vegaEmbed(element, chart, EMBED_OPTIONS).then((result) => {
+  const drawn = vegaEmbed(element, chart, Object.assign({}, EMBED_OPTIONS, options)).then((result) => {
     views.set(id, result);
     element.reportView = result.view;
   });

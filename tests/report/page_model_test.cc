@@ -98,9 +98,13 @@ TEST_F(PageModelOnTheSample, DailySeriesEqualTheSimulatorsOfEveryScenario) {
     ReplacingFileSet files;
     simulate_rule(genes, *simulator, fresh_temp_dir("page_model_series"), files, compare);
     EXPECT_EQ(scenarios_seen, page.scenarios());
+    const RuleCurves simulated = op.curves;
+    const RuleCurves& drawn = page.draw_curves(genes);
     for (int c = 1; c <= 4; ++c) {
-      EXPECT_EQ(op.curves.res1[c], simulator->model.curves.res1[c]) << c;
-      EXPECT_EQ(op.curves.res2[c], simulator->model.curves.res2[c]) << c;
+      EXPECT_EQ(simulated.res1[c], simulator->model.curves.res1[c]) << c;
+      EXPECT_EQ(simulated.res2[c], simulator->model.curves.res2[c]) << c;
+      EXPECT_EQ(drawn.res1[c], simulated.res1[c]) << c;
+      EXPECT_EQ(drawn.res2[c], simulated.res2[c]) << c;
     }
   }
 }

@@ -23,7 +23,7 @@
 //   - no console error, page error or network request.
 // A page without the model (report.model.state "absent") skips the editor's
 // part with one line. With --screenshot, the section in use is written as a
-// PNG (the README's is docs/images/editor.png).
+// PNG (the README's is docs/editor.png).
 // Used by scripts/check_report_in_browser.sh --explorer.
 //
 //   node check_editor.mjs REPORT_HTML RUN_FOLDER RULESIM CHROMIUM USER_DATA_DIR [--absent PAGE] [--screenshot PNG]

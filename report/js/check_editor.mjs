@@ -381,7 +381,11 @@ if (state === 'absent') {
 }
 const off = await checkWithoutEditor(reportPath, 'WebAssembly switched off',
   (context) => context.addInitScript(() => { delete window.WebAssembly; }));
-check(!off || off.includes('WebAssembly'), 'with WebAssembly switched off the note does not say so: ' + off);
+// A page that carries its model says WebAssembly is off; one without it says
+// why it has none, whatever the browser.
+const carried = payload.model.state === 'on';
+check(!off || (carried ? off.includes('WebAssembly') : off === payload.model.note),
+  'with WebAssembly switched off the note does not say so: ' + off);
 if (absentPage) {
   const note = pagePayload(absentPage).model.note;
   const absent = await checkWithoutEditor(absentPage, 'a page without the model');

@@ -1,6 +1,7 @@
 #include "report_model.h"
 
 #include "cascade_data.h"
+#include "chart_runtime.h"
 #include "cascade_description_file.h"
 #include "data_text.h"
 #include "message_text.h"
@@ -106,7 +107,8 @@ std::string page_model_scripts(const PageModelInputs& model) {
   files.end_object();
   files.end_object();
   return "<script type=\"application/json\" id=\"model-files\">" + files.text() +
-         "</script>\n<script id=\"model-script\">\n" + PAGE_MODEL_SCRIPT + "\n</script>\n";
+         "</script>\n<script id=\"model-script\">\n" + inline_script_text(PAGE_MODEL_SCRIPT) +
+         "\n</script>\n";
 }
 
 }  // namespace cascade

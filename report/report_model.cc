@@ -1,8 +1,8 @@
 #include "report_model.h"
 
 #include "cascade_data.h"
-#include "chart_runtime.h"
 #include "cascade_description_file.h"
+#include "chart_runtime.h"
 #include "data_text.h"
 #include "message_text.h"
 #include "page_model_script.h"

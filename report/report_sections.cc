@@ -434,8 +434,8 @@ std::string daily_section(const RunInputs& inputs, const ReportFindings& finding
   html = rule_chooser() + html;
   if (!any) {
     html += note_missing("The simulated rule's operation is not shown: " + none_found +
-                         ". \"Show its daily operation\" under a candidate selected in the "
-                         "explorer draws that candidate's operation, computed in this page.");
+                         ". A candidate selected in the explorer has its operation drawn "
+                         "here, computed in this page.");
   }
   html += "<p>" + period_text(inputs.description) +
           ", one value per day. Choose a reservoir to see its level and "

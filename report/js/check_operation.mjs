@@ -204,7 +204,27 @@ async function checkCandidates() {
   const options = () => page.$$eval('#daily-rule option', (list) => list.map((o) => o.value));
   check((await options()).join() === 'simulated', 'before any candidate is asked for, "Rule shown" holds ' + (await options()).join());
   const note = await page.$eval('#rule-note', (el) => el.textContent);
-  check(note.includes('Show its daily operation'), 'the note beside "Rule shown" does not say how to add a candidate: ' + note);
+  check(note.includes('selected in the explorer'), 'the note beside "Rule shown" does not say how to add a candidate: ' + note);
+
+  // Selecting a candidate in the explorer makes it the rule shown; the daily
+  // charts, out of sight, draw it once scrolled to.
+  await select(other);
+  const followed = await page.waitForFunction((key) => document.getElementById('daily-rule').value === key,
+    'candidate-' + other, {timeout: 60000}).then(() => true, () => false);
+  if (check(followed, `selecting candidate ${other} in the explorer does not make it the rule shown`)) {
+    // The charts in sight draw it (those further down follow as they come into view).
+    await page.$eval('#levels-1', (el) => el.scrollIntoView({block: 'center'}));
+    const drawn = await page.waitForFunction((p) => {
+      const report = JSON.parse(document.getElementById('report-data').textContent);
+      const index = report.candidates.position.indexOf(p);
+      const level = window.cascadeModel.simulate(report.candidates.genes[index].trim().split(/\s+/).map(Number)).level[0];
+      const view = document.getElementById('levels-1').reportView;
+      const row = view && view.data('days')[0];
+      return Boolean(row) && row.v.length === level.length && row.v.every((v, d) => v === level[d]);
+    }, other, {timeout: 60000}).then(() => true, () => false);
+    check(drawn, `candidate ${other}, selected in the explorer: the level chart of reservoir 1 never drew its series`);
+    await page.$eval('#explorer', (el) => el.scrollIntoView({block: 'start'}));
+  }
 
   // A candidate other than the rule of xinput.txt, drawn from the model.
   if (await showCandidate(other)) {

@@ -452,7 +452,7 @@ function showRuleNote() {
   } else if (rule) {
     text = 'Shown: ' + rule.label + ', as the page\'s model simulates it on the run\'s data set and description.';
   } else if (cascadeModel.state === 'on') {
-    text = '"Show its daily operation" under a candidate selected in the explorer adds it here, computed by the page\'s model.';
+    text = 'A candidate selected in the explorer is shown here, computed by the page\'s model ("Show its daily operation" under it brings it into view).';
   } else {
     text = 'The page\'s model is loading.';
   }
@@ -546,8 +546,9 @@ function keepRule(rule) {
 // {key, label, genes} (48 numbers), added to the chooser when new, or null
 // for the simulated rule's files. The promise settles once the charts are
 // drawn (at once, unchanged, when the page's model is off). Of several
-// requests the last one wins.
-function showRuleOperation(rule) {
+// requests the last one wins. `following` (a candidate just selected in the
+// explorer) lets the charts out of sight wait until they are scrolled to.
+function showRuleOperation(rule, following) {
   const asked = ++operation.asked;
   operation.asking = rule;
   if (!rule) {
@@ -567,7 +568,7 @@ function showRuleOperation(rule) {
       return undefined;
     }
     Object.assign(operation, {shown: kept.key, simulation: simulation, stale: false, problem: ''});
-    return requestDrawing();
+    return requestDrawing(following);
   }, () => undefined);
 }
 

@@ -62,6 +62,7 @@ function choose(index) {
   explorer.selected = X.toggleSelection(explorer.selected, index);
   refreshExplorer();
   showSelection();
+  if (explorer.selected.includes(index)) followSelectionInDaily(index);
 }
 
 function showBrushRanges() {

@@ -134,6 +134,14 @@ function candidateRule(row) {
   };
 }
 
+// A candidate just selected becomes the rule the daily operation shows,
+// simulated by the page's model; the daily charts, when out of sight, are
+// drawn once they are scrolled to, so that selecting stays quick.
+function followSelectionInDaily(index) {
+  if (cascadeModel.state === 'off' || !document.getElementById('daily-rule')) return;
+  showRuleOperation(candidateRule({index: index, position: explorer.data.position[index]}), true);
+}
+
 // "Show its daily operation": the page's model simulates the candidate and
 // the daily section shows it. None where the page has no model or no daily section.
 function showOperationButton(row) {

@@ -18,9 +18,10 @@
 #       every candidate's and a few other rules' values against ruleeval's,
 #       one candidate's daily series against rulesim's files, and prints the
 #       time of one evaluation in the page and the page's size (skipped, with
-#       a line saying so, for a page written without the model). Then shows
-#       two candidates' daily operation from the explorer ("Show its daily
-#       operation") and checks the charts against the model's series and, for
+#       a line saying so, for a page written without the model). Then
+#       selects a candidate in the explorer, which becomes the daily
+#       operation's rule shown, shows two candidates' daily operation from
+#       the explorer ("Show its daily operation") and checks the charts against the model's series and, for
 #       the simulated rule again, rulesim's files; the same on a page written
 #       with --no-model (the simulated rule alone) and on a copy of the run
 #       folder without rulesim's files. Then drives the rule editor: drags

@@ -351,11 +351,15 @@ async function checkWithoutEditor(file, what, setUp) {
     await page.click('#candidate-table tbody tr');
     await page.waitForFunction(() => /^\d+$/.test(document.getElementById('selection').dataset.curves || ''), null, {timeout: 30000});
     check(await page.$$eval('button.edit-rule', (b) => b.length) === 0, `${what}: a selected candidate offers "Edit this rule"`);
-    // Drawn, or (without rulesim's files) a note in the chart's place.
-    const drawn = await page.evaluate(() => ['front-scatter', 'levels-1', 'curves-1'].filter((id) => {
-      const element = document.getElementById(id);
-      return element && (element.reportView || (id !== 'front-scatter' && element.querySelector('.note')));
-    }));
+    // Drawn, or (without rulesim's files) a note in the chart's place, or,
+    // on a page without the model, in the place of the section's charts.
+    const drawn = await page.evaluate(() => [['front-scatter', 'front'], ['levels-1', 'daily'], ['curves-1', 'rule-curves']]
+      .filter(([id, section]) => {
+        const element = document.getElementById(id);
+        if (id === 'front-scatter') return element && element.reportView;
+        if (!element) return document.querySelector('#' + section + ' .note') !== null;
+        return element.reportView || element.querySelector('.note');
+      }).map(([id]) => id));
     check(drawn.length === 3, `${what}: of the front, daily and curve charts only ${drawn.join(', ')} are drawn`);
     return reason;
   } finally {

@@ -331,8 +331,9 @@ function sharedNote() {
 }
 
 // Draws a chart whose data is its one named dataset. When the chart in the
-// box is drawn from the same specification but for that data (the same rule
-// after an edit, say), only its data is replaced: no new view, no flicker.
+// box has the same layers, marks and axes and differs only in that data
+// (the same rule after an edit, say), only its data is replaced: no new
+// view, no flicker.
 // While an edit is followed (operation.lazy) a drawn chart out of sight waits
 // until it is scrolled into sight, so that a drag redraws only what is seen.
 const drawnShapes = new Map();

@@ -42,26 +42,12 @@ std::vector<std::pair<std::string, std::string>> run_lines(const RobustnessRun& 
 
 std::optional<std::string> take_run_line(const std::string& key, const std::string& value,
                                          RobustnessRun& run) {
+  std::optional<std::string> refusal;
+  if (take_records_key(key, value, run, refusal)) return refusal;
   const auto bad = [&] { return quoted_token(value) + " is not a valid " + key; };
-  if (key == "front") {
-    run.front = value;
-  } else if (key == "records") {
-    const auto n = parse_count(value);
-    if (!n || *n < 1 || *n > 1000000000) return bad();
-    run.records = static_cast<int>(*n);
-  } else if (key == "method") {
+  if (key == "method") {
     if (value != "bootstrap" && value != "generator") return bad();
     run.method = value;
-  } else if (key == "seed") {
-    const auto n = parse_count(value);
-    if (!n) return bad();
-    run.seed = static_cast<std::uint64_t>(*n);
-  } else if (key == "inflow scale" || key == "spread") {
-    const auto x = parse_finite_number(value);
-    if (!x) return bad();
-    (key == "spread" ? run.spread : run.inflow_scale) = *x;
-  } else if (key == "require") {
-    run.require = value == "none" ? "" : value;
   } else if (key == "vary") {
     run.vary = value;
   } else if (key == "front values") {
@@ -73,10 +59,6 @@ std::optional<std::string> take_run_line(const std::string& key, const std::stri
   } else if (key == "sample") {
     if (value != "in-sample" && value != "partly in-sample") return bad();
     run.sample = value;
-  } else if (key == "data set fingerprint") {
-    const auto f = parse_fingerprint(value);
-    if (!f) return bad();
-    run.fingerprint = *f;
   }
   return std::nullopt;  // a key of a later version: skipped
 }

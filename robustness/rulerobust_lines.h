@@ -6,11 +6,16 @@
 // its refusals alike.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "data_fingerprint.h"
+#include "data_text.h"
+#include "text_number.h"
 
 namespace cascade {
 
@@ -49,5 +54,52 @@ bool is_note_line(const std::string& line);
 // A "# key: value" line as its key and its unescaped value; nothing when it
 // has no ": ".
 std::optional<std::pair<std::string, std::string>> note_of(const std::string& line);
+
+// The "# key: value" lines that robustness.csv and the records file both
+// carry for the records a run made: front, records, seed, inflow scale,
+// spread, require and data set fingerprint, read into the fields of the same
+// names of `run`. True when `key` is one of them; `refusal` then holds the
+// message for a value that is not valid, if it is not.
+template <class Run>
+bool take_records_key(const std::string& key, const std::string& value, Run& run,
+                      std::optional<std::string>& refusal) {
+  const auto bad = [&] { refusal = quoted_token(value) + " is not a valid " + key; };
+  if (key == "front") {
+    run.front = value;
+  } else if (key == "records") {
+    const auto n = parse_count(value);
+    if (!n || *n < 1 || *n > 1000000000) {
+      bad();
+    } else {
+      run.records = static_cast<int>(*n);
+    }
+  } else if (key == "seed") {
+    const auto n = parse_count(value);
+    if (!n) {
+      bad();
+    } else {
+      run.seed = static_cast<std::uint64_t>(*n);
+    }
+  } else if (key == "inflow scale" || key == "spread") {
+    const auto x = parse_finite_number(value);
+    if (!x) {
+      bad();
+    } else {
+      (key == "spread" ? run.spread : run.inflow_scale) = *x;
+    }
+  } else if (key == "require") {
+    run.require = value == "none" ? "" : value;
+  } else if (key == "data set fingerprint") {
+    const auto f = parse_fingerprint(value);
+    if (!f) {
+      bad();
+    } else {
+      run.fingerprint = *f;
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
 
 }  // namespace cascade
